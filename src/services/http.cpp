@@ -1,0 +1,215 @@
+#include "services/http.h"
+
+#include "services/errors.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <iconv.h>
+#include <simdjson.h>
+
+HttpClient::HttpClient(QObject* parent) : QObject(parent), _manager(new QNetworkAccessManager(this)) {}
+
+HttpClient::~HttpClient() { close(); }
+
+void HttpClient::close()
+{
+    _closed = true;
+    const auto replies = _inFlight;
+    for (auto* reply : replies)
+        reply->abort();
+}
+
+QString redactedAddress(const QString& url)
+{
+    const QUrl parsed(url);
+    if (!parsed.isValid() || parsed.host().isEmpty())
+        return QStringLiteral("(address)");
+    return parsed.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
+        .toString();
+}
+
+// Qt's error texts may quote the whole address, credentials included; keep only its host part.
+static std::string safeErrorText(QNetworkReply* reply, const QString& url)
+{
+    QString text = reply->errorString();
+    const QString safe = redactedAddress(url);
+    for (const QString& form : {url, reply->url().toString(), QString::fromUtf8(reply->url().toEncoded())})
+        if (!form.isEmpty())
+            text.replace(form, safe);
+    return text.toStdString();
+}
+
+QCoro::Task<HttpResponse> HttpClient::get(QString url, std::chrono::milliseconds limit, HttpHeaders headers)
+{
+    if (_closed)
+        throw NetworkException("Connection closed: the client is no longer in use");
+
+    QNetworkRequest request{QUrl(url)};
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
+    QNetworkReply* reply = _manager->get(request);
+    _inFlight.insert(reply);
+
+    bool timedOut = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, reply, [reply, &timedOut] {
+        timedOut = true;
+        reply->abort();
+    });
+    timer.start(limit);
+
+    co_await qCoro(reply).waitForFinished();
+    timer.stop();
+    _inFlight.remove(reply);
+    reply->deleteLater();
+
+    if (timedOut) {
+        const auto ms = limit.count();
+        throw TimeoutException("Request timed out after " +
+                               (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms"));
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() || reply->error() == QNetworkReply::OperationCanceledError) {
+        if (_closed)
+            throw NetworkException("Connection closed before the answer was complete");
+        throw NetworkException(safeErrorText(reply, url));
+    }
+    // An answer cut short after its headers is a transport failure, not a short body.
+    const auto err = reply->error();
+    if (err == QNetworkReply::RemoteHostClosedError || err == QNetworkReply::NetworkSessionFailedError ||
+        err == QNetworkReply::UnknownNetworkError || err == QNetworkReply::ProtocolFailure)
+        throw NetworkException(safeErrorText(reply, url));
+
+    HttpResponse response;
+    response.status = status.toInt();
+    response.contentType = reply->rawHeader("Content-Type");
+    response.body = reply->readAll();
+    co_return response;
+}
+
+namespace {
+
+struct ContentType {
+    std::string mediaType; // lower-cased
+    std::string charset;   // lower-cased, empty when not named
+};
+
+std::string trimLower(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    std::string out(s);
+    for (auto& c : out)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+ContentType parseContentType(const QByteArray& header)
+{
+    ContentType result;
+    const std::string_view all(header.constData(), size_t(header.size()));
+    size_t start = 0;
+    bool first = true;
+    while (start <= all.size()) {
+        size_t end = all.find(';', start);
+        if (end == std::string_view::npos)
+            end = all.size();
+        const std::string part = trimLower(all.substr(start, end - start));
+        if (first) {
+            result.mediaType = part;
+            first = false;
+        } else if (part.rfind("charset=", 0) == 0) {
+            std::string value = part.substr(8);
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                value = value.substr(1, value.size() - 2);
+            result.charset = value;
+        }
+        start = end + 1;
+    }
+    return result;
+}
+
+std::string latin1ToUtf8(const QByteArray& body)
+{
+    std::string out;
+    out.reserve(size_t(body.size()) + size_t(body.size()) / 8);
+    for (const char ch : body) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out.push_back(char(c));
+        } else {
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+std::string validatedUtf8(const QByteArray& body)
+{
+    if (!simdjson::validate_utf8(body.constData(), size_t(body.size())))
+        throw OrvException("Invalid UTF-8 data in the answer");
+    return std::string(body.constData(), size_t(body.size()));
+}
+
+bool isLatin1Name(const std::string& name)
+{
+    return name == "iso-8859-1" || name == "latin1" || name == "latin-1" || name == "l1" ||
+           name == "iso_8859-1" || name == "iso-ir-100" || name == "cp819" || name == "ibm819" ||
+           name == "us-ascii" || name == "ascii";
+}
+
+// Strict conversion through iconv; returns false when iconv does not know the charset.
+bool convertWithIconv(const QByteArray& body, const std::string& charset, std::string& out)
+{
+    // iconv reads suffixes such as //IGNORE from the name; a panel must not switch off strictness.
+    if (charset.find('/') != std::string::npos)
+        return false;
+    iconv_t cd = iconv_open("UTF-8", charset.c_str());
+    if (cd == iconv_t(-1))
+        return false;
+    out.assign(size_t(body.size()) * 4 + 16, '\0');
+    char* in = const_cast<char*>(body.constData());
+    size_t inLeft = size_t(body.size());
+    char* dst = out.data();
+    size_t outLeft = out.size();
+    const size_t rc = iconv(cd, &in, &inLeft, &dst, &outLeft);
+    iconv_close(cd);
+    if (rc == size_t(-1) || inLeft != 0) {
+        throw OrvException("Invalid " + charset + " data in the answer");
+    }
+    out.resize(out.size() - outLeft);
+    return true;
+}
+
+} // namespace
+
+std::string decodeBody(const QByteArray& body, const QByteArray& contentType)
+{
+    const ContentType type = parseContentType(contentType);
+    if (type.charset.empty())
+        return type.mediaType == "application/json" ? validatedUtf8(body) : latin1ToUtf8(body);
+    if (type.charset == "utf-8" || type.charset == "utf8")
+        return validatedUtf8(body);
+    if (type.charset == "us-ascii" || type.charset == "ascii") {
+        for (const char c : body)
+            if (static_cast<unsigned char>(c) >= 0x80)
+                throw OrvException("Invalid us-ascii data in the answer");
+        return std::string(body.constData(), size_t(body.size()));
+    }
+    if (isLatin1Name(type.charset))
+        return latin1ToUtf8(body);
+    std::string converted;
+    if (convertWithIconv(body, type.charset, converted))
+        return converted;
+    return latin1ToUtf8(body); // a charset the system does not know
+}
