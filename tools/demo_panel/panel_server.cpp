@@ -580,6 +580,7 @@ PanelServer::PanelServer(PanelOptions options) : _impl(std::make_unique<Impl>(st
     // Players and the client keep several connections open at once; the default pool is small.
     d.server.new_task_queue = [] { return new httplib::ThreadPool(32); };
     d.server.set_keep_alive_timeout(2);
+    d.server.set_keep_alive_max_count(1000);
     d.routes();
     if (d.options.port == 0) {
         d.port = d.server.bind_to_any_port("127.0.0.1");
