@@ -304,6 +304,14 @@ TEST(PanelServer, ServesStreamsAndSubtitles)
     EXPECT_NE(subtitle.body.find("Café"), std::string::npos);
     EXPECT_EQ(fetch(server, "/subtitles/movie/1/xx.srt").status, 404);
 
+    for (const auto& ch : cat.channels)
+        if (!ch.iconPath.empty()) {
+            Fetched logo = fetch(server, ch.iconPath);
+            EXPECT_EQ(logo.contentType, "image/png");
+            EXPECT_EQ(logo.body.substr(1, 3), "PNG");
+            break;
+        }
+
     server.setFault("stream", PanelFault{200, 0, PanelFault::Body::CloseMidBody});
     EXPECT_TRUE(fetch(server, "/live/demo/demo/1.ts").failed);
     server.setFault("subtitle", PanelFault{200, 0, PanelFault::Body::Latin1NoCharset});

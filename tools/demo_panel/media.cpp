@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // Bump when the files change shape, so that old caches are made again.
-constexpr const char* kReadyMark = "ready-v1";
+constexpr const char* kReadyMark = "ready-v2";
+constexpr int kPictures = 8; // posters and logos, each used by every eighth record
 
 void runFfmpeg(std::vector<std::string> args)
 {
@@ -53,6 +54,7 @@ void generate(const fs::path& dir)
     const fs::path work = dir / "making";
     fs::remove_all(work);
     fs::create_directories(work / "hls");
+    fs::create_directories(work / "images");
     const std::string live = (work / "live.ts").string();
     // One encode: a test card with a running clock and a tone; a key frame every two seconds so
     // that the stream cuts into HLS segments without re-encoding.
@@ -66,10 +68,17 @@ void generate(const fs::path& dir)
     runFfmpeg({"-i", live, "-t", std::to_string(DemoMedia::kSegmentSeconds * DemoMedia::kSegmentCount), "-c", "copy",
                "-f", "hls", "-hls_time", std::to_string(DemoMedia::kSegmentSeconds), "-hls_list_size", "0",
                "-hls_segment_filename", (work / "hls" / "seg%d.ts").string(), (work / "hls" / "index.m3u8").string()});
+    // Posters and channel logos: frames of the moving test cards, each one different.
+    runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=240x360:rate=1", "-frames:v", std::to_string(kPictures), "-q:v", "5",
+               (work / "images" / "poster%d.jpg").string()});
+    runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x160:rate=1", "-frames:v", std::to_string(kPictures),
+               (work / "images" / "logo%d.png").string()});
     for (const char* name : {"live.ts", "movie.mp4", "movie.mkv"})
         fs::rename(work / name, dir / name);
-    fs::remove_all(dir / "hls");
-    fs::rename(work / "hls", dir / "hls");
+    for (const char* sub : {"hls", "images"}) {
+        fs::remove_all(dir / sub);
+        fs::rename(work / sub, dir / sub);
+    }
     fs::remove_all(work);
     std::ofstream(dir / kReadyMark) << "made by the demo panel\n";
 }
@@ -101,6 +110,11 @@ DemoMedia::DemoMedia(std::string dir) : _dir(std::move(dir))
     _movieMkv = readFile(root / "movie.mkv");
     for (int i = 0; i < kSegmentCount; ++i)
         _segments.push_back(readFile(root / "hls" / ("seg" + std::to_string(i) + ".ts")));
+    // ffmpeg numbers picture files from 1.
+    for (int i = 1; i <= kPictures; ++i) {
+        _posters.push_back(readFile(root / "images" / ("poster" + std::to_string(i) + ".jpg")));
+        _logos.push_back(readFile(root / "images" / ("logo" + std::to_string(i) + ".png")));
+    }
     _ready = true;
 }
 

@@ -31,11 +31,15 @@ public:
     // `segmentPrefix` goes before "segN.ts".
     std::string livePlaylist(const std::string& segmentPrefix, long long nowMs) const;
 
+    // Pictures for icons: a poster (JPEG) or a channel logo (PNG), chosen by record id.
+    SharedText poster(long long id) const { return _posters[std::size_t(id % (long long)_posters.size())]; }
+    SharedText logo(long long id) const { return _logos[std::size_t(id % (long long)_logos.size())]; }
+
     static std::string subtitleText(bool vtt, const std::string& languageCode);
 
 private:
     std::string _dir;
     bool _ready = false;
     SharedText _liveTs, _movieMp4, _movieMkv;
-    std::vector<SharedText> _segments;
+    std::vector<SharedText> _segments, _posters, _logos;
 };

@@ -550,6 +550,20 @@ void PanelServer::Impl::routes()
         respond("stream", Answer{0, "video/mp2t", data}, res);
     });
 
+    // Icons: public, as panels serve them (often from another host).
+    server.Get(R"(/images/(live|movie|series)/(\d+)\.(png|jpg))", [this](const httplib::Request& req, httplib::Response& res) {
+        auto media = currentMedia();
+        if (!media) {
+            sendBody(res, 404, "text/html; charset=UTF-8", share(errorPage(404)));
+            return;
+        }
+        const long long id = toInteger(req.matches[2], 0);
+        if (req.matches[1] == "live")
+            sendBody(res, 200, "image/png", media->logo(id));
+        else
+            sendBody(res, 200, "image/jpeg", media->poster(id));
+    });
+
     server.Get("/streaming/timeshift.php", [this](const httplib::Request& req, httplib::Response& res) {
         if (!credentialsMatch(req.get_param_value("username"), req.get_param_value("password"))) {
             sendBody(res, 403, "text/html; charset=UTF-8", share(errorPage(403)));
