@@ -29,6 +29,23 @@ struct PanelOptions {
 struct PanelFault {                 // injected on the next matching requests until cleared
     int status = 200;               // any status to answer with
     int delayMs = 0;                // wait before answering
+    // What is sent instead of the normal body (with `status`):
+    //  Normal           the normal body; for a status other than 200 an HTML error page (the
+    //                   document service's JSON error for "config")
+    //  NotJson          an HTML page under "text/html; charset=UTF-8"
+    //  Truncated        the first half of the normal body, complete as far as HTTP goes
+    //  Latin1NoCharset  the normal body in ISO-8859-1 under "text/html" ("text/plain" for subtitle
+    //                   files), no charset; characters Latin-1 lacks are JSON \u escapes, so a
+    //                   client that decodes Latin-1 reads the same data
+    //  InvalidUtf8Json  the normal body with the bytes FF FE inside its first string, under a
+    //                   UTF-8 type
+    //  WrongTopLevel    an object where an array belongs and the reverse (a JSON text for
+    //                   get_short_epg)
+    //  WrongElementType a number among the objects of a list; for "login" a text "user_info";
+    //                   for get_series_info episodes that are not objects; for get_short_epg an
+    //                   entry that is a text; for "config" a portal that is not a map
+    //  Huge50MB         a valid answer of more than 50 MB (the normal one padded with records)
+    //  CloseMidBody     the whole length announced, half the body sent, then the connection closed
     enum class Body { Normal, NotJson, Truncated, Latin1NoCharset, InvalidUtf8Json, WrongTopLevel,
                       WrongElementType, Huge50MB, CloseMidBody } body = Body::Normal;
 };
@@ -101,6 +118,11 @@ public:
     static std::string configDocumentJson(const DemoConfig& config);
 
     // --- Media ------------------------------------------------------------------------------
+    // Served when mediaDir is set: /live/U/P/ID.ts and .m3u8 (its segments under /hls/U/P/ID/),
+    // /movie/U/P/ID.EXT, /series/U/P/ID.EXT, /direct/ID.EXT (episodes' direct sources, no
+    // credentials), /streaming/timeshift.php for archived channels, /images/... for icons.
+    // Unknown ids answer 404, wrong credentials 403. Subtitle files (/subtitles/...) are served
+    // with or without mediaDir. Every test program of a build may share ORV_DEMO_MEDIA_CACHE.
     // True when the streams are loaded from mediaDir (made on start when missing).
     bool mediaReady() const;
     std::string mediaFailure() const; // why making them in the background failed, "" otherwise
