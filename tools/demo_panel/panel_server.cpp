@@ -451,6 +451,9 @@ struct PanelServer::Impl {
     void recordRequest(const httplib::Request& req)
     {
         std::lock_guard lock(mutex);
+        // A demo left running for days keeps a bounded log: the older half goes.
+        if (requests.size() >= 200000)
+            requests.erase(requests.begin(), requests.begin() + requests.size() / 2);
         requests.emplace_back(req.target.empty() ? req.path : req.target, req.get_header_value("User-Agent"));
     }
 
