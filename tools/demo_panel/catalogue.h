@@ -3,6 +3,8 @@
 // A generated Xtream catalogue: deterministic from a seed, with the untidiness of real panels
 // (ids as texts or numbers, ratings in every form, names with accents, emoji and markup-like text).
 // The records below are what the panel sends; the JSON writers turn them into the panel's answers.
+// Addresses are kept as paths on the panel ("/images/...", "/subtitles/..."): the answers carry
+// them behind the panel's own address.
 
 #include <array>
 #include <cstdint>
@@ -86,7 +88,9 @@ struct EpisodeRecord {
     int season = 0;
     std::string title;
     std::string containerExtension;
-    std::optional<std::string> directSource; // absent: "direct_source":"" is sent
+    // A path on the panel (the answer carries the full address, PanelServer::absolute);
+    // absent: "direct_source":"" is sent.
+    std::optional<std::string> directSource;
     int durationSecs = 0;
 };
 
