@@ -65,8 +65,9 @@ TEST(PanelServer, CatalogueIsDeterministicFromTheSeed)
             return body;
         };
         EXPECT_EQ(bodyOf(a), bodyOf(b)) << action;
-        if (std::string(action) != "get_vod_categories")
+        if (std::string(action) != "get_vod_categories") {
             EXPECT_NE(bodyOf(a), bodyOf(c)) << action;
+        }
     }
     EXPECT_EQ(a.catalogue().movies.size(), 60u);
     EXPECT_EQ(json::parse(fetch(a, api("get_vod_streams")).body).size(), 60u);
@@ -88,7 +89,7 @@ TEST(PanelServer, ChecksCredentialsLikeAPanel)
     EXPECT_EQ(good["server_info"]["port"], std::to_string(server.port()));
     EXPECT_EQ(good["server_info"]["server_protocol"], "http");
 
-    for (const std::string& action : {"", "get_live_streams", "get_series_info"}) {
+    for (const std::string action : {"", "get_live_streams", "get_series_info"}) {
         Fetched bad = fetch(server, api(action, "&series_id=1", "wrong"));
         EXPECT_EQ(bad.status, 200) << action;
         EXPECT_EQ(json::parse(bad.body), json::parse(R"({"user_info":{"auth":0}})")) << action;

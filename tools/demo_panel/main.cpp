@@ -20,7 +20,7 @@ namespace {
         std::cerr << "orv-demo-panel: " << message << "\n";
     std::cerr << "usage: orv-demo-panel [--port N] [--port-file FILE] [--seed N] [--channels N --movies N --series N]\n"
                  "                      [--username U --password P] [--media-dir DIR]\n"
-                 "Streams are made with ffmpeg into DIR (default: the user's cache folder); --media-dir \"\" serves none.\n";
+                 "Streams are made once with ffmpeg into DIR and served from there; without it none are served.\n";
     std::exit(2);
 }
 
@@ -38,11 +38,6 @@ long long number(const char* text, const char* flag)
 int main(int argc, char** argv)
 {
     PanelOptions options;
-    // Streams are made once into the user's cache folder unless another folder (or "") is given.
-    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache)
-        options.mediaDir = std::string(cache) + "/orv-demo-panel";
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        options.mediaDir = std::string(home) + "/.cache/orv-demo-panel";
     options.mediaInBackground = true; // the panel answers at once; streams follow when made
     std::string portFile;
     for (int i = 1; i < argc; ++i) {
@@ -77,7 +72,7 @@ int main(int argc, char** argv)
         std::cout << "Demo panel on " << server.baseUrl() << "\n"
                   << "Configuration document: " << server.configBaseUrl() << " (project "
                   << PanelServer::configProject << ")\n"
-                  << (options.mediaDir.empty() ? std::string("No streams (--media-dir is empty)")
+                  << (options.mediaDir.empty() ? std::string("No streams (no --media-dir)")
                                                : "Streams from " + options.mediaDir)
                   << std::endl;
         if (!portFile.empty()) {

@@ -1,7 +1,8 @@
 #include "media.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,8 +11,6 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -28,15 +27,27 @@ void runFfmpeg(std::vector<std::string> args)
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    pid_t pid = 0;
-    // Arguments go straight to the program (no shell), so folder names cannot change the command.
-    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0)
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0)
         throw std::runtime_error("ffmpeg could not be started");
+    if (pid == 0) {
+        // ffmpeg dies with the panel: a panel stopped while it makes its streams leaves no
+        // encoder running on.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
+        // Arguments go straight to the program (no shell), so folder names cannot change the command.
+        execvp("ffmpeg", argv.data());
+        _exit(127);
+    }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("ffmpeg failed to make the demo streams");
+        throw std::runtime_error(WIFEXITED(status) && WEXITSTATUS(status) == 127
+                                     ? "ffmpeg is not installed"
+                                     : "ffmpeg failed to make the demo streams");
 }
 
 std::shared_ptr<const std::string> readFile(const fs::path& path)
