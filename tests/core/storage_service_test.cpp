@@ -227,3 +227,29 @@ TEST_F(Storage, UndecodableEntriesFailTheOperationAndAreLeftAsTheyAre)
         store.remove(c.key);
     }
 }
+
+TEST(HistoryItem, ReadsStrictlyWithDefaultsAndWritesInOrder)
+{
+    const QDateTime when(QDate(2024, 3, 9), QTime(7, 5), Qt::LocalTime);
+    const WatchHistoryItem item("Film", "http://h/1.mp4", "", false, when, 42);
+    EXPECT_EQ(item.encode(),
+              R"({"name":"Film","streamUrl":"http://h/1.mp4","imageUrl":"","isLive":false,"watchedAt":"2024-03-09T07:05:00.000","positionMs":42})");
+    EXPECT_EQ(WatchHistoryItem::decode(item.encode()), item);
+    const auto before = QDateTime::currentDateTime();
+    const auto moved = item.copyWith(7);
+    EXPECT_EQ(moved.positionMs(), 7);
+    EXPECT_EQ(moved.name(), "Film");
+    EXPECT_GE(moved.watchedAt(), before);
+
+    const auto sparse = WatchHistoryItem::decode(R"({"name":null,"streamUrl":"s","watchedAt":"not a time"})");
+    EXPECT_EQ(sparse.name(), "");
+    EXPECT_EQ(sparse.imageUrl(), "");
+    EXPECT_FALSE(sparse.isLive());
+    EXPECT_EQ(sparse.positionMs(), 0);
+    EXPECT_GE(sparse.watchedAt(), before);
+
+    for (const char* bad : {"[]", R"({"name":1})", R"({"isLive":"true"})", R"({"isLive":1})",
+                            R"({"positionMs":1.5})", R"({"positionMs":"5"})", R"({"positionMs":18446744073709551615})",
+                            R"({"imageUrl":[]})", R"({"watchedAt":0})"})
+        EXPECT_THROW(WatchHistoryItem::decode(bad), OrvException) << bad;
+}
