@@ -23,8 +23,8 @@ template <typename Json> FavoriteItem readItem(const Json& json)
 
 FavoriteItem::FavoriteItem(long long id, std::string name, std::string imageUrl, FavoriteType type,
                            std::optional<std::string> extension, std::optional<QDateTime> addedAt)
-    : _id(id), _name(std::move(name)), _imageUrl(std::move(imageUrl)), _type(type), _extension(std::move(extension)),
-      _addedAt(addedAt ? *addedAt : QDateTime::currentDateTime())
+    : _id(id), _name(std::move(name)), _imageUrl(std::move(imageUrl)), _type(type),
+      _extension(std::move(extension)), _addedAt(addedAt ? *addedAt : QDateTime::currentDateTime())
 {
 }
 
@@ -40,10 +40,22 @@ nlohmann::ordered_json FavoriteItem::toJson() const
     return json;
 }
 
-std::string FavoriteItem::encode() const { return stored_json::dump(toJson(), what); }
+std::string FavoriteItem::encode() const
+{
+    return stored_json::dump(toJson(), what);
+}
 
-FavoriteItem FavoriteItem::fromJson(const nlohmann::json& json) { return readItem(json); }
+FavoriteItem FavoriteItem::fromJson(const nlohmann::json& json)
+{
+    return readItem(json);
+}
 
-FavoriteItem FavoriteItem::fromJson(const nlohmann::ordered_json& json) { return readItem(json); }
+FavoriteItem FavoriteItem::fromJson(const nlohmann::ordered_json& json)
+{
+    return readItem(json);
+}
 
-FavoriteItem FavoriteItem::decode(const std::string& text) { return readItem(stored_json::parseObject(text, what)); }
+FavoriteItem FavoriteItem::decode(const std::string& text)
+{
+    return readItem(stored_json::parseObject(text, what));
+}

@@ -20,8 +20,9 @@ template <typename Json> WatchHistoryItem readItem(const Json& json)
 
 WatchHistoryItem::WatchHistoryItem(std::string name, std::string streamUrl, std::string imageUrl, bool isLive,
                                    std::optional<QDateTime> watchedAt, long long positionMs)
-    : _name(std::move(name)), _streamUrl(std::move(streamUrl)), _imageUrl(std::move(imageUrl)), _isLive(isLive),
-      _watchedAt(watchedAt ? *watchedAt : QDateTime::currentDateTime()), _positionMs(positionMs)
+    : _name(std::move(name)), _streamUrl(std::move(streamUrl)), _imageUrl(std::move(imageUrl)),
+      _isLive(isLive), _watchedAt(watchedAt ? *watchedAt : QDateTime::currentDateTime()),
+      _positionMs(positionMs)
 {
 }
 
@@ -42,11 +43,20 @@ nlohmann::ordered_json WatchHistoryItem::toJson() const
     return json;
 }
 
-std::string WatchHistoryItem::encode() const { return stored_json::dump(toJson(), what); }
+std::string WatchHistoryItem::encode() const
+{
+    return stored_json::dump(toJson(), what);
+}
 
-WatchHistoryItem WatchHistoryItem::fromJson(const nlohmann::json& json) { return readItem(json); }
+WatchHistoryItem WatchHistoryItem::fromJson(const nlohmann::json& json)
+{
+    return readItem(json);
+}
 
-WatchHistoryItem WatchHistoryItem::fromJson(const nlohmann::ordered_json& json) { return readItem(json); }
+WatchHistoryItem WatchHistoryItem::fromJson(const nlohmann::ordered_json& json)
+{
+    return readItem(json);
+}
 
 WatchHistoryItem WatchHistoryItem::decode(const std::string& text)
 {

@@ -8,7 +8,10 @@
 
 namespace {
 
-bool sameMark(const FavoriteItem& a, long long id, FavoriteType type) { return a.id() == id && a.type() == type; }
+bool sameMark(const FavoriteItem& a, long long id, FavoriteType type)
+{
+    return a.id() == id && a.type() == type;
+}
 
 } // namespace
 
@@ -77,7 +80,8 @@ QCoro::Task<void> FavoritesProvider::load()
 
 bool FavoritesProvider::isFavorite(long long id, FavoriteType type) const
 {
-    return std::any_of(_items.begin(), _items.end(), [&](const FavoriteItem& i) { return sameMark(i, id, type); });
+    return std::any_of(_items.begin(), _items.end(),
+                       [&](const FavoriteItem& i) { return sameMark(i, id, type); });
 }
 
 bool FavoritesProvider::isFavorite(qint64 id, int type) const
@@ -116,8 +120,9 @@ void FavoritesProvider::toggle(const QVariantMap& map)
     FavoriteItem item(map.value(QStringLiteral("id")).toLongLong(),
                       map.value(QStringLiteral("name")).toString().toStdString(),
                       map.value(QStringLiteral("imageUrl")).toString().toStdString(), FavoriteType(type),
-                      extension.isNull() || !extension.isValid() ? std::nullopt
-                                                                  : std::optional(extension.toString().toStdString()));
+                      extension.isNull() || !extension.isValid()
+                          ? std::nullopt
+                          : std::optional(extension.toString().toStdString()));
     // Screens do not wait for the write; the task finishes on its own.
     [](FavoritesProvider* self, FavoriteItem item) -> QCoro::Task<void> {
         try {

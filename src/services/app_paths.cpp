@@ -20,4 +20,7 @@ QString dataDirectory()
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-void setDataDirectoryOverride(const QString& dir) { overrideDir() = dir; }
+void setDataDirectoryOverride(const QString& dir)
+{
+    overrideDir() = dir;
+}

@@ -3,6 +3,7 @@
 #include "services/app_paths.h"
 #include "services/errors.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -62,7 +63,10 @@ std::string encodeList(const std::string& key, const std::vector<std::string>& v
     }
 }
 
-QByteArray bytes(const std::string& text) { return QByteArray(text.data(), qsizetype(text.size())); }
+QByteArray bytes(const std::string& text)
+{
+    return QByteArray(text.data(), qsizetype(text.size()));
+}
 
 } // namespace
 
@@ -147,17 +151,21 @@ PreferencesStore::~PreferencesStore()
 
 PreferencesStore& PreferencesStore::instance()
 {
-    // A failed open leaves the pointer empty, so the next call tries again.
+    // A failed open leaves the pointer empty, so the next call tries again. The store closes with
+    // the application object, while Qt's connection registry still exists.
     static std::unique_ptr<PreferencesStore> store;
-    if (!store)
-        store = std::make_unique<PreferencesStore>(QDir(dataDirectory()).filePath(QStringLiteral("preferences.sqlite")));
+    if (!store) {
+        store = std::make_unique<PreferencesStore>(
+            QDir(dataDirectory()).filePath(QStringLiteral("preferences.sqlite")));
+        qAddPostRoutine([] { store.reset(); });
+    }
     return *store;
 }
 
 void PreferencesStore::_fail(const char* what, const QString& detail) const
 {
-    throw OrvException("Could not " + std::string(what) + " (" + QDir::toNativeSeparators(_filePath).toStdString() +
-                       "): " + detail.toStdString());
+    throw OrvException("Could not " + std::string(what) + " (" +
+                       QDir::toNativeSeparators(_filePath).toStdString() + "): " + detail.toStdString());
 }
 
 void PreferencesStore::_exec(const QString& sql, const char* what)
@@ -195,7 +203,10 @@ void PreferencesStore::_write(const std::string& key, const std::string& value)
         _fail("write the preferences store", errorDetail(query.lastError()));
 }
 
-std::optional<std::string> PreferencesStore::getString(const std::string& key) { return _read(key); }
+std::optional<std::string> PreferencesStore::getString(const std::string& key)
+{
+    return _read(key);
+}
 
 void PreferencesStore::setString(const std::string& key, const std::string& value)
 {

@@ -32,11 +32,18 @@ using Key = std::array<std::uint8_t, 32>;
 
 const SecretSchema* keySchema()
 {
-    static const SecretSchema schema = {
-        SecretVault::keyringSchema,
-        SECRET_SCHEMA_NONE,
-        {{SecretVault::keyringAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static const SecretSchema schema = {SecretVault::keyringSchema,
+                                        SECRET_SCHEMA_NONE,
+                                        {{SecretVault::keyringAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                         {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                        0,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr};
     return &schema;
 }
 
@@ -50,7 +57,8 @@ Key randomKey()
 
 std::optional<Key> keyFromText(const QByteArray& text)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(text.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != qsizetype(sizeof(Key)))
         return std::nullopt;
     Key key;
@@ -155,8 +163,9 @@ KeyringAnswer keyringLookup(GCancellable* cancellable)
     g_object_unref(bus);
     if (!reachable)
         return answer;
-    gchar* stored = secret_password_lookup_sync(keySchema(), cancellable, &error, SecretVault::keyringAttribute,
-                                                SecretVault::keyringAttributeValue, nullptr);
+    gchar* stored =
+        secret_password_lookup_sync(keySchema(), cancellable, &error, SecretVault::keyringAttribute,
+                                    SecretVault::keyringAttributeValue, nullptr);
     if (error) {
         g_clear_error(&error);
         return answer;
@@ -176,8 +185,8 @@ bool keyringStore(const Key& key, GCancellable* cancellable)
     GError* error = nullptr;
     const QByteArray text = keyText(key);
     const gboolean stored = secret_password_store_sync(
-        keySchema(), SECRET_COLLECTION_DEFAULT, "Orv Player saved-password key", text.constData(), cancellable,
-        &error, SecretVault::keyringAttribute, SecretVault::keyringAttributeValue, nullptr);
+        keySchema(), SECRET_COLLECTION_DEFAULT, "Orv Player saved-password key", text.constData(),
+        cancellable, &error, SecretVault::keyringAttribute, SecretVault::keyringAttributeValue, nullptr);
     g_clear_error(&error);
     return stored;
 }
@@ -225,7 +234,8 @@ Key writeKeyFile(const QString& path, const Key& key)
                 return *existing;
         throw OrvException("Could not write the key file (" + where + ")");
     }
-    const int dirFd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    const int dirFd =
+        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
@@ -238,7 +248,10 @@ struct CipherContext {
     ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
 };
 
-const unsigned char* bytesOf(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
+const unsigned char* bytesOf(std::string_view text)
+{
+    return reinterpret_cast<const unsigned char*>(text.data());
+}
 
 } // namespace
 
@@ -289,7 +302,10 @@ void SecretVault::ensureKey()
     _source = KeySource::file;
 }
 
-bool SecretVault::isSealed(std::string_view value) { return value.substr(0, sealedPrefix.size()) == sealedPrefix; }
+bool SecretVault::isSealed(std::string_view value)
+{
+    return value.substr(0, sealedPrefix.size()) == sealedPrefix;
+}
 
 std::string SecretVault::seal(std::string_view plain)
 {
@@ -336,10 +352,13 @@ std::string SecretVault::open(std::string_view value)
         std::copy(body + bodySize, body + bodySize + tagSize, tag.begin());
         const bool ok =
             c.ctx && EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, key.data(), nonce) == 1 &&
-            EVP_DecryptUpdate(c.ctx, nullptr, &length, bytesOf(sealedPrefix), int(sealedPrefix.size())) == 1 &&
-            EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(plain.data()), &length, body, bodySize) == 1 &&
+            EVP_DecryptUpdate(c.ctx, nullptr, &length, bytesOf(sealedPrefix), int(sealedPrefix.size())) ==
+                1 &&
+            EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char*>(plain.data()), &length, body,
+                              bodySize) == 1 &&
             EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, tagSize, tag.data()) == 1 &&
-            EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(plain.data()) + length, &finalLength) == 1;
+            EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char*>(plain.data()) + length,
+                                &finalLength) == 1;
         if (ok)
             return plain;
     }
@@ -348,13 +367,15 @@ std::string SecretVault::open(std::string_view value)
 
 std::string sha256Hex(std::string_view text)
 {
-    return QCryptographicHash::hash(QByteArrayView(text.data(), qsizetype(text.size())), QCryptographicHash::Sha256)
+    return QCryptographicHash::hash(QByteArrayView(text.data(), qsizetype(text.size())),
+                                    QCryptographicHash::Sha256)
         .toHex()
         .toStdString();
 }
 
 bool isSha256Hex(std::string_view text)
 {
-    return text.size() == 64 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
 }

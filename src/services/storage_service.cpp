@@ -71,9 +71,13 @@ PreferencesStore& StorageService::_store()
     return _storeOverride ? *_storeOverride : PreferencesStore::instance();
 }
 
-SecretVault& StorageService::_vault() { return _vaultOverride ? *_vaultOverride : SecretVault::instance(); }
+SecretVault& StorageService::_vault()
+{
+    return _vaultOverride ? *_vaultOverride : SecretVault::instance();
+}
 
-std::vector<XtreamServer> StorageService::_decodeServers(const std::vector<std::string>& texts, bool* sawPlain)
+std::vector<XtreamServer> StorageService::_decodeServers(const std::vector<std::string>& texts,
+                                                         bool* sawPlain)
 {
     std::vector<XtreamServer> servers;
     servers.reserve(texts.size());

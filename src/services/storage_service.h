@@ -24,7 +24,10 @@ public:
     static constexpr int historyLimit = 50;
 
     StorageService() = default; // the application's store and vault, opened on first use
-    StorageService(PreferencesStore& store, SecretVault& vault) : _storeOverride(&store), _vaultOverride(&vault) {}
+    StorageService(PreferencesStore& store, SecretVault& vault)
+        : _storeOverride(&store), _vaultOverride(&vault)
+    {
+    }
 
     QCoro::Task<std::vector<XtreamServer>> getSavedServers();
     QCoro::Task<void> saveServer(XtreamServer server);

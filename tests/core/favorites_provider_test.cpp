@@ -4,18 +4,27 @@
 #include "support/await.h"
 #include "support/await_failure.h"
 
+#include <QCoro/QCoroFuture>
 #include <QFuture>
 #include <QPromise>
 #include <QTemporaryDir>
-#include <QCoro/QCoroFuture>
 #include <gtest/gtest.h>
 
 namespace {
 
-QDateTime at(int day) { return QDateTime(QDate(2024, 5, day), QTime(10, 0), Qt::LocalTime); }
+QDateTime at(int day)
+{
+    return QDateTime(QDate(2024, 5, day), QTime(10, 0), Qt::LocalTime);
+}
 
-FavoriteItem channel(long long id, int day = 1) { return FavoriteItem(id, "Channel", "logo", FavoriteType::live, {}, at(day)); }
-FavoriteItem movie(long long id, int day = 1) { return FavoriteItem(id, "Movie", "poster", FavoriteType::vod, "mkv", at(day)); }
+FavoriteItem channel(long long id, int day = 1)
+{
+    return FavoriteItem(id, "Channel", "logo", FavoriteType::live, {}, at(day));
+}
+FavoriteItem movie(long long id, int day = 1)
+{
+    return FavoriteItem(id, "Movie", "poster", FavoriteType::vod, "mkv", at(day));
+}
 
 std::vector<std::pair<long long, FavoriteType>> marks(const std::vector<FavoriteItem>& items)
 {
@@ -91,8 +100,8 @@ TEST_F(Favorites, MarksAreKeptPerIdAndKindAndComeBackNewestFirst)
     await(restarted.load());
     EXPECT_EQ(notified, 1);
     EXPECT_TRUE(restarted.isLoaded());
-    EXPECT_EQ(marks(restarted.items()),
-              (std::vector<std::pair<long long, FavoriteType>>{{7, FavoriteType::vod}, {9, FavoriteType::series}}));
+    EXPECT_EQ(marks(restarted.items()), (std::vector<std::pair<long long, FavoriteType>>{
+                                            {7, FavoriteType::vod}, {9, FavoriteType::series}}));
     EXPECT_EQ(restarted.items()[0].extension(), "mkv");
     const auto list = restarted.itemList();
     ASSERT_EQ(list.size(), 2);
@@ -110,8 +119,9 @@ TEST_F(Favorites, StoredItemsReadStrictlyWithDefaults)
     EXPECT_EQ(empty.id(), 0);
     EXPECT_EQ(empty.type(), FavoriteType::live);
     EXPECT_EQ(FavoriteItem::decode(movie(4, 2).encode()), movie(4, 2));
-    EXPECT_EQ(movie(4, 2).encode(),
-              R"({"id":4,"name":"Movie","imageUrl":"poster","type":1,"extension":"mkv","addedAt":"2024-05-02T10:00:00.000"})");
+    EXPECT_EQ(
+        movie(4, 2).encode(),
+        R"({"id":4,"name":"Movie","imageUrl":"poster","type":1,"extension":"mkv","addedAt":"2024-05-02T10:00:00.000"})");
 
     for (const char* bad : {"[]", "{", R"({"id":"3"})", R"({"id":1.5})", R"({"type":3})", R"({"type":-1})",
                             R"({"name":5})", R"({"extension":1})", R"({"addedAt":7})", R"({"type":1.0})"})
@@ -160,6 +170,6 @@ TEST_F(Favorites, TogglesDuringALoadAreNeitherOverwrittenNorLost)
     await(favorites.toggle(channel(1)));
     FavoritesProvider restarted(store);
     await(restarted.load());
-    EXPECT_EQ(marks(restarted.items()),
-              (std::vector<std::pair<long long, FavoriteType>>{{2, FavoriteType::vod}, {10, FavoriteType::live}}));
+    EXPECT_EQ(marks(restarted.items()), (std::vector<std::pair<long long, FavoriteType>>{
+                                            {2, FavoriteType::vod}, {10, FavoriteType::live}}));
 }

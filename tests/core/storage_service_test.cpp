@@ -62,9 +62,9 @@ TEST_F(Storage, SavingReplacesTheSameUrlAndUsernameAndPutsItFirst)
 {
     await(storage.saveServer(server("A", "http://a", "u", "p1")));
     await(storage.saveServer(server("B", "http://b", "u", "p2")));
-    await(storage.saveServer(server("A2", "http://a", "u", "p3")));  // same account: replaced
+    await(storage.saveServer(server("A2", "http://a", "u", "p3")));     // same account: replaced
     await(storage.saveServer(server("A3", "http://a", "other", "p4"))); // other username: added
-    await(storage.saveServer(server("A4", "http://A", "u", "p5")));  // case counts
+    await(storage.saveServer(server("A4", "http://A", "u", "p5")));     // case counts
     const auto saved = await(storage.getSavedServers());
     EXPECT_EQ(names(saved), (std::vector<std::string>{"A4", "A3", "A2", "B"}));
     EXPECT_EQ(saved[2].password(), "p3");
@@ -113,8 +113,9 @@ TEST_F(Storage, NoFileInTheDataFolderHoldsAPasswordOrAStreamAddress)
     // Older entries in the clear, then ordinary use: saving servers, playing, storing positions.
     store.setStringList(StorageService::savedServersKey,
                         {R"({"name":"old","url":"http://o","username":"u","password":"legacy-pass-77"})"});
-    store.setStringList(StorageService::watchHistoryKey,
-                        {R"({"name":"x","streamUrl":"http://o/movie/u/legacy-pass-77/1.mkv","isLive":false})"});
+    store.setStringList(
+        StorageService::watchHistoryKey,
+        {R"({"name":"x","streamUrl":"http://o/movie/u/legacy-pass-77/1.mkv","isLive":false})"});
     const auto s = server("Demo", "http://127.0.0.1:8080", "demo", "hunter2-pass");
     await(storage.saveServer(s));
     await(storage.saveServer(server("Other", "http://o", "u", "legacy-pass-77")));
@@ -171,9 +172,10 @@ TEST_F(Storage, UpdatePositionKeepsThePlaceAndWritesNothingForAnUnknownStream)
 
 TEST_F(Storage, OlderPlainAddressesMatchAndAreDigestedAtTheNextWrite)
 {
-    store.setStringList(StorageService::watchHistoryKey,
-                        {R"({"name":"plain","streamUrl":"http://h/live/u/p/1.ts","isLive":true,"watchedAt":"2024-01-01T00:00:00.000"})",
-                         R"({"name":"other","streamUrl":"http://h/2.ts","isLive":false,"positionMs":9})"});
+    store.setStringList(
+        StorageService::watchHistoryKey,
+        {R"({"name":"plain","streamUrl":"http://h/live/u/p/1.ts","isLive":true,"watchedAt":"2024-01-01T00:00:00.000"})",
+         R"({"name":"other","streamUrl":"http://h/2.ts","isLive":false,"positionMs":9})"});
     const auto read = await(storage.getWatchHistory());
     EXPECT_EQ(read[0].imageUrl(), "");
     EXPECT_EQ(read[0].positionMs(), 0);
@@ -232,8 +234,9 @@ TEST(HistoryItem, ReadsStrictlyWithDefaultsAndWritesInOrder)
 {
     const QDateTime when(QDate(2024, 3, 9), QTime(7, 5), Qt::LocalTime);
     const WatchHistoryItem item("Film", "http://h/1.mp4", "", false, when, 42);
-    EXPECT_EQ(item.encode(),
-              R"({"name":"Film","streamUrl":"http://h/1.mp4","imageUrl":"","isLive":false,"watchedAt":"2024-03-09T07:05:00.000","positionMs":42})");
+    EXPECT_EQ(
+        item.encode(),
+        R"({"name":"Film","streamUrl":"http://h/1.mp4","imageUrl":"","isLive":false,"watchedAt":"2024-03-09T07:05:00.000","positionMs":42})");
     EXPECT_EQ(WatchHistoryItem::decode(item.encode()), item);
     const auto before = QDateTime::currentDateTime();
     const auto moved = item.copyWith(7);
@@ -248,8 +251,9 @@ TEST(HistoryItem, ReadsStrictlyWithDefaultsAndWritesInOrder)
     EXPECT_EQ(sparse.positionMs(), 0);
     EXPECT_GE(sparse.watchedAt(), before);
 
-    for (const char* bad : {"[]", R"({"name":1})", R"({"isLive":"true"})", R"({"isLive":1})",
-                            R"({"positionMs":1.5})", R"({"positionMs":"5"})", R"({"positionMs":18446744073709551615})",
-                            R"({"imageUrl":[]})", R"({"watchedAt":0})"})
+    for (const char* bad :
+         {"[]", R"({"name":1})", R"({"isLive":"true"})", R"({"isLive":1})", R"({"positionMs":1.5})",
+          R"({"positionMs":"5"})", R"({"positionMs":18446744073709551615})", R"({"imageUrl":[]})",
+          R"({"watchedAt":0})"})
         EXPECT_THROW(WatchHistoryItem::decode(bad), OrvException) << bad;
 }

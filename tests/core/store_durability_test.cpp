@@ -55,7 +55,8 @@ TEST(StoreDurability, EveryAcknowledgedWriteSurvivesAKill)
             if (mustHavePosition)
                 EXPECT_EQ(history[i].positionMs(), id * 10) << "entry " << id;
             else
-                EXPECT_TRUE(history[i].positionMs() == id || history[i].positionMs() == id * 10) << "entry " << id;
+                EXPECT_TRUE(history[i].positionMs() == id || history[i].positionMs() == id * 10)
+                    << "entry " << id;
         }
         const std::string url = "http://127.0.0.1/movie/u/p/" + std::to_string(n) + ".mp4";
         EXPECT_TRUE(await(storage.getLastPosition(url)).has_value());

@@ -10,7 +10,10 @@
 
 namespace {
 
-QString storePath(const QTemporaryDir& dir) { return dir.filePath(QStringLiteral("preferences.sqlite")); }
+QString storePath(const QTemporaryDir& dir)
+{
+    return dir.filePath(QStringLiteral("preferences.sqlite"));
+}
 
 std::string openFailure(const QString& path)
 {
@@ -59,9 +62,11 @@ TEST(PreferencesStore, UpdateWritesNothingWhenTheChangeOrTheStoredValueFails)
     });
     EXPECT_EQ(store.getStringList("k"), (std::vector<std::string>{"b", "a"}));
 
-    EXPECT_THROW(store.updateStringList("k", [](std::vector<std::string>) -> std::vector<std::string> {
-        throw OrvException("bad entry");
-    }), OrvException);
+    EXPECT_THROW(store.updateStringList("k",
+                                        [](std::vector<std::string>) -> std::vector<std::string> {
+                                            throw OrvException("bad entry");
+                                        }),
+                 OrvException);
     EXPECT_EQ(store.getStringList("k"), (std::vector<std::string>{"b", "a"}));
 
     // A stored value that is not a list of texts fails every list read and is left as it is.
@@ -69,10 +74,13 @@ TEST(PreferencesStore, UpdateWritesNothingWhenTheChangeOrTheStoredValueFails)
         store.setString("bad", stored);
         EXPECT_THROW(store.getStringList("bad"), OrvException) << stored;
         bool called = false;
-        EXPECT_THROW(store.updateStringList("bad", [&](std::vector<std::string> v) {
-            called = true;
-            return v;
-        }), OrvException) << stored;
+        EXPECT_THROW(store.updateStringList("bad",
+                                            [&](std::vector<std::string> v) {
+                                                called = true;
+                                                return v;
+                                            }),
+                     OrvException)
+            << stored;
         EXPECT_FALSE(called);
         EXPECT_EQ(store.getString("bad"), stored);
     }

@@ -15,11 +15,15 @@
 
 namespace {
 
-SecretVault::Options keyFileOnly() { return {.useKeyring = false}; }
+SecretVault::Options keyFileOnly()
+{
+    return {.useKeyring = false};
+}
 
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const char* value) : _name(name), _saved(qgetenv(name)), _had(qEnvironmentVariableIsSet(name))
+    ScopedEnv(const char* name, const char* value)
+        : _name(name), _saved(qgetenv(name)), _had(qEnvironmentVariableIsSet(name))
     {
         if (value)
             qputenv(name, value);
@@ -110,8 +114,9 @@ TEST(SecretVault, DigestIsSha256Hex)
 {
     EXPECT_EQ(sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_TRUE(isSha256Hex(sha256Hex("http://h/live/u/p/1.ts")));
-    for (const char* text : {"", "http://h/live/u/p/1.ts", "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD",
-                             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015a"})
+    for (const char* text :
+         {"", "http://h/live/u/p/1.ts", "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD",
+          "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015a"})
         EXPECT_FALSE(isSha256Hex(text)) << text;
 }
 
@@ -124,11 +129,13 @@ TEST(SecretVault, KeyringHoldsTheKeyAndAdoptsAnEarlierKeyFile)
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
         const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
         if (daemon.isEmpty() || session.isEmpty())
-            GTEST_SKIP() << "gnome-keyring-daemon or dbus-run-session is not installed; keyring path not tested";
+            GTEST_SKIP()
+                << "gnome-keyring-daemon or dbus-run-session is not installed; keyring path not tested";
         QTemporaryDir dir;
         for (const char* sub : {"home", "data", "config", "run"})
             ASSERT_TRUE(QDir(dir.path()).mkpath(QLatin1String(sub)));
-        QFile::setPermissions(dir.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(dir.filePath(QStringLiteral("run")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         env.remove(QStringLiteral("DISPLAY"));
@@ -142,10 +149,11 @@ TEST(SecretVault, KeyringHoldsTheKeyAndAdoptsAnEarlierKeyFile)
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
         // An empty line on stdin is the empty password that creates and unlocks the login keyring.
-        child.start(session, {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                              QStringLiteral("echo | gnome-keyring-daemon --unlock --components=secrets >/dev/null "
-                                             "|| exit 90; exec \"$0\" --gtest_filter=SecretVault.KeyringHolds*"),
-                              QCoreApplication::applicationFilePath()});
+        child.start(session,
+                    {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                     QStringLiteral("echo | gnome-keyring-daemon --unlock --components=secrets >/dev/null "
+                                    "|| exit 90; exec \"$0\" --gtest_filter=SecretVault.KeyringHolds*"),
+                     QCoreApplication::applicationFilePath()});
         ASSERT_TRUE(child.waitForFinished(120000));
         const QString output = QString::fromUtf8(child.readAll());
         ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
@@ -170,10 +178,18 @@ TEST(SecretVault, KeyringHoldsTheKeyAndAdoptsAnEarlierKeyFile)
         EXPECT_FALSE(QFile::exists(keyFile)) << "the key moved into the keyring";
         EXPECT_EQ(vault.open(sealedBefore), "earlier");
     }
-    static const SecretSchema schema = {SecretVault::keyringSchema, SECRET_SCHEMA_NONE,
+    static const SecretSchema schema = {SecretVault::keyringSchema,
+                                        SECRET_SCHEMA_NONE,
                                         {{SecretVault::keyringAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING},
                                          {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                                        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+                                        0,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr,
+                                        nullptr};
     GError* error = nullptr;
     gchar* stored = secret_password_lookup_sync(&schema, nullptr, &error, SecretVault::keyringAttribute,
                                                 SecretVault::keyringAttributeValue, nullptr);

@@ -22,7 +22,8 @@ int main(int argc, char** argv)
     StorageService storage(store, vault);
     for (long long i = 1;; ++i) {
         const std::string url = "http://127.0.0.1/movie/u/p/" + std::to_string(i) + ".mp4";
-        QCoro::waitFor(storage.addToHistory(WatchHistoryItem("entry " + std::to_string(i), url, "", false, {}, i)));
+        QCoro::waitFor(
+            storage.addToHistory(WatchHistoryItem("entry " + std::to_string(i), url, "", false, {}, i)));
         std::printf("a %lld\n", i);
         std::fflush(stdout);
         QCoro::waitFor(storage.updatePosition(url, i * 10));
