@@ -62,3 +62,29 @@ TEST(StoreDurability, EveryAcknowledgedWriteSurvivesAKill)
         EXPECT_TRUE(await(storage.getLastPosition(url)).has_value());
     }
 }
+
+// Two processes adding to the same history at once: each read-change-write holds off the other's
+// write, so no entry and no position is lost.
+TEST(StoreDurability, WritersInTwoProcessesLoseNoUpdate)
+{
+    QTemporaryDir dir;
+    QProcess first, second;
+    first.start(QStringLiteral(ORV_STORE_WRITER), {dir.path(), QStringLiteral("20"), QStringLiteral("x")});
+    second.start(QStringLiteral(ORV_STORE_WRITER), {dir.path(), QStringLiteral("20"), QStringLiteral("y")});
+    for (QProcess* writer : {&first, &second}) {
+        ASSERT_TRUE(writer->waitForFinished(60000));
+        ASSERT_EQ(writer->exitCode(), 0) << writer->readAllStandardError().toStdString();
+    }
+    PreferencesStore store(dir.filePath(QStringLiteral("preferences.sqlite")));
+    SecretVault vault(dir.filePath(QStringLiteral("master.key")), {.useKeyring = false});
+    StorageService storage(store, vault);
+    const auto history = await(storage.getWatchHistory());
+    EXPECT_EQ(history.size(), 40u);
+    for (const char* prefix : {"x", "y"}) {
+        for (int i = 1; i <= 20; ++i) {
+            const std::string url =
+                "http://127.0.0.1/movie/u/p/" + std::string(prefix) + std::to_string(i) + ".mp4";
+            EXPECT_EQ(await(storage.getLastPosition(url)), i * 10) << url;
+        }
+    }
+}
