@@ -11,8 +11,7 @@
 
 namespace xtream_decode {
 
-LoginResult login(panel_json::Object answer)
-{
+LoginResult login(panel_json::Object answer) {
     using namespace panel_json;
     // Missing or null counts as an empty object; any other non-object fails the login.
     const auto userInfo = find(answer, "user_info");
@@ -23,8 +22,7 @@ LoginResult login(panel_json::Object answer)
     };
 }
 
-std::vector<Season> seriesInfo(panel_json::Object answer)
-{
+std::vector<Season> seriesInfo(panel_json::Object answer) {
     using namespace panel_json;
     std::vector<Season> seasons;
     const auto episodes = find(answer, "episodes");
@@ -48,8 +46,7 @@ std::vector<Season> seriesInfo(panel_json::Object answer)
     return seasons;
 }
 
-std::vector<EpgProgram> shortEpg(panel_json::Element root, const QDateTime& now)
-{
+std::vector<EpgProgram> shortEpg(panel_json::Element root, const QDateTime& now) {
     using namespace panel_json;
     std::optional<Array> entries;
     if (root.is_array()) {
@@ -69,8 +66,7 @@ std::vector<EpgProgram> shortEpg(panel_json::Element root, const QDateTime& now)
 }
 
 namespace {
-void scanTracks(panel_json::Object answer, std::string_view holder, std::vector<SubtitleTrack>& tracks)
-{
+void scanTracks(panel_json::Object answer, std::string_view holder, std::vector<SubtitleTrack>& tracks) {
     using namespace panel_json;
     const auto group = find(answer, holder);
     if (!group || !group->is_object())
@@ -89,8 +85,7 @@ void scanTracks(panel_json::Object answer, std::string_view holder, std::vector<
 }
 } // namespace
 
-std::vector<SubtitleTrack> subtitles(panel_json::Object answer)
-{
+std::vector<SubtitleTrack> subtitles(panel_json::Object answer) {
     std::vector<SubtitleTrack> tracks;
     scanTracks(answer, "info", tracks);
     scanTracks(answer, "movie_data", tracks);
@@ -107,25 +102,30 @@ template <typename T> struct Outcome {
     std::chrono::microseconds decodeTime{0};
 };
 
-template <typename T> std::size_t recordCount(const T&) { return 1; }
-template <typename T> std::size_t recordCount(const std::vector<T>& list) { return list.size(); }
+template <typename T> std::size_t recordCount(const T&) {
+    return 1;
+}
+template <typename T> std::size_t recordCount(const std::vector<T>& list) {
+    return list.size();
+}
 
 } // namespace
 
-XtreamApi::XtreamApi(XtreamServer server) : _server(std::move(server)), _client(std::make_unique<HttpClient>()) {}
+XtreamApi::XtreamApi(XtreamServer server)
+    : _server(std::move(server)), _client(std::make_unique<HttpClient>()) {}
 
 XtreamApi::~XtreamApi() = default;
 
-void XtreamApi::dispose() { _client->close(); }
+void XtreamApi::dispose() {
+    _client->close();
+}
 
-void XtreamApi::setTimeLimits(std::chrono::milliseconds single, std::chrono::milliseconds list)
-{
+void XtreamApi::setTimeLimits(std::chrono::milliseconds single, std::chrono::milliseconds list) {
     _singleLimit = single;
     _listLimit = list;
 }
 
-QCoro::Task<HttpResponse> XtreamApi::_fetch(std::string url, std::chrono::milliseconds limit)
-{
+QCoro::Task<HttpResponse> XtreamApi::_fetch(std::string url, std::chrono::milliseconds limit) {
     HttpResponse response = co_await _client->get(QString::fromStdString(url), limit);
     _stats = RequestStats{std::size_t(response.body.size()), {}, 0};
     if (response.status != 200)
@@ -134,8 +134,8 @@ QCoro::Task<HttpResponse> XtreamApi::_fetch(std::string url, std::chrono::millis
 }
 
 template <typename T>
-QCoro::Task<T> XtreamApi::_decodeOnWorker(HttpResponse response, std::function<T(panel_json::Element)> decode)
-{
+QCoro::Task<T> XtreamApi::_decodeOnWorker(HttpResponse response,
+                                          std::function<T(panel_json::Element)> decode) {
     // The result travels back through a shared slot: a QFuture would copy a list of 100k records.
     auto outcome = std::make_shared<Outcome<T>>();
     co_await QtConcurrent::run([outcome, response = std::move(response), decode = std::move(decode)] {
@@ -156,76 +156,67 @@ QCoro::Task<T> XtreamApi::_decodeOnWorker(HttpResponse response, std::function<T
     co_return std::move(*outcome->value);
 }
 
-template <typename T> QCoro::Task<T> XtreamApi::_get(std::string url, std::function<T(panel_json::Object)> decode)
-{
+template <typename T>
+QCoro::Task<T> XtreamApi::_get(std::string url, std::function<T(panel_json::Object)> decode) {
     HttpResponse response = co_await _fetch(std::move(url), _singleLimit);
-    co_return co_await _decodeOnWorker<T>(std::move(response), [decode = std::move(decode)](panel_json::Element root) {
-        if (!root.is_object())
-            throw OrvException("Unexpected response format");
-        return decode(root.get_object().value_unsafe());
-    });
+    co_return co_await _decodeOnWorker<T>(std::move(response),
+                                          [decode = std::move(decode)](panel_json::Element root) {
+                                              if (!root.is_object())
+                                                  throw OrvException("Unexpected response format");
+                                              return decode(root.get_object().value_unsafe());
+                                          });
 }
 
-template <typename T> QCoro::Task<std::vector<T>> XtreamApi::_getList(std::string url)
-{
+template <typename T> QCoro::Task<std::vector<T>> XtreamApi::_getList(std::string url) {
     HttpResponse response = co_await _fetch(std::move(url), _listLimit);
     co_return co_await _decodeOnWorker<std::vector<T>>(std::move(response), &xtream_decode::list<T>);
 }
 
-std::string XtreamApi::_withCategory(const char* action, const std::optional<std::string>& categoryId) const
-{
+std::string XtreamApi::_withCategory(const char* action, const std::optional<std::string>& categoryId) const {
     std::string url = _baseUrl() + "&action=" + action;
     if (categoryId)
         url += "&category_id=" + *categoryId; // sent as given, like the panel's own clients do
     return url;
 }
 
-QCoro::Task<LoginResult> XtreamApi::login()
-{
+QCoro::Task<LoginResult> XtreamApi::login() {
     LoginResult result = co_await _get<LoginResult>(_baseUrl(), &xtream_decode::login);
     if (result.userInfo.status() != "Active")
         throw OrvException("Account is not active (status: " + result.userInfo.status() + ")");
     co_return result;
 }
 
-QCoro::Task<std::vector<StreamCategory>> XtreamApi::getLiveCategories()
-{
+QCoro::Task<std::vector<StreamCategory>> XtreamApi::getLiveCategories() {
     return _getList<StreamCategory>(_withCategory("get_live_categories", std::nullopt));
 }
 
-QCoro::Task<std::vector<LiveChannel>> XtreamApi::getLiveStreams(std::optional<std::string> categoryId)
-{
+QCoro::Task<std::vector<LiveChannel>> XtreamApi::getLiveStreams(std::optional<std::string> categoryId) {
     return _getList<LiveChannel>(_withCategory("get_live_streams", categoryId));
 }
 
-QCoro::Task<std::vector<StreamCategory>> XtreamApi::getVodCategories()
-{
+QCoro::Task<std::vector<StreamCategory>> XtreamApi::getVodCategories() {
     return _getList<StreamCategory>(_withCategory("get_vod_categories", std::nullopt));
 }
 
-QCoro::Task<std::vector<VodItem>> XtreamApi::getVodStreams(std::optional<std::string> categoryId)
-{
+QCoro::Task<std::vector<VodItem>> XtreamApi::getVodStreams(std::optional<std::string> categoryId) {
     return _getList<VodItem>(_withCategory("get_vod_streams", categoryId));
 }
 
-QCoro::Task<std::vector<StreamCategory>> XtreamApi::getSeriesCategories()
-{
+QCoro::Task<std::vector<StreamCategory>> XtreamApi::getSeriesCategories() {
     return _getList<StreamCategory>(_withCategory("get_series_categories", std::nullopt));
 }
 
-QCoro::Task<std::vector<Series>> XtreamApi::getSeries(std::optional<std::string> categoryId)
-{
+QCoro::Task<std::vector<Series>> XtreamApi::getSeries(std::optional<std::string> categoryId) {
     return _getList<Series>(_withCategory("get_series", categoryId));
 }
 
-QCoro::Task<std::vector<Season>> XtreamApi::getSeriesInfo(long long seriesId)
-{
-    return _get<std::vector<Season>>(_baseUrl() + "&action=get_series_info&series_id=" + std::to_string(seriesId),
+QCoro::Task<std::vector<Season>> XtreamApi::getSeriesInfo(long long seriesId) {
+    return _get<std::vector<Season>>(_baseUrl() +
+                                         "&action=get_series_info&series_id=" + std::to_string(seriesId),
                                      &xtream_decode::seriesInfo);
 }
 
-QCoro::Task<std::vector<EpgProgram>> XtreamApi::getShortEpg(long long streamId, int limit)
-{
+QCoro::Task<std::vector<EpgProgram>> XtreamApi::getShortEpg(long long streamId, int limit) {
     const std::string url = _baseUrl() + "&action=get_short_epg&stream_id=" + std::to_string(streamId) +
                             "&limit=" + std::to_string(limit);
     HttpResponse response = co_await _client->get(QString::fromStdString(url), _singleLimit);
@@ -237,13 +228,11 @@ QCoro::Task<std::vector<EpgProgram>> XtreamApi::getShortEpg(long long streamId, 
         std::move(response), [now](panel_json::Element root) { return xtream_decode::shortEpg(root, now); });
 }
 
-std::vector<SubtitleTrack> XtreamApi::_extractSubtitles(panel_json::Object answer)
-{
+std::vector<SubtitleTrack> XtreamApi::_extractSubtitles(panel_json::Object answer) {
     return xtream_decode::subtitles(answer);
 }
 
-QCoro::Task<std::vector<SubtitleTrack>> XtreamApi::_subtitles(std::string url)
-{
+QCoro::Task<std::vector<SubtitleTrack>> XtreamApi::_subtitles(std::string url) {
     try {
         co_return co_await _get<std::vector<SubtitleTrack>>(std::move(url), &XtreamApi::_extractSubtitles);
     } catch (...) {
@@ -252,12 +241,10 @@ QCoro::Task<std::vector<SubtitleTrack>> XtreamApi::_subtitles(std::string url)
     co_return std::vector<SubtitleTrack>{};
 }
 
-QCoro::Task<std::vector<SubtitleTrack>> XtreamApi::getVodSubtitles(long long streamId)
-{
+QCoro::Task<std::vector<SubtitleTrack>> XtreamApi::getVodSubtitles(long long streamId) {
     return _subtitles(_baseUrl() + "&action=get_vod_info&vod_id=" + std::to_string(streamId));
 }
 
-QCoro::Task<std::vector<SubtitleTrack>> XtreamApi::getSeriesSubtitles(long long seriesId)
-{
+QCoro::Task<std::vector<SubtitleTrack>> XtreamApi::getSeriesSubtitles(long long seriesId) {
     return _subtitles(_baseUrl() + "&action=get_series_info&series_id=" + std::to_string(seriesId));
 }

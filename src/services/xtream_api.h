@@ -3,9 +3,9 @@
 #include "models/category.h"
 #include "models/channel.h"
 #include "models/epg.h"
+#include "models/series.h"
 #include "models/server.h"
 #include "models/server_info.h"
-#include "models/series.h"
 #include "models/subtitle.h"
 #include "models/user_info.h"
 #include "models/vod_item.h"
@@ -40,8 +40,7 @@ struct RequestStats {
 // on a wrong shape; records themselves never fail on missing keys or loose types.
 namespace xtream_decode {
 // A list answer: anything but an array is an empty list; an element that is not an object fails.
-template <typename T> std::vector<T> list(panel_json::Element root)
-{
+template <typename T> std::vector<T> list(panel_json::Element root) {
     std::vector<T> records;
     if (!root.is_array())
         return records;
@@ -89,14 +88,16 @@ public:
     QCoro::Task<std::vector<SubtitleTrack>> getVodSubtitles(long long streamId);
     QCoro::Task<std::vector<SubtitleTrack>> getSeriesSubtitles(long long seriesId);
 
-    std::string liveUrl(long long streamId, const std::string& ext) const { return _server.liveStreamUrl(streamId, ext); }
-    std::string vodUrl(long long streamId, const std::string& ext) const { return _server.vodStreamUrl(streamId, ext); }
-    std::string seriesUrl(long long episodeId, const std::string& ext) const
-    {
+    std::string liveUrl(long long streamId, const std::string& ext) const {
+        return _server.liveStreamUrl(streamId, ext);
+    }
+    std::string vodUrl(long long streamId, const std::string& ext) const {
+        return _server.vodStreamUrl(streamId, ext);
+    }
+    std::string seriesUrl(long long episodeId, const std::string& ext) const {
         return _server.seriesStreamUrl(episodeId, ext);
     }
-    std::string catchupUrl(long long streamId, const QDateTime& start, long long durationMinutes) const
-    {
+    std::string catchupUrl(long long streamId, const QDateTime& start, long long durationMinutes) const {
         return _server.timeshiftUrl(streamId, start, durationMinutes);
     }
 
