@@ -9,7 +9,8 @@
 // Texts and lists of texts under keys, kept in one SQLite file (WAL journal). Every write is one
 // transaction, so a crash never leaves a half-written list. A list is stored as one JSON array text.
 // Failures (file cannot be opened, is not a database, disk full, a list value that is not a JSON
-// array of texts) are thrown as OrvException with a clear message.
+// array of texts) are thrown as OrvException with a clear message. A store is used on the thread
+// that opened it (its SQLite connection belongs to that thread).
 class PreferencesStore {
 public:
     explicit PreferencesStore(const QString& filePath);
