@@ -1,0 +1,51 @@
+// The config command: loads the remote configuration the way the application does (document
+// service, then the cached copy in the preferences store, else the built-in defaults) and prints the
+// configuration in force in its cache form. A load that failed without a cached copy prints its
+// error text on standard error as well, and the command exits with 1.
+#include "cli.h"
+
+#include "providers/config_provider.h"
+#include "services/app_paths.h"
+#include "services/config_settings.h"
+#include "services/errors.h"
+
+namespace {
+
+// The holder's error text is already the text to show; print it without any prefix.
+class ConfigLoadFailure : public OrvException {
+public:
+    using OrvException::OrvException;
+    std::string textForm() const override { return message(); }
+};
+
+ConfigSettings settingsFrom(const CliArguments& args)
+{
+    ConfigSettings settings = ConfigSettings::fromEnvironment();
+    if (auto value = args.value("config-base-url"))
+        settings.baseUrl = *value;
+    if (auto value = args.value("config-project"))
+        settings.project = *value;
+    if (auto value = args.value("config-api-key"))
+        settings.apiKey = *value;
+    return settings;
+}
+
+QCoro::Task<void> run(CliContext& context)
+{
+    if (auto dir = context.args.value("data-dir"))
+        setDataDirectoryOverride(QString::fromStdString(*dir));
+    ConfigProvider provider{FirebaseConfigService(settingsFrom(context.args))};
+    co_await provider.load();
+    context.print(provider.config().toJson());
+    if (provider.error())
+        throw ConfigLoadFailure(*provider.error());
+}
+
+const bool registered = registerCommand(
+    {"config",
+     "config [--config-base-url URL] [--config-project ID] [--config-api-key KEY] [--data-dir DIR]",
+     {"config-base-url", "config-project", "config-api-key", "data-dir"},
+     {},
+     &run});
+
+} // namespace
