@@ -8,6 +8,11 @@
 #include "services/app_paths.h"
 #include "services/config_settings.h"
 #include "services/errors.h"
+#include "services/preferences_store.h"
+
+#include <QDir>
+
+#include <memory>
 
 namespace {
 
@@ -34,7 +39,14 @@ QCoro::Task<void> run(CliContext& context)
 {
     if (auto dir = context.args.value("data-dir"))
         setDataDirectoryOverride(QString::fromStdString(*dir));
-    ConfigProvider provider{FirebaseConfigService(settingsFrom(context.args))};
+    // The application's store file, opened for this command only: closing it before the program
+    // ends keeps its database connection from outliving Qt's SQL drivers at exit.
+    std::unique_ptr<PreferencesStore> store;
+    ConfigProvider provider{FirebaseConfigService(settingsFrom(context.args)), [&store]() -> PreferencesStore& {
+        if (!store)
+            store = std::make_unique<PreferencesStore>(QDir(dataDirectory()).filePath("preferences.sqlite"));
+        return *store;
+    }};
     co_await provider.load();
     context.print(provider.config().toJson());
     if (provider.error())
