@@ -9,28 +9,24 @@ namespace {
 
 using json = nlohmann::json;
 
-[[noreturn]] void wrongType(const char* key, const char* expected, const json& value)
-{
+[[noreturn]] void wrongType(const char* key, const char* expected, const json& value) {
     throw OrvException(std::string("Unexpected type: \"") + key + "\" must be " + expected + ", not " +
                        value.type_name());
 }
 
-const json* present(const json& object, const char* key)
-{
+const json* present(const json& object, const char* key) {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null())
         return nullptr;
     return &*it;
 }
 
-void requireObject(const json& value, const char* what)
-{
+void requireObject(const json& value, const char* what) {
     if (!value.is_object())
         wrongType(what, "an object", value);
 }
 
-std::string readString(const json& object, const char* key, std::string fallback)
-{
+std::string readString(const json& object, const char* key, std::string fallback) {
     const json* value = present(object, key);
     if (!value)
         return fallback;
@@ -39,8 +35,7 @@ std::string readString(const json& object, const char* key, std::string fallback
     return value->get<std::string>();
 }
 
-bool readBool(const json& object, const char* key, bool fallback)
-{
+bool readBool(const json& object, const char* key, bool fallback) {
     const json* value = present(object, key);
     if (!value)
         return fallback;
@@ -49,8 +44,7 @@ bool readBool(const json& object, const char* key, bool fallback)
     return value->get<bool>();
 }
 
-double readNumber(const json& object, const char* key, double fallback)
-{
+double readNumber(const json& object, const char* key, double fallback) {
     const json* value = present(object, key);
     if (!value)
         return fallback;
@@ -59,8 +53,7 @@ double readNumber(const json& object, const char* key, double fallback)
     return value->get<double>();
 }
 
-template <typename Record> Record readRecord(const json& object, const char* key, const Record& fallback)
-{
+template <typename Record> Record readRecord(const json& object, const char* key, const Record& fallback) {
     const json* value = present(object, key);
     if (!value)
         return fallback;
@@ -72,14 +65,12 @@ template <typename Record> Record readRecord(const json& object, const char* key
 
 // --- PortalFeatures ---------------------------------------------------------------------------
 
-const PortalFeatures& PortalFeatures::defaults()
-{
+const PortalFeatures& PortalFeatures::defaults() {
     static const PortalFeatures value;
     return value;
 }
 
-PortalFeatures PortalFeatures::fromJson(const json& json)
-{
+PortalFeatures PortalFeatures::fromJson(const json& json) {
     requireObject(json, "features");
     const Fields d;
     return PortalFeatures({
@@ -91,16 +82,17 @@ PortalFeatures PortalFeatures::fromJson(const json& json)
     });
 }
 
-nlohmann::ordered_json PortalFeatures::toJson() const
-{
-    return {{"liveTV", _f.liveTV}, {"vodMovies", _f.vodMovies}, {"series", _f.series},
-            {"catchup", _f.catchup}, {"radio", _f.radio}};
+nlohmann::ordered_json PortalFeatures::toJson() const {
+    return {{"liveTV", _f.liveTV},
+            {"vodMovies", _f.vodMovies},
+            {"series", _f.series},
+            {"catchup", _f.catchup},
+            {"radio", _f.radio}};
 }
 
 // --- PortalConfig -----------------------------------------------------------------------------
 
-PortalConfig PortalConfig::fromJson(const json& json)
-{
+PortalConfig PortalConfig::fromJson(const json& json) {
     requireObject(json, "portal");
     const Fields d;
     return PortalConfig({
@@ -111,21 +103,21 @@ PortalConfig PortalConfig::fromJson(const json& json)
     });
 }
 
-nlohmann::ordered_json PortalConfig::toJson() const
-{
-    return {{"name", _f.name}, {"address", _f.address}, {"enabled", _f.enabled}, {"features", _f.features.toJson()}};
+nlohmann::ordered_json PortalConfig::toJson() const {
+    return {{"name", _f.name},
+            {"address", _f.address},
+            {"enabled", _f.enabled},
+            {"features", _f.features.toJson()}};
 }
 
 // --- AppThemeConfig ---------------------------------------------------------------------------
 
-const AppThemeConfig& AppThemeConfig::defaults()
-{
+const AppThemeConfig& AppThemeConfig::defaults() {
     static const AppThemeConfig value;
     return value;
 }
 
-std::optional<Argb> AppThemeConfig::_parseColor(const std::string& text)
-{
+std::optional<Argb> AppThemeConfig::_parseColor(const std::string& text) {
     if (text.empty())
         return std::nullopt;
     std::string digits = text;
@@ -144,8 +136,7 @@ std::optional<Argb> AppThemeConfig::_parseColor(const std::string& text)
     return digits.size() == 6 ? (0xFF000000u | value) : value;
 }
 
-AppThemeConfig AppThemeConfig::fromJson(const json& json)
-{
+AppThemeConfig AppThemeConfig::fromJson(const json& json) {
     requireObject(json, "theme");
     const Fields d;
     return AppThemeConfig({
@@ -158,26 +149,20 @@ AppThemeConfig AppThemeConfig::fromJson(const json& json)
     });
 }
 
-nlohmann::ordered_json AppThemeConfig::toJson() const
-{
-    return {{"primaryColor", _f.primaryColor},
-            {"accentColor", _f.accentColor},
-            {"backgroundColor", _f.backgroundColor},
-            {"backgroundImageUrl", _f.backgroundImageUrl},
-            {"containerOpacity", _f.containerOpacity},
-            {"themeMode", _f.themeMode}};
+nlohmann::ordered_json AppThemeConfig::toJson() const {
+    return {{"primaryColor", _f.primaryColor},         {"accentColor", _f.accentColor},
+            {"backgroundColor", _f.backgroundColor},   {"backgroundImageUrl", _f.backgroundImageUrl},
+            {"containerOpacity", _f.containerOpacity}, {"themeMode", _f.themeMode}};
 }
 
 // --- PlatformVersionConfig / AppVersionsConfig ------------------------------------------------
 
-const PlatformVersionConfig& PlatformVersionConfig::defaults()
-{
+const PlatformVersionConfig& PlatformVersionConfig::defaults() {
     static const PlatformVersionConfig value;
     return value;
 }
 
-PlatformVersionConfig PlatformVersionConfig::fromJson(const json& json)
-{
+PlatformVersionConfig PlatformVersionConfig::fromJson(const json& json) {
     requireObject(json, "platform version");
     const Fields d;
     return PlatformVersionConfig({
@@ -187,19 +172,18 @@ PlatformVersionConfig PlatformVersionConfig::fromJson(const json& json)
     });
 }
 
-nlohmann::ordered_json PlatformVersionConfig::toJson() const
-{
-    return {{"latestVersion", _f.latestVersion}, {"forceUpdate", _f.forceUpdate}, {"updateMessage", _f.updateMessage}};
+nlohmann::ordered_json PlatformVersionConfig::toJson() const {
+    return {{"latestVersion", _f.latestVersion},
+            {"forceUpdate", _f.forceUpdate},
+            {"updateMessage", _f.updateMessage}};
 }
 
-const AppVersionsConfig& AppVersionsConfig::defaults()
-{
+const AppVersionsConfig& AppVersionsConfig::defaults() {
     static const AppVersionsConfig value;
     return value;
 }
 
-AppVersionsConfig AppVersionsConfig::fromJson(const json& json)
-{
+AppVersionsConfig AppVersionsConfig::fromJson(const json& json) {
     requireObject(json, "appVersions");
     const auto& d = PlatformVersionConfig::defaults();
     return AppVersionsConfig({
@@ -209,21 +193,18 @@ AppVersionsConfig AppVersionsConfig::fromJson(const json& json)
     });
 }
 
-nlohmann::ordered_json AppVersionsConfig::toJson() const
-{
+nlohmann::ordered_json AppVersionsConfig::toJson() const {
     return {{"android", _f.android.toJson()}, {"web", _f.web.toJson()}, {"windows", _f.windows.toJson()}};
 }
 
 // --- AppRemoteConfig --------------------------------------------------------------------------
 
-const AppRemoteConfig& AppRemoteConfig::defaults()
-{
+const AppRemoteConfig& AppRemoteConfig::defaults() {
     static const AppRemoteConfig value;
     return value;
 }
 
-std::vector<PortalConfig> AppRemoteConfig::activePortals() const
-{
+std::vector<PortalConfig> AppRemoteConfig::activePortals() const {
     std::vector<PortalConfig> active;
     for (const auto& portal : _f.portals)
         if (portal.enabled() && !portal.address().empty())
@@ -231,13 +212,11 @@ std::vector<PortalConfig> AppRemoteConfig::activePortals() const
     return active;
 }
 
-std::string AppRemoteConfig::liveStreamExtension() const
-{
+std::string AppRemoteConfig::liveStreamExtension() const {
     return _f.defaultStreamType == "hls" ? "m3u8" : "ts";
 }
 
-AppRemoteConfig AppRemoteConfig::fromJson(const json& json)
-{
+AppRemoteConfig AppRemoteConfig::fromJson(const json& json) {
     requireObject(json, "configuration");
     std::vector<PortalConfig> portals;
     if (const auto* list = present(json, "portals")) {
@@ -263,8 +242,7 @@ AppRemoteConfig AppRemoteConfig::fromJson(const json& json)
     });
 }
 
-nlohmann::ordered_json AppRemoteConfig::toJson() const
-{
+nlohmann::ordered_json AppRemoteConfig::toJson() const {
     auto portals = nlohmann::ordered_json::array();
     for (const auto& portal : _f.portals)
         portals.push_back(portal.toJson());

@@ -10,10 +10,11 @@
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
-QVariantMap featuresMap(const PortalFeatures& f)
-{
+QVariantMap featuresMap(const PortalFeatures& f) {
     return {{"liveTV", f.liveTV()},
             {"vodMovies", f.vodMovies()},
             {"series", f.series()},
@@ -24,20 +25,17 @@ QVariantMap featuresMap(const PortalFeatures& f)
 } // namespace
 
 ConfigProvider::ConfigProvider(FirebaseConfigService service, StoreAccess store, QObject* parent)
-    : QObject(parent), _service(std::move(service)), _store(std::move(store))
-{
+    : QObject(parent), _service(std::move(service)), _store(std::move(store)) {
     if (!_store)
-        _store = [] () -> PreferencesStore& { return PreferencesStore::instance(); };
+        _store = []() -> PreferencesStore& { return PreferencesStore::instance(); };
 }
 
-void ConfigProvider::loadConfig()
-{
+void ConfigProvider::loadConfig() {
     // The task runs on by itself; load() never throws.
     load();
 }
 
-QCoro::Task<void> ConfigProvider::load()
-{
+QCoro::Task<void> ConfigProvider::load() {
     QPointer<ConfigProvider> self(this);
     _isLoading = true;
     _error.reset();
@@ -69,13 +67,11 @@ QCoro::Task<void> ConfigProvider::load()
     emit changed();
 }
 
-void ConfigProvider::_cacheConfig(const AppRemoteConfig& config)
-{
+void ConfigProvider::_cacheConfig(const AppRemoteConfig& config) {
     _store().setString(cacheKey, config.toJson().dump());
 }
 
-std::optional<AppRemoteConfig> ConfigProvider::_loadCachedConfig()
-{
+std::optional<AppRemoteConfig> ConfigProvider::_loadCachedConfig() {
     // Any failure here, of the store itself or of decoding its value, means there is no usable
     // copy; an undecodable value is left where it is.
     try {
@@ -91,16 +87,16 @@ std::optional<AppRemoteConfig> ConfigProvider::_loadCachedConfig()
     }
 }
 
-QString ConfigProvider::errorQString() const { return _error ? qs(*_error) : QString(); }
+QString ConfigProvider::errorQString() const {
+    return _error ? qs(*_error) : QString();
+}
 
-QVariantMap ConfigProvider::configMap() const
-{
+QVariantMap ConfigProvider::configMap() const {
     const std::string text = _config.toJson().dump();
     return QJsonDocument::fromJson(QByteArray::fromStdString(text)).toVariant().toMap();
 }
 
-QVariantList ConfigProvider::activePortalList() const
-{
+QVariantList ConfigProvider::activePortalList() const {
     QVariantList list;
     for (const auto& portal : _config.activePortals())
         list.append(QVariantMap{{"name", qs(portal.name())},
@@ -109,15 +105,15 @@ QVariantList ConfigProvider::activePortalList() const
     return list;
 }
 
-QString ConfigProvider::liveStreamExtension() const { return qs(_config.liveStreamExtension()); }
+QString ConfigProvider::liveStreamExtension() const {
+    return qs(_config.liveStreamExtension());
+}
 
-QString ConfigProvider::colorText(Argb color)
-{
+QString ConfigProvider::colorText(Argb color) {
     return QStringLiteral("#%1").arg(color, 8, 16, QLatin1Char('0')).toUpper();
 }
 
-QVariantMap ConfigProvider::themeMap() const
-{
+QVariantMap ConfigProvider::themeMap() const {
     const auto& theme = _config.theme();
     return {{"primary", colorText(theme.primary())},
             {"accent", colorText(theme.accent())},
@@ -131,8 +127,7 @@ QVariantMap ConfigProvider::themeMap() const
             {"themeMode", qs(theme.themeMode())}};
 }
 
-QVariantMap ConfigProvider::updateInfoMap() const
-{
+QVariantMap ConfigProvider::updateInfoMap() const {
     const UpdateInfo info = UpdateService().checkForUpdate(_config);
     return {{"hasUpdate", info.hasUpdate},
             {"forceUpdate", info.forceUpdate},

@@ -10,28 +10,24 @@
 
 namespace {
 
-std::optional<std::string> environmentValue(const char* name)
-{
+std::optional<std::string> environmentValue(const char* name) {
     if (!qEnvironmentVariableIsSet(name))
         return std::nullopt;
     return qEnvironmentVariable(name).toStdString();
 }
 
-ConfigSettings& current()
-{
+ConfigSettings& current() {
     static ConfigSettings settings = ConfigSettings::fromEnvironment();
     return settings;
 }
 
 } // namespace
 
-ConfigSettings ConfigSettings::fromBuild()
-{
+ConfigSettings ConfigSettings::fromBuild() {
     return {ORV_CONFIG_BASE_URL, ORV_CONFIG_PROJECT, ORV_CONFIG_API_KEY};
 }
 
-ConfigSettings ConfigSettings::fromEnvironment()
-{
+ConfigSettings ConfigSettings::fromEnvironment() {
     ConfigSettings settings = fromBuild();
     if (auto value = environmentValue("ORV_CONFIG_BASE_URL"))
         settings.baseUrl = *value;
@@ -42,8 +38,7 @@ ConfigSettings ConfigSettings::fromEnvironment()
     return settings;
 }
 
-ConfigSettings ConfigSettings::fromArguments(const QStringList& arguments)
-{
+ConfigSettings ConfigSettings::fromArguments(const QStringList& arguments) {
     ConfigSettings settings = fromEnvironment();
     const std::pair<QString, std::string ConfigSettings::*> options[] = {
         {QStringLiteral("--config-base-url"), &ConfigSettings::baseUrl},
@@ -67,8 +62,7 @@ ConfigSettings ConfigSettings::fromArguments(const QStringList& arguments)
     return settings;
 }
 
-bool isLoopbackHost(const std::string& host)
-{
+bool isLoopbackHost(const std::string& host) {
     const QString name = QString::fromStdString(host).toLower();
     if (name == u"localhost")
         return true;
@@ -78,8 +72,7 @@ bool isLoopbackHost(const std::string& host)
     return address.isLoopback();
 }
 
-std::string ConfigSettings::documentUrl() const
-{
+std::string ConfigSettings::documentUrl() const {
     if (project.empty())
         throw OrvException("No configuration project is set (build with ORV_CONFIG_PROJECT, or start with "
                            "--config-project or the ORV_CONFIG_PROJECT environment variable)");
@@ -108,6 +101,10 @@ std::string ConfigSettings::documentUrl() const
     return address;
 }
 
-const ConfigSettings& currentConfigSettings() { return current(); }
+const ConfigSettings& currentConfigSettings() {
+    return current();
+}
 
-void setCurrentConfigSettings(ConfigSettings settings) { current() = std::move(settings); }
+void setCurrentConfigSettings(ConfigSettings settings) {
+    current() = std::move(settings);
+}

@@ -14,50 +14,50 @@ namespace {
 
 // Follows `path` from `start`; none when a step is missing or null. Every step but the last must be
 // an object: anything else there is a malformed document.
-std::optional<Element> follow(std::optional<Element> start, std::initializer_list<std::string_view> path)
-{
+std::optional<Element> follow(std::optional<Element> start, std::initializer_list<std::string_view> path) {
     std::optional<Element> at = start;
     for (const auto key : path) {
         if (!at)
             return std::nullopt;
-        at = panel_json::find(panel_json::expectObject(*at, "the value holding \"" + std::string(key) + "\""), key);
+        at = panel_json::find(panel_json::expectObject(*at, "the value holding \"" + std::string(key) + "\""),
+                              key);
     }
     return at;
 }
 
-std::optional<Element> field(Object fields, std::string_view key) { return panel_json::find(fields, key); }
+std::optional<Element> field(Object fields, std::string_view key) {
+    return panel_json::find(fields, key);
+}
 
 // The "fields" object of a map-typed field; none when any step is absent.
-std::optional<Object> mapFields(std::optional<Element> typedValue, std::string_view what)
-{
+std::optional<Object> mapFields(std::optional<Element> typedValue, std::string_view what) {
     auto fields = follow(typedValue, {"mapValue", "fields"});
     if (!fields)
         return std::nullopt;
     return panel_json::expectObject(*fields, what);
 }
 
-std::string stringField(Object fields, std::string_view key, std::string_view fallback)
-{
+std::string stringField(Object fields, std::string_view key, std::string_view fallback) {
     auto value = follow(field(fields, key), {"stringValue"});
     if (!value)
         return std::string(fallback);
     if (!value->is_string())
-        throw OrvException("Unexpected type: the stringValue of \"" + std::string(key) + "\" is not a string");
+        throw OrvException("Unexpected type: the stringValue of \"" + std::string(key) +
+                           "\" is not a string");
     return std::string(value->get_string().value_unsafe());
 }
 
-bool boolField(Object fields, std::string_view key, bool fallback)
-{
+bool boolField(Object fields, std::string_view key, bool fallback) {
     auto value = follow(field(fields, key), {"booleanValue"});
     if (!value)
         return fallback;
     if (!value->is_bool())
-        throw OrvException("Unexpected type: the booleanValue of \"" + std::string(key) + "\" is not a boolean");
+        throw OrvException("Unexpected type: the booleanValue of \"" + std::string(key) +
+                           "\" is not a boolean");
     return value->get_bool().value_unsafe();
 }
 
-std::optional<double> parseReal(const std::string& text)
-{
+std::optional<double> parseReal(const std::string& text) {
     double value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
@@ -68,12 +68,9 @@ std::optional<double> parseReal(const std::string& text)
 } // namespace
 
 FirebaseConfigService::FirebaseConfigService(ConfigSettings settings, std::chrono::milliseconds timeLimit)
-    : _settings(std::move(settings)), _timeLimit(timeLimit)
-{
-}
+    : _settings(std::move(settings)), _timeLimit(timeLimit) {}
 
-QCoro::Task<AppRemoteConfig> FirebaseConfigService::fetchConfig() const
-{
+QCoro::Task<AppRemoteConfig> FirebaseConfigService::fetchConfig() const {
     // Checked before anything is sent: a half-built or plain-HTTP address is never called.
     const QString url = QString::fromStdString(_settings.documentUrl());
     const auto limit = _timeLimit;
@@ -87,8 +84,7 @@ QCoro::Task<AppRemoteConfig> FirebaseConfigService::fetchConfig() const
     co_return parseDocument(decodeBody(response.body, response.contentType));
 }
 
-AppRemoteConfig FirebaseConfigService::parseDocument(std::string_view utf8)
-{
+AppRemoteConfig FirebaseConfigService::parseDocument(std::string_view utf8) {
     const panel_json::Document document(utf8);
     const Object root = panel_json::expectObject(document.root(), "the configuration document");
     const auto fields = panel_json::find(root, "fields");
@@ -97,10 +93,10 @@ AppRemoteConfig FirebaseConfigService::parseDocument(std::string_view utf8)
     return _parseFirestoreFields(panel_json::expectObject(*fields, "fields"));
 }
 
-AppRemoteConfig FirebaseConfigService::_parseFirestoreFields(Object fields)
-{
+AppRemoteConfig FirebaseConfigService::_parseFirestoreFields(Object fields) {
     std::vector<PortalConfig> portals;
-    if (auto values = follow(field(fields, "portals"), {"arrayValue", "values"}); values && values->is_array()) {
+    if (auto values = follow(field(fields, "portals"), {"arrayValue", "values"});
+        values && values->is_array()) {
         const panel_json::Array list = panel_json::expectArray(*values, "portals");
         for (const Element element : list) {
             const Object typed = panel_json::expectObject(element, "portal");
@@ -146,8 +142,7 @@ AppRemoteConfig FirebaseConfigService::_parseFirestoreFields(Object fields)
     });
 }
 
-PortalConfig FirebaseConfigService::_parsePortal(Object fields)
-{
+PortalConfig FirebaseConfigService::_parsePortal(Object fields) {
     const auto featureFields = mapFields(field(fields, "features"), "features");
     PortalFeatures features = PortalFeatures::defaults();
     if (featureFields) {
@@ -169,8 +164,7 @@ PortalConfig FirebaseConfigService::_parsePortal(Object fields)
     });
 }
 
-AppVersionsConfig FirebaseConfigService::_parseAppVersions(Object fields)
-{
+AppVersionsConfig FirebaseConfigService::_parseAppVersions(Object fields) {
     return AppVersionsConfig({
         .android = _parsePlatformVersion(mapFields(field(fields, "android"), "android")),
         .web = _parsePlatformVersion(mapFields(field(fields, "web"), "web")),
@@ -178,8 +172,7 @@ AppVersionsConfig FirebaseConfigService::_parseAppVersions(Object fields)
     });
 }
 
-PlatformVersionConfig FirebaseConfigService::_parsePlatformVersion(std::optional<Object> fields)
-{
+PlatformVersionConfig FirebaseConfigService::_parsePlatformVersion(std::optional<Object> fields) {
     if (!fields)
         return PlatformVersionConfig::defaults();
     const PlatformVersionConfig::Fields d;
@@ -190,8 +183,7 @@ PlatformVersionConfig FirebaseConfigService::_parsePlatformVersion(std::optional
     });
 }
 
-double FirebaseConfigService::_parseDouble(std::optional<Element> typedValue)
-{
+double FirebaseConfigService::_parseDouble(std::optional<Element> typedValue) {
     constexpr double fallback = 0.1;
     if (!typedValue)
         return fallback;

@@ -7,8 +7,7 @@
 
 namespace {
 
-std::vector<long long> versionNumbers(std::string_view text)
-{
+std::vector<long long> versionNumbers(std::string_view text) {
     std::vector<long long> numbers;
     for (;;) {
         const auto dot = text.find('.');
@@ -24,8 +23,7 @@ std::vector<long long> versionNumbers(std::string_view text)
 
 } // namespace
 
-bool UpdateService::_isNewerVersion(const std::string& latest)
-{
+bool UpdateService::_isNewerVersion(const std::string& latest) {
     if (latest.empty())
         return false;
     const auto candidate = versionNumbers(latest);
@@ -36,8 +34,7 @@ bool UpdateService::_isNewerVersion(const std::string& latest)
     return false;
 }
 
-UpdateInfo UpdateService::checkForUpdate(const AppRemoteConfig& config) const
-{
+UpdateInfo UpdateService::checkForUpdate(const AppRemoteConfig& config) const {
     const auto& windows = config.appVersions().windows();
     return UpdateInfo{
         .hasUpdate = _isNewerVersion(windows.latestVersion()),

@@ -8,23 +8,23 @@
 
 namespace {
 
-AppRemoteConfig parse(const std::string& fields) { return FirebaseConfigService::parseDocument(R"({"fields":)" + fields + "}"); }
+AppRemoteConfig parse(const std::string& fields) {
+    return FirebaseConfigService::parseDocument(R"({"fields":)" + fields + "}");
+}
 
-AppRemoteConfig withTheme(const std::string& themeFields)
-{
+AppRemoteConfig withTheme(const std::string& themeFields) {
     return parse(R"({"theme":{"mapValue":{"fields":)" + themeFields + "}}}");
 }
 
 } // namespace
 
-TEST(ConfigDocument, MissingOrEmptyFieldsGiveTheDefaultRecord)
-{
-    for (const char* body : {R"({})", R"({"name":"projects/p/documents/x"})", R"({"fields":null})", R"({"fields":{}})"})
+TEST(ConfigDocument, MissingOrEmptyFieldsGiveTheDefaultRecord) {
+    for (const char* body :
+         {R"({})", R"({"name":"projects/p/documents/x"})", R"({"fields":null})", R"({"fields":{}})"})
         EXPECT_EQ(FirebaseConfigService::parseDocument(body), AppRemoteConfig::defaults()) << body;
 }
 
-TEST(ConfigDocument, ReadsEveryTypedValue)
-{
+TEST(ConfigDocument, ReadsEveryTypedValue) {
     const auto config = parse(R"({
         "portals": {"arrayValue": {"values": [
             {"mapValue": {"fields": {"name": {"stringValue": "One"}, "address": {"stringValue": "http://one"},
@@ -45,8 +45,11 @@ TEST(ConfigDocument, ReadsEveryTypedValue)
     })");
 
     ASSERT_EQ(config.portals().size(), 2u);
-    EXPECT_EQ(config.portals()[0], PortalConfig({.name = "One", .address = "http://one", .enabled = true,
-                                                 .features = PortalFeatures({.series = false, .radio = true})}));
+    EXPECT_EQ(config.portals()[0],
+              PortalConfig({.name = "One",
+                            .address = "http://one",
+                            .enabled = true,
+                            .features = PortalFeatures({.series = false, .radio = true})}));
     EXPECT_EQ(config.portals()[1], PortalConfig({.name = "Two"}));
     EXPECT_EQ(config.liveStreamExtension(), "m3u8");
     EXPECT_FALSE(config.showExpiration());
@@ -55,12 +58,12 @@ TEST(ConfigDocument, ReadsEveryTypedValue)
     EXPECT_EQ(config.theme().accent(), 0x80FF0000u);
     EXPECT_EQ(config.theme().primaryColor(), "#1E40AF");
     EXPECT_TRUE(config.theme().hasBackgroundImage());
-    EXPECT_EQ(config.appVersions().windows(), PlatformVersionConfig({.latestVersion = "1.2.0", .forceUpdate = true}));
+    EXPECT_EQ(config.appVersions().windows(),
+              PlatformVersionConfig({.latestVersion = "1.2.0", .forceUpdate = true}));
     EXPECT_EQ(config.appVersions().android(), PlatformVersionConfig::defaults());
 }
 
-TEST(ConfigDocument, AnotherKindFallsBack)
-{
+TEST(ConfigDocument, AnotherKindFallsBack) {
     const auto config = parse(R"({
         "showExpiration": {"stringValue": "false"},
         "showSettingsButton": {"booleanValue": null},
@@ -72,27 +75,30 @@ TEST(ConfigDocument, AnotherKindFallsBack)
     EXPECT_EQ(config, AppRemoteConfig::defaults());
 }
 
-TEST(ConfigDocument, OpacityNumberRule)
-{
+TEST(ConfigDocument, OpacityNumberRule) {
     struct Case {
         const char* typedValue;
         double opacity;
     };
     const Case cases[] = {
-        {R"({"integerValue": "1"})", 1.0},      {R"({"integerValue": 2})", 2.0},
-        {R"({"doubleValue": 0.25})", 0.25},     {R"({"doubleValue": 1})", 1.0},
-        {R"({"integerValue": "abc"})", 0.1},    {R"({"integerValue": "1e999"})", 0.1},
-        {R"({"stringValue": "0.5"})", 0.1},     {R"({"doubleValue": null, "integerValue": "3"})", 3.0},
+        {R"({"integerValue": "1"})", 1.0},
+        {R"({"integerValue": 2})", 2.0},
+        {R"({"doubleValue": 0.25})", 0.25},
+        {R"({"doubleValue": 1})", 1.0},
+        {R"({"integerValue": "abc"})", 0.1},
+        {R"({"integerValue": "1e999"})", 0.1},
+        {R"({"stringValue": "0.5"})", 0.1},
+        {R"({"doubleValue": null, "integerValue": "3"})", 3.0},
         {R"(null)", 0.1},
     };
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(withTheme(std::string(R"({"containerOpacity":)") + c.typedValue + "}").theme().containerOpacity(),
-                         c.opacity)
+        EXPECT_DOUBLE_EQ(
+            withTheme(std::string(R"({"containerOpacity":)") + c.typedValue + "}").theme().containerOpacity(),
+            c.opacity)
             << c.typedValue;
 }
 
-TEST(ConfigDocument, StructuralSurprisesFail)
-{
+TEST(ConfigDocument, StructuralSurprisesFail) {
     const char* bodies[] = {
         R"({"fields": []})",
         R"({"fields": "x"})",

@@ -12,8 +12,7 @@
 
 namespace {
 
-PanelOptions smallPanel()
-{
+PanelOptions smallPanel() {
     PanelOptions options;
     options.channels = 5;
     options.movies = 5;
@@ -21,8 +20,7 @@ PanelOptions smallPanel()
     return options;
 }
 
-std::string fetchFailure(const FirebaseConfigService& service)
-{
+std::string fetchFailure(const FirebaseConfigService& service) {
     try {
         await(service.fetchConfig());
     } catch (const std::exception& e) {
@@ -33,8 +31,7 @@ std::string fetchFailure(const FirebaseConfigService& service)
 
 } // namespace
 
-TEST(ConfigFetch, ReadsWhatTheServiceWrites)
-{
+TEST(ConfigFetch, ReadsWhatTheServiceWrites) {
     PanelServer server(smallPanel());
     DemoConfig demo;
     demo.portals = {{.name = "A", .address = server.baseUrl(), .series = false, .radio = true},
@@ -55,24 +52,35 @@ TEST(ConfigFetch, ReadsWhatTheServiceWrites)
     const AppRemoteConfig config = await(service.fetchConfig());
 
     const AppRemoteConfig expected({
-        .portals = {PortalConfig({.name = "A", .address = server.baseUrl(), .enabled = true,
-                                  .features = PortalFeatures({.liveTV = true, .vodMovies = true, .series = false,
-                                                              .catchup = false, .radio = true})}),
+        .portals = {PortalConfig({.name = "A",
+                                  .address = server.baseUrl(),
+                                  .enabled = true,
+                                  .features = PortalFeatures({.liveTV = true,
+                                                              .vodMovies = true,
+                                                              .series = false,
+                                                              .catchup = false,
+                                                              .radio = true})}),
                     PortalConfig({.name = "B", .address = "", .enabled = true, .features = {}}),
-                    PortalConfig({.name = "C", .address = "http://c.example", .enabled = false, .features = {}})},
+                    PortalConfig(
+                        {.name = "C", .address = "http://c.example", .enabled = false, .features = {}})},
         .defaultStreamType = "hls",
         .showExpiration = true,
         .showSettingsButton = false,
         .apkDownloadUrl = "",
         .webAppUrl = "",
         .windowsDownloadUrl = server.baseUrl() + "/download/setup.exe",
-        .theme = AppThemeConfig({.primaryColor = "112233", .accentColor = "#3B82F6", .backgroundColor = "#0A0E14",
-                                 .backgroundImageUrl = server.baseUrl() + "/bg.jpg", .containerOpacity = 0.35,
+        .theme = AppThemeConfig({.primaryColor = "112233",
+                                 .accentColor = "#3B82F6",
+                                 .backgroundColor = "#0A0E14",
+                                 .backgroundImageUrl = server.baseUrl() + "/bg.jpg",
+                                 .containerOpacity = 0.35,
                                  .themeMode = "light"}),
         .appVersions = AppVersionsConfig({
-            .android = PlatformVersionConfig({.latestVersion = "3.0.0", .forceUpdate = false, .updateMessage = ""}),
+            .android =
+                PlatformVersionConfig({.latestVersion = "3.0.0", .forceUpdate = false, .updateMessage = ""}),
             .web = PlatformVersionConfig::defaults(),
-            .windows = PlatformVersionConfig({.latestVersion = "1.4.2", .forceUpdate = true, .updateMessage = "Nova versão"}),
+            .windows = PlatformVersionConfig(
+                {.latestVersion = "1.4.2", .forceUpdate = true, .updateMessage = "Nova versão"}),
         }),
     });
     EXPECT_EQ(config, expected);
@@ -80,8 +88,7 @@ TEST(ConfigFetch, ReadsWhatTheServiceWrites)
     EXPECT_EQ(config.activePortals()[0].name(), "A");
 }
 
-TEST(ConfigFetch, StatusesAndBodies)
-{
+TEST(ConfigFetch, StatusesAndBodies) {
     PanelServer server(smallPanel());
     const FirebaseConfigService service({server.configBaseUrl(), PanelServer::configProject, "demo"});
 
@@ -95,8 +102,9 @@ TEST(ConfigFetch, StatusesAndBodies)
     EXPECT_NE(fetchFailure(service), "(no failure)");
 
     server.clearFaults();
-    for (const char* body : {R"({"name":"projects/demo/databases/(default)/documents/player_orv_config/android"})",
-                             R"({"fields":{}})"}) {
+    for (const char* body :
+         {R"({"name":"projects/demo/databases/(default)/documents/player_orv_config/android"})",
+          R"({"fields":{}})"}) {
         server.setConfigDocumentJson(body);
         EXPECT_EQ(await(service.fetchConfig()), AppRemoteConfig::defaults()) << body;
     }

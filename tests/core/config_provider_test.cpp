@@ -20,8 +20,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-PanelOptions smallPanel()
-{
+PanelOptions smallPanel() {
     PanelOptions options;
     options.channels = 5;
     options.movies = 5;
@@ -32,14 +31,14 @@ PanelOptions smallPanel()
 class ConfigProviderTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    std::unique_ptr<PreferencesStore> store = std::make_unique<PreferencesStore>(dir.filePath("prefs.sqlite"));
+    std::unique_ptr<PreferencesStore> store =
+        std::make_unique<PreferencesStore>(dir.filePath("prefs.sqlite"));
     PanelServer server{smallPanel()};
 
     ConfigSettings settings() const { return {server.configBaseUrl(), PanelServer::configProject, "demo"}; }
 
     // A base address where nothing listens.
-    static std::string deadBaseUrl()
-    {
+    static std::string deadBaseUrl() {
         std::string base;
         {
             PanelServer gone(smallPanel());
@@ -48,26 +47,25 @@ protected:
         return base;
     }
 
-    std::unique_ptr<ConfigProvider> provider(ConfigSettings s, std::chrono::milliseconds limit = 5s)
-    {
+    std::unique_ptr<ConfigProvider> provider(ConfigSettings s, std::chrono::milliseconds limit = 5s) {
         auto p = std::make_unique<ConfigProvider>(FirebaseConfigService(std::move(s), limit),
                                                   [this]() -> PreferencesStore& { return *store; });
-        QObject::connect(p.get(), &ConfigProvider::changed, [this, raw = p.get()] {
-            notifications.push_back(raw->isLoading());
-        });
+        QObject::connect(p.get(), &ConfigProvider::changed,
+                         [this, raw = p.get()] { notifications.push_back(raw->isLoading()); });
         return p;
     }
 
     // Loads and checks the holder's notification contract: loading on the first, settled on the second.
-    void load(ConfigProvider& p)
-    {
+    void load(ConfigProvider& p) {
         notifications.clear();
         await(p.load());
         EXPECT_EQ(notifications, (std::vector<bool>{true, false}));
         EXPECT_FALSE(p.isLoading());
     }
 
-    AppRemoteConfig served() const { return FirebaseConfigService::parseDocument(PanelServer::configDocumentJson(server.config())); }
+    AppRemoteConfig served() const {
+        return FirebaseConfigService::parseDocument(PanelServer::configDocumentJson(server.config()));
+    }
     std::optional<std::string> cached() { return store->getString(ConfigProvider::cacheKey); }
 
     std::vector<bool> notifications;
@@ -75,8 +73,7 @@ protected:
 
 } // namespace
 
-TEST_F(ConfigProviderTest, FetchedConfigIsInForceAndCached)
-{
+TEST_F(ConfigProviderTest, FetchedConfigIsInForceAndCached) {
     server.updateConfig([](DemoConfig& c) {
         c.defaultStreamType = "hls";
         c.accentColor = "#80112233";
@@ -110,8 +107,7 @@ TEST_F(ConfigProviderTest, FetchedConfigIsInForceAndCached)
     EXPECT_EQ(p->liveStreamExtension(), "ts");
 }
 
-TEST_F(ConfigProviderTest, EveryFailureFallsBackToTheCachedCopy)
-{
+TEST_F(ConfigProviderTest, EveryFailureFallsBackToTheCachedCopy) {
     auto first = provider(settings());
     load(*first);
     const AppRemoteConfig good = first->config();
@@ -157,8 +153,7 @@ TEST_F(ConfigProviderTest, EveryFailureFallsBackToTheCachedCopy)
     }
 }
 
-TEST_F(ConfigProviderTest, StatusErrorAndTimeoutTexts)
-{
+TEST_F(ConfigProviderTest, StatusErrorAndTimeoutTexts) {
     server.setFault("config", {.status = 500});
     auto p = provider(settings());
     load(*p);
@@ -171,8 +166,7 @@ TEST_F(ConfigProviderTest, StatusErrorAndTimeoutTexts)
     EXPECT_NE(slow->error()->find("timed out"), std::string::npos) << *slow->error();
 }
 
-TEST_F(ConfigProviderTest, MissingDocumentPutsTheDefaultRecordInForceAndInTheCache)
-{
+TEST_F(ConfigProviderTest, MissingDocumentPutsTheDefaultRecordInForceAndInTheCache) {
     const AppRemoteConfig earlier({.defaultStreamType = "hls"});
     store->setString(ConfigProvider::cacheKey, earlier.toJson().dump());
     server.setFault("config", {.status = 404});
@@ -184,8 +178,7 @@ TEST_F(ConfigProviderTest, MissingDocumentPutsTheDefaultRecordInForceAndInTheCac
     EXPECT_EQ(cached(), AppRemoteConfig::defaults().toJson().dump());
 }
 
-TEST_F(ConfigProviderTest, UndecodableCacheCountsAsNoCopyAndStays)
-{
+TEST_F(ConfigProviderTest, UndecodableCacheCountsAsNoCopyAndStays) {
     server.setFault("config", {.status = 503});
     for (const char* value : {"not json", "[]", R"({"showExpiration":"yes"})", R"({"portals":[1]})"}) {
         SCOPED_TRACE(value);
@@ -198,8 +191,7 @@ TEST_F(ConfigProviderTest, UndecodableCacheCountsAsNoCopyAndStays)
     }
 }
 
-TEST_F(ConfigProviderTest, BadSettingsFailAtOnceWithoutARequestAndNeverShowTheKey)
-{
+TEST_F(ConfigProviderTest, BadSettingsFailAtOnceWithoutARequestAndNeverShowTheKey) {
     ConfigSettings noProject = settings();
     noProject.project.clear();
     noProject.apiKey = "AIzaSecretKeyThatMustNeverBeShown";
@@ -233,8 +225,7 @@ TEST_F(ConfigProviderTest, BadSettingsFailAtOnceWithoutARequestAndNeverShowTheKe
     }
 }
 
-TEST_F(ConfigProviderTest, CacheWriteFailureFallsBackToTheCopyThatCanBeRead)
-{
+TEST_F(ConfigProviderTest, CacheWriteFailureFallsBackToTheCopyThatCanBeRead) {
     // A store that cannot be opened: the write inside the guarded step fails, and so does the read.
     auto p = std::make_unique<ConfigProvider>(FirebaseConfigService(settings()), []() -> PreferencesStore& {
         throw OrvException("store unavailable");

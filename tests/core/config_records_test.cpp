@@ -10,26 +10,28 @@ using nlohmann::json;
 
 namespace {
 
-AppRemoteConfig sampleConfig()
-{
+AppRemoteConfig sampleConfig() {
     return AppRemoteConfig({
-        .portals = {PortalConfig({.name = "Main", .address = "http://a.example:8080", .enabled = true,
+        .portals = {PortalConfig({.name = "Main",
+                                  .address = "http://a.example:8080",
+                                  .enabled = true,
                                   .features = PortalFeatures({.series = false, .radio = true})}),
                     PortalConfig({.name = "Off", .address = "http://b.example", .enabled = false})},
         .defaultStreamType = "hls",
         .showExpiration = false,
         .apkDownloadUrl = "https://dl.example/a.apk",
         .windowsDownloadUrl = "https://dl.example/setup.exe",
-        .theme = AppThemeConfig({.primaryColor = "#80112233", .containerOpacity = 0.25, .themeMode = "light"}),
-        .appVersions = AppVersionsConfig(
-            {.windows = PlatformVersionConfig({.latestVersion = "1.2.0", .forceUpdate = true, .updateMessage = "Olá"})}),
+        .theme =
+            AppThemeConfig({.primaryColor = "#80112233", .containerOpacity = 0.25, .themeMode = "light"}),
+        .appVersions =
+            AppVersionsConfig({.windows = PlatformVersionConfig(
+                                   {.latestVersion = "1.2.0", .forceUpdate = true, .updateMessage = "Olá"})}),
     });
 }
 
 } // namespace
 
-TEST(ConfigRecords, EmptyMapGivesDefaultsAndDefaultsWriteEveryGroupInOrder)
-{
+TEST(ConfigRecords, EmptyMapGivesDefaultsAndDefaultsWriteEveryGroupInOrder) {
     EXPECT_EQ(AppRemoteConfig::fromJson(json::object()), AppRemoteConfig());
     EXPECT_EQ(AppRemoteConfig::fromJson(json::object()), AppRemoteConfig::defaults());
 
@@ -51,8 +53,7 @@ TEST(ConfigRecords, EmptyMapGivesDefaultsAndDefaultsWriteEveryGroupInOrder)
               R"("features":{"liveTV":true,"vodMovies":true,"series":true,"catchup":false,"radio":false}})");
 }
 
-TEST(ConfigRecords, RoundTripThroughText)
-{
+TEST(ConfigRecords, RoundTripThroughText) {
     const AppRemoteConfig config = sampleConfig();
     const auto back = AppRemoteConfig::fromJson(json::parse(config.toJson().dump()));
     EXPECT_EQ(back, config);
@@ -61,8 +62,7 @@ TEST(ConfigRecords, RoundTripThroughText)
     EXPECT_EQ(back.appVersions().android(), PlatformVersionConfig::defaults());
 }
 
-TEST(ConfigRecords, WrongTypesFailTheRead)
-{
+TEST(ConfigRecords, WrongTypesFailTheRead) {
     const char* bad[] = {
         R"({"showExpiration":"true"})",
         R"({"defaultStreamType":1})",
@@ -81,24 +81,22 @@ TEST(ConfigRecords, WrongTypesFailTheRead)
         EXPECT_THROW(AppRemoteConfig::fromJson(json::parse(text)), OrvException) << text;
 }
 
-TEST(ConfigRecords, IntegerOpacityReadsAsReal)
-{
+TEST(ConfigRecords, IntegerOpacityReadsAsReal) {
     const auto config = AppRemoteConfig::fromJson(json::parse(R"({"theme":{"containerOpacity":1}})"));
     EXPECT_DOUBLE_EQ(config.theme().containerOpacity(), 1.0);
     EXPECT_EQ(config.theme().primaryColor(), "#1E40AF"); // the other theme fields keep their defaults
 }
 
-TEST(ConfigRecords, ColourParsing)
-{
+TEST(ConfigRecords, ColourParsing) {
     struct Case {
         const char* text;
         Argb primary;
     };
     const Case cases[] = {
-        {"1E40AF", 0xFF1E40AF},   {"#1E40AF", 0xFF1E40AF},  {"#80112233", 0x80112233},
-        {"1e#40af", 0xFF1E40AF},  {"#ff0000", 0xFFFF0000},  {"12345", 0xFF1E40AF},
-        {"#12345G", 0xFF1E40AF},  {"", 0xFF1E40AF},         {"##112233", 0xFF1E40AF},
-        {"-12345", 0xFF1E40AF},   {" 112233", 0xFF1E40AF},  {"#0000000", 0xFF1E40AF},
+        {"1E40AF", 0xFF1E40AF},  {"#1E40AF", 0xFF1E40AF}, {"#80112233", 0x80112233},
+        {"1e#40af", 0xFF1E40AF}, {"#ff0000", 0xFFFF0000}, {"12345", 0xFF1E40AF},
+        {"#12345G", 0xFF1E40AF}, {"", 0xFF1E40AF},        {"##112233", 0xFF1E40AF},
+        {"-12345", 0xFF1E40AF},  {" 112233", 0xFF1E40AF}, {"#0000000", 0xFF1E40AF},
     };
     for (const auto& c : cases)
         EXPECT_EQ(AppThemeConfig({.primaryColor = c.text}).primary(), c.primary) << c.text;
@@ -114,8 +112,7 @@ TEST(ConfigRecords, ColourParsing)
     EXPECT_TRUE(AppThemeConfig({.backgroundImageUrl = " "}).hasBackgroundImage());
 }
 
-TEST(ConfigRecords, ActivePortalsAndStreamExtension)
-{
+TEST(ConfigRecords, ActivePortalsAndStreamExtension) {
     const AppRemoteConfig config({.portals = {
                                       PortalConfig({.name = "a", .address = "http://a", .enabled = true}),
                                       PortalConfig({.name = "no address", .enabled = true}),

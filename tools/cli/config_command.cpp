@@ -23,8 +23,7 @@ public:
     std::string textForm() const override { return message(); }
 };
 
-ConfigSettings settingsFrom(const CliArguments& args)
-{
+ConfigSettings settingsFrom(const CliArguments& args) {
     ConfigSettings settings = ConfigSettings::fromEnvironment();
     if (auto value = args.value("config-base-url"))
         settings.baseUrl = *value;
@@ -35,18 +34,19 @@ ConfigSettings settingsFrom(const CliArguments& args)
     return settings;
 }
 
-QCoro::Task<void> run(CliContext& context)
-{
+QCoro::Task<void> run(CliContext& context) {
     if (auto dir = context.args.value("data-dir"))
         setDataDirectoryOverride(QString::fromStdString(*dir));
     // The application's store file, opened for this command only: closing it before the program
     // ends keeps its database connection from outliving Qt's SQL drivers at exit.
     std::unique_ptr<PreferencesStore> store;
-    ConfigProvider provider{FirebaseConfigService(settingsFrom(context.args)), [&store]() -> PreferencesStore& {
-        if (!store)
-            store = std::make_unique<PreferencesStore>(QDir(dataDirectory()).filePath("preferences.sqlite"));
-        return *store;
-    }};
+    ConfigProvider provider{
+        FirebaseConfigService(settingsFrom(context.args)), [&store]() -> PreferencesStore& {
+            if (!store)
+                store =
+                    std::make_unique<PreferencesStore>(QDir(dataDirectory()).filePath("preferences.sqlite"));
+            return *store;
+        }};
     co_await provider.load();
     context.print(provider.config().toJson());
     if (provider.error())
