@@ -96,18 +96,51 @@ std::vector<SubtitleTrack> subtitles(panel_json::Object answer) {
 
 namespace {
 
-template <typename T> struct Outcome {
-    std::optional<T> value;
-    std::exception_ptr error;
-    std::chrono::microseconds decodeTime{0};
-};
-
 template <typename T> std::size_t recordCount(const T&) {
     return 1;
 }
 template <typename T> std::size_t recordCount(const std::vector<T>& list) {
     return list.size();
 }
+
+// The coroutines below never build a capturing lambda inside a co_await expression: GCC 12
+// destroys such temporaries twice. The worker job is made here, in an ordinary function.
+template <typename T, typename Decode>
+QFuture<void> startDecode(const std::shared_ptr<xtream_decode::Outcome<T>>& outcome,
+                          const HttpResponse& response, Decode decode) {
+    // The result travels back through the shared slot: a QFuture would copy a list of 100k records.
+    return QtConcurrent::run([outcome, response, decode] {
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            const std::string text = decodeBody(response.body, response.contentType);
+            outcome->value.emplace(decode(panel_json::parseWithThreadParser(text)));
+        } catch (...) {
+            outcome->error = std::current_exception();
+        }
+        outcome->decodeTime = std::chrono::microseconds(clock.nsecsElapsed() / 1000);
+    });
+}
+
+template <typename T> struct ObjectDecoder {
+    T (*decode)(panel_json::Object);
+    T operator()(panel_json::Element root) const {
+        if (!root.is_object())
+            throw OrvException("Unexpected response format");
+        return decode(root.get_object().value_unsafe());
+    }
+};
+
+template <typename T> struct ListDecoder {
+    std::vector<T> operator()(panel_json::Element root) const { return xtream_decode::list<T>(root); }
+};
+
+struct GuideDecoder {
+    QDateTime now;
+    std::vector<EpgProgram> operator()(panel_json::Element root) const {
+        return xtream_decode::shortEpg(root, now);
+    }
+};
 
 } // namespace
 
@@ -125,51 +158,37 @@ void XtreamApi::setTimeLimits(std::chrono::milliseconds single, std::chrono::mil
     _listLimit = list;
 }
 
-QCoro::Task<HttpResponse> XtreamApi::_fetch(std::string url, std::chrono::milliseconds limit) {
-    HttpResponse response = co_await _client->get(QString::fromStdString(url), limit);
+QCoro::Task<HttpResponse> XtreamApi::_fetch(const std::string& url, std::chrono::milliseconds limit) {
+    const QString address = QString::fromStdString(url);
+    HttpResponse response = co_await _client->get(address, limit);
     _stats = RequestStats{std::size_t(response.body.size()), {}, 0};
     if (response.status != 200)
         throw OrvException("Server returned " + std::to_string(response.status));
     co_return response;
 }
 
-template <typename T>
-QCoro::Task<T> XtreamApi::_decodeOnWorker(HttpResponse response,
-                                          std::function<T(panel_json::Element)> decode) {
-    // The result travels back through a shared slot: a QFuture would copy a list of 100k records.
-    auto outcome = std::make_shared<Outcome<T>>();
-    co_await QtConcurrent::run([outcome, response = std::move(response), decode = std::move(decode)] {
-        QElapsedTimer clock;
-        clock.start();
-        try {
-            const std::string text = decodeBody(response.body, response.contentType);
-            outcome->value.emplace(decode(panel_json::parseWithThreadParser(text)));
-        } catch (...) {
-            outcome->error = std::current_exception();
-        }
-        outcome->decodeTime = std::chrono::microseconds(clock.nsecsElapsed() / 1000);
-    });
-    _stats.decodeTime = outcome->decodeTime;
-    if (outcome->error)
-        std::rethrow_exception(outcome->error);
-    _stats.records = recordCount(*outcome->value);
-    co_return std::move(*outcome->value);
+template <typename T> T XtreamApi::_finish(xtream_decode::Outcome<T>& outcome) {
+    _stats.decodeTime = outcome.decodeTime;
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    _stats.records = recordCount(*outcome.value);
+    return std::move(*outcome.value);
 }
 
-template <typename T>
-QCoro::Task<T> XtreamApi::_get(std::string url, std::function<T(panel_json::Object)> decode) {
-    HttpResponse response = co_await _fetch(std::move(url), _singleLimit);
-    co_return co_await _decodeOnWorker<T>(std::move(response),
-                                          [decode = std::move(decode)](panel_json::Element root) {
-                                              if (!root.is_object())
-                                                  throw OrvException("Unexpected response format");
-                                              return decode(root.get_object().value_unsafe());
-                                          });
+template <typename T> QCoro::Task<T> XtreamApi::_get(std::string url, T (*decode)(panel_json::Object)) {
+    const HttpResponse response = co_await _fetch(url, _singleLimit);
+    auto outcome = std::make_shared<xtream_decode::Outcome<T>>();
+    QFuture<void> job = startDecode(outcome, response, ObjectDecoder<T>{decode});
+    co_await job;
+    co_return _finish(*outcome);
 }
 
 template <typename T> QCoro::Task<std::vector<T>> XtreamApi::_getList(std::string url) {
-    HttpResponse response = co_await _fetch(std::move(url), _listLimit);
-    co_return co_await _decodeOnWorker<std::vector<T>>(std::move(response), &xtream_decode::list<T>);
+    const HttpResponse response = co_await _fetch(url, _listLimit);
+    auto outcome = std::make_shared<xtream_decode::Outcome<std::vector<T>>>();
+    QFuture<void> job = startDecode(outcome, response, ListDecoder<T>{});
+    co_await job;
+    co_return _finish(*outcome);
 }
 
 std::string XtreamApi::_withCategory(const char* action, const std::optional<std::string>& categoryId) const {
@@ -219,13 +238,15 @@ QCoro::Task<std::vector<Season>> XtreamApi::getSeriesInfo(long long seriesId) {
 QCoro::Task<std::vector<EpgProgram>> XtreamApi::getShortEpg(long long streamId, int limit) {
     const std::string url = _baseUrl() + "&action=get_short_epg&stream_id=" + std::to_string(streamId) +
                             "&limit=" + std::to_string(limit);
-    HttpResponse response = co_await _client->get(QString::fromStdString(url), _singleLimit);
+    const QString address = QString::fromStdString(url);
+    const HttpResponse response = co_await _client->get(address, _singleLimit);
     _stats = RequestStats{std::size_t(response.body.size()), {}, 0};
     if (response.status != 200)
         co_return std::vector<EpgProgram>{};
-    const QDateTime now = QDateTime::currentDateTime();
-    co_return co_await _decodeOnWorker<std::vector<EpgProgram>>(
-        std::move(response), [now](panel_json::Element root) { return xtream_decode::shortEpg(root, now); });
+    auto outcome = std::make_shared<xtream_decode::Outcome<std::vector<EpgProgram>>>();
+    QFuture<void> job = startDecode(outcome, response, GuideDecoder{QDateTime::currentDateTime()});
+    co_await job;
+    co_return _finish(*outcome);
 }
 
 std::vector<SubtitleTrack> XtreamApi::_extractSubtitles(panel_json::Object answer) {
@@ -234,7 +255,7 @@ std::vector<SubtitleTrack> XtreamApi::_extractSubtitles(panel_json::Object answe
 
 QCoro::Task<std::vector<SubtitleTrack>> XtreamApi::_subtitles(std::string url) {
     try {
-        co_return co_await _get<std::vector<SubtitleTrack>>(std::move(url), &XtreamApi::_extractSubtitles);
+        co_return co_await _get<std::vector<SubtitleTrack>>(url, &XtreamApi::_extractSubtitles);
     } catch (...) {
         // No tracks is the answer to every failure: the player then simply offers none.
     }
