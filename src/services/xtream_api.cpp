@@ -11,6 +11,43 @@
 
 namespace xtream_decode {
 
+namespace {
+// True when decodeBody would read the body as UTF-8: application/json without a charset, or a
+// charset named utf-8.
+bool isUtf8(const QByteArray& contentType) {
+    const QByteArray lower = contentType.toLower();
+    const qsizetype semicolon = lower.indexOf(';');
+    const QByteArray mediaType = lower.left(semicolon < 0 ? lower.size() : semicolon).trimmed();
+    if (semicolon < 0)
+        return mediaType == "application/json";
+    QByteArray charset;
+    bool named = false;
+    for (const QByteArray& part : lower.mid(semicolon + 1).split(';')) {
+        const QByteArray parameter = part.trimmed();
+        if (parameter.startsWith("charset=")) {
+            charset = parameter.mid(8);
+            if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+                charset = charset.mid(1, charset.size() - 2);
+            named = true;
+        }
+    }
+    if (!named || charset.isEmpty())
+        return mediaType == "application/json";
+    return charset == "utf-8" || charset == "utf8";
+}
+} // namespace
+
+panel_json::Element parseBody(const QByteArray& body, const QByteArray& contentType) {
+    if (isUtf8(contentType)) {
+        // A catalogue answer is tens of megabytes: checking it in place spares a copy of the body.
+        if (!simdjson::validate_utf8(body.constData(), size_t(body.size())))
+            throw OrvException("Invalid UTF-8 data in the answer");
+        return panel_json::parseWithThreadParser(std::string_view(body.constData(), size_t(body.size())));
+    }
+    const std::string text = decodeBody(body, contentType);
+    return panel_json::parseWithThreadParser(text);
+}
+
 LoginResult login(panel_json::Object answer) {
     using namespace panel_json;
     // Missing or null counts as an empty object; any other non-object fails the login.
@@ -113,8 +150,7 @@ QFuture<void> startDecode(const std::shared_ptr<xtream_decode::Outcome<T>>& outc
         QElapsedTimer clock;
         clock.start();
         try {
-            const std::string text = decodeBody(response.body, response.contentType);
-            outcome->value.emplace(decode(panel_json::parseWithThreadParser(text)));
+            outcome->value.emplace(decode(xtream_decode::parseBody(response.body, response.contentType)));
         } catch (...) {
             outcome->error = std::current_exception();
         }

@@ -11,6 +11,7 @@
 #include "models/vod_item.h"
 #include "services/panel_json.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <chrono>
 #include <functional>
@@ -39,6 +40,9 @@ struct RequestStats {
 // The decoders the client applies to panel answers, usable on any thread. Each throws OrvException
 // on a wrong shape; records themselves never fail on missing keys or loose types.
 namespace xtream_decode {
+// Turns an answer's body into text by its Content-Type, strictly (as decodeBody does), and parses
+// it with the calling thread's parser. UTF-8 bodies are validated in place instead of copied.
+panel_json::Element parseBody(const QByteArray& body, const QByteArray& contentType);
 // A list answer: anything but an array is an empty list; an element that is not an object fails.
 template <typename T> std::vector<T> list(panel_json::Element root) {
     std::vector<T> records;
