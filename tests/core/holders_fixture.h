@@ -60,6 +60,8 @@ public:
         _server.Get("/player_api.php", [this](const httplib::Request&, httplib::Response& response) {
             std::lock_guard lock(_mutex);
             response.status = 200;
+            // No keep-alive, so stopping the server does not wait for the client's idle connection.
+            response.set_header("Connection", "close");
             response.set_content(_body, "application/json");
         });
         _port = _server.bind_to_any_port("127.0.0.1");
