@@ -1,0 +1,80 @@
+// The registry: each holder made once, on first use, with the work it starts at creation; and the
+// disconnect that empties the catalogue and guide holders while keeping what the store holds.
+
+#include "holders_fixture.h"
+
+#include "providers/config_provider.h"
+#include "providers/epg_provider.h"
+#include "providers/favorites_provider.h"
+#include "providers/live_provider.h"
+#include "providers/registry.h"
+#include "providers/series_provider.h"
+#include "providers/server_provider.h"
+#include "providers/vod_provider.h"
+#include "services/preferences_store.h"
+#include "services/secret_vault.h"
+#include "services/storage_service.h"
+#include "support/await.h"
+
+#include <QCoro/QCoroSignal>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(Registry, HoldersAreMadeOnceAndDisconnectEmptiesOnlyTheCatalogues)
+{
+    QTemporaryDir dir;
+    PanelServer panel(PanelOptions{.channels = 20, .movies = 10, .series = 10});
+    PreferencesStore store(dir.filePath("preferences.sqlite"));
+    SecretVault vault(dir.filePath("master.key"), SecretVault::Options{.useKeyring = false});
+    StorageService storage(store, vault);
+    int configsMade = 0;
+    Providers providers(Providers::Options{
+        .makeConfig =
+            [&] {
+                ++configsMade;
+                const ConfigSettings settings{panel.configBaseUrl(), PanelServer::configProject, "demo"};
+                return std::make_unique<ConfigProvider>(FirebaseConfigService(settings),
+                                                        [&]() -> PreferencesStore& { return store; });
+            },
+        .makeFavorites = [&] { return std::make_unique<FavoritesProvider>(store); },
+        .storage = &storage,
+    });
+    EXPECT_EQ(configsMade, 0);
+
+    // The configuration holder is loading as soon as it exists.
+    ConfigProvider* config = providers.config();
+    EXPECT_EQ(providers.config(), config);
+    EXPECT_EQ(configsMade, 1);
+    ASSERT_TRUE(config->isLoading());
+    QCoro::waitFor(qCoro(config, &ConfigProvider::changed));
+    EXPECT_FALSE(config->isLoading());
+    EXPECT_FALSE(config->activePortals().empty());
+
+    // The favourites holder reads the store as soon as it exists.
+    FavoritesProvider* favorites = providers.favorites();
+    if (!favorites->isLoaded())
+        QCoro::waitFor(qCoro(favorites, &FavoritesProvider::changed));
+    EXPECT_TRUE(favorites->isLoaded());
+
+    ServerProvider* server = providers.server();
+    EXPECT_EQ(providers.server(), server);
+    ASSERT_TRUE(await(server->connect(panel.baseUrl(), "demo", "demo")));
+    const auto api = server->api();
+    const long long channel = panel.catalogue().channels.front().streamId;
+    await(providers.live()->loadCategories(api));
+    await(providers.vod()->loadCategories(api));
+    await(providers.series()->loadCategories(api));
+    await(providers.epg()->loadEpg(api, channel));
+    ASSERT_FALSE(providers.live()->categories()->empty());
+
+    providers.disconnect();
+    EXPECT_FALSE(server->isConnected());
+    EXPECT_TRUE(providers.live()->categories()->empty());
+    EXPECT_TRUE(providers.vod()->categories()->empty());
+    EXPECT_TRUE(providers.series()->categories()->empty());
+    EXPECT_TRUE(providers.epg()->programsByStream().empty());
+    EXPECT_EQ(await(storage.getSavedServers()).size(), 1u);
+    EXPECT_FALSE(config->activePortals().empty());
+    EXPECT_EQ(providers.config(), config);
+}
