@@ -94,6 +94,10 @@ MpvVideoPlayer::MpvVideoPlayer(std::string url, RequestHeaders headers, MpvOptio
             return;
         }
     }
+    // mpv's own messages only when this category's debug output is switched on; they may name the
+    // address, so they are never on by default.
+    if (lcMpv().isDebugEnabled())
+        mpv_request_log_messages(raw, "v");
     if (const int rc = mpv_initialize(raw); rc < 0) {
         _createError = std::string("The video player could not start: ") + mpv_error_string(rc);
         return;
@@ -281,6 +285,11 @@ void MpvVideoPlayer::handleEvent(const mpv_event& event)
         if (event.error < 0)
             qCDebug(lcMpv) << "mpv request failed:" << mpv_error_string(event.error);
         break;
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto* message = static_cast<const mpv_event_log_message*>(event.data);
+        qCDebug(lcMpv, "[%s] %s", message->prefix, QByteArray(message->text).trimmed().constData());
+        break;
+    }
     case MPV_EVENT_SHUTDOWN:
         _fileLoaded = false;
         break;
