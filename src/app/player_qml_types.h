@@ -3,7 +3,7 @@
 #include "screens/player_controller.h"
 
 #include <QObject>
-#include <QtQml/qqmlregistration.h>
+#include <QQmlEngine>
 
 // The player page's state object lives in orv_core (no Qt Quick there); this makes it a QML type
 // of the application's module, created by PlayerScreen.qml.

@@ -38,18 +38,18 @@ Item {
     }
 
     function toggleFullScreen() {
-        const w = page.Window.window
-        if (w)
-            w.visibility = w.visibility === Window.FullScreen ? Window.Windowed : Window.FullScreen
+        let w = Window.window
+        if (w) {
+            if (w.visibility === Window.FullScreen)
+                w.showNormal()
+            else
+                w.showFullScreen()
+        }
     }
 
     focus: true
+    // F11 is the window's own shortcut; double-click toggles full screen here.
     Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_F11) {
-            toggleFullScreen()
-            event.accepted = true
-            return
-        }
         event.accepted = playback._handleRemoteKey(event.key, event.isAutoRepeat ? PlayerController.KeyRepeat
                                                                               : PlayerController.KeyDown)
     }
@@ -103,11 +103,11 @@ Item {
     }
 
     // 3. Loading.
-    BusyIndicator {
+    ProgressCircle {
         anchors.centerIn: parent
-        running: visible
         visible: playback.showLoadingIndicator
-        palette.dark: "white"
+        size: 36
+        color: "white"
     }
 
     // 4. Aspect label.
