@@ -1,5 +1,8 @@
 #include "screens/player_controller.h"
 
+#include "screens/storage_playback_store.h"
+#include "services/storage_service.h"
+
 #include "player/mpv_video_player.h"
 #include "services/errors.h"
 #include "services/http.h"
@@ -18,16 +21,11 @@ constexpr long long resumeThresholdMs = 5000;
 constexpr auto seekStep = std::chrono::seconds(10);
 const char* const userAgent = "OrvPlayer/1.0";
 
-class NoPlaybackStore : public PlaybackStore {
-public:
-    void addToHistory(const std::string&, const std::string&, bool) override {}
-    void updatePosition(const std::string&, long long) override {}
-    QCoro::Task<std::optional<long long>> getLastPosition(const std::string&) override { co_return std::nullopt; }
-};
-
+// The application's watch history, in its preferences store (opened on first use).
 std::shared_ptr<PlaybackStore>& applicationStore()
 {
-    static std::shared_ptr<PlaybackStore> store = std::make_shared<NoPlaybackStore>();
+    static std::shared_ptr<PlaybackStore> store =
+        std::make_shared<StoragePlaybackStore>(std::make_shared<StorageService>());
     return store;
 }
 
@@ -58,7 +56,8 @@ PlayerEnvironment PlayerEnvironment::application()
 
 void PlayerEnvironment::setApplicationStore(std::shared_ptr<PlaybackStore> store)
 {
-    applicationStore() = store ? std::move(store) : std::make_shared<NoPlaybackStore>();
+    if (store)
+        applicationStore() = std::move(store);
 }
 
 void PlayerEnvironment::setApplicationPlayerFactory(VideoPlayerFactory factory)

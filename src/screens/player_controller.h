@@ -29,7 +29,7 @@ struct PlayerEnvironment {
     std::function<QCoro::Task<std::vector<SubtitleCue>>(std::string url)> fetchSubtitle;
 
     // The application's environment: libmpv drawing into the window, Qt timers, HTTP downloads and
-    // the store set with setApplicationStore (none: history is not kept).
+    // the storage service (unless setApplicationStore replaced it).
     static PlayerEnvironment application();
     static void setApplicationStore(std::shared_ptr<PlaybackStore> store);
     static void setApplicationPlayerFactory(VideoPlayerFactory factory);
