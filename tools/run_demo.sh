@@ -6,7 +6,7 @@ BUILD=$1
 shift
 PANEL="$BUILD/tools/demo_panel/orv-demo-panel"
 PORT_FILE=$(mktemp)
-"$PANEL" --port 0 --port-file "$PORT_FILE" &
+"$PANEL" --port 0 --port-file "$PORT_FILE" --media-dir "${XDG_CACHE_HOME:-$HOME/.cache}/orv-demo-panel" &
 PANEL_PID=$!
 trap 'kill $PANEL_PID 2>/dev/null || true; rm -f "$PORT_FILE"' EXIT
 for _ in $(seq 100); do [ -s "$PORT_FILE" ] && break; sleep 0.1; done
