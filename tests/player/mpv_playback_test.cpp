@@ -1,0 +1,196 @@
+// Real libmpv, headless (vo=null, ao=null), against the demo panel's generated streams.
+#include "player_fakes.h"
+
+#include "panel_server.h"
+#include "player/mpv_video_player.h"
+#include "player/subtitles.h"
+#include "services/http.h"
+#include "support/await.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+namespace {
+
+// libmpv refuses to start unless numbers are read in the C locale; the application object has
+// set the locale from the environment.
+class CNumericLocale : public ::testing::Environment {
+public:
+    void SetUp() override { std::setlocale(LC_NUMERIC, "C"); }
+};
+const auto* const localeEnvironment = ::testing::AddGlobalTestEnvironment(new CNumericLocale);
+
+// Runs the event loop until the condition holds (mpv and the server work on their own threads).
+bool runUntil(const std::function<bool()>& condition, int limitMs = 20000)
+{
+    QDeadlineTimer deadline(limitMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+class MpvPlayback : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        PanelOptions options;
+        options.channels = 20;
+        options.movies = 40;
+        options.series = 5;
+        options.mediaDir = ORV_DEMO_MEDIA_CACHE;
+        server = new PanelServer(options);
+    }
+    static void TearDownTestSuite()
+    {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!server->mediaReady())
+            GTEST_SKIP() << "the demo streams could not be made: " << server->mediaFailure();
+        server->clearFaults();
+    }
+
+    // A page with the real player and real timers; only the history is a fake.
+    std::unique_ptr<PlayerController> open(const std::string& url, bool isLive)
+    {
+        PlayerEnvironment env;
+        env.createPlayer = mpvVideoPlayerFactory(MpvOptions("null", "null"));
+        env.store = store;
+        env.timers = qtTimerSource();
+        env.fetchSubtitle = [](std::string) -> QCoro::Task<std::vector<SubtitleCue>> { co_return {}; };
+        auto page = std::make_unique<PlayerController>("Test", url, isLive, std::vector<SubtitleTrack>{}, env);
+        page->open();
+        return page;
+    }
+    std::string stream(const std::string& path) const { return server->baseUrl() + path; }
+
+    static PanelServer* server;
+    std::shared_ptr<FakeStore> store = std::make_shared<FakeStore>();
+};
+PanelServer* MpvPlayback::server = nullptr;
+
+bool playingPast(const PlayerController& page, double ms)
+{
+    return !page.isLoading() && page.isPlaying() && page.positionMs() > ms;
+}
+
+} // namespace
+
+TEST_F(MpvPlayback, LiveTsAndHlsPlayWithTheUserAgentOnEveryRequest)
+{
+    const long long id = server->catalogue().channels.front().streamId;
+    for (const std::string ext : {"ts", "m3u8"}) {
+        const std::size_t before = server->seenRequests().size();
+        auto page = open(stream("/live/demo/demo/" + std::to_string(id) + "." + ext), true);
+        const double start = 0;
+        ASSERT_TRUE(runUntil([&] { return page->hasError() || playingPast(*page, start); })) << ext;
+        ASSERT_FALSE(page->hasError()) << page->error().toStdString();
+        const double first = page->positionMs();
+        EXPECT_TRUE(runUntil([&] { return page->positionMs() > first + 500; })) << ext << ": frames advance";
+        page->close();
+        EXPECT_GT(server->seenRequests().size(), before);
+    }
+    // Every request the player made: the TS stream, the playlist and each HLS segment.
+    std::vector<std::string> agents;
+    for (const char* prefix : {"/live/", "/hls/"}) {
+        const auto seen = server->seenUserAgents(prefix);
+        EXPECT_FALSE(seen.empty()) << prefix;
+        agents.insert(agents.end(), seen.begin(), seen.end());
+    }
+    for (const auto& agent : agents)
+        EXPECT_EQ(agent, "OrvPlayer/1.0");
+    EXPECT_TRUE(store->updates.empty()); // live streams store no position
+}
+
+TEST_F(MpvPlayback, MovieResumesAtTheStoredPositionAndStoresItAtClose)
+{
+    const auto& movie = server->catalogue().movies.front();
+    const std::string url = stream("/movie/demo/demo/" + std::to_string(movie.streamId) + "." + movie.containerExtension.value_or("mp4"));
+    store->positions[url] = 60000;
+    auto page = open(url, false);
+    ASSERT_TRUE(runUntil([&] { return page->hasError() || playingPast(*page, 0); }));
+    ASSERT_FALSE(page->hasError()) << page->error().toStdString();
+    EXPECT_GE(page->positionMs(), 59000);
+    EXPECT_LT(page->positionMs(), 70000);
+    EXPECT_GE(page->durationMs(), 170000); // a few minutes, known once open
+    EXPECT_EQ(store->history.size(), 1u);
+
+    page->_playOrPause();
+    ASSERT_TRUE(runUntil([&] { return !page->isPlaying(); }));
+    const double paused = page->positionMs();
+    page->close();
+    ASSERT_FALSE(store->updates.empty());
+    EXPECT_EQ(store->updates.back().first, url);
+    EXPECT_NEAR(double(store->updates.back().second), paused, 1000);
+}
+
+TEST_F(MpvPlayback, MissingStreamOrRefusedAnswerShowsTheErrorAndRetryWorks)
+{
+    auto page = open(stream("/movie/demo/demo/42.mp4"), false);
+    ASSERT_TRUE(runUntil([&] { return page->hasError(); }));
+    EXPECT_EQ(page->error().toStdString(), "Playback failed: Exception: loading failed");
+    EXPECT_FALSE(page->isLoading());
+
+    server->setFault("stream", PanelFault{404});
+    const auto& movie = server->catalogue().movies.front();
+    auto refused = open(stream("/movie/demo/demo/" + std::to_string(movie.streamId) + ".mp4"), false);
+    ASSERT_TRUE(runUntil([&] { return refused->hasError(); }));
+    EXPECT_EQ(refused->error().left(17).toStdString(), "Playback failed: ");
+
+    server->clearFaults();
+    refused->_retry();
+    EXPECT_FALSE(refused->hasError());
+    ASSERT_TRUE(runUntil([&] { return refused->hasError() || playingPast(*refused, 0); }));
+    EXPECT_FALSE(refused->hasError());
+}
+
+TEST_F(MpvPlayback, SubtitleFilesDownloadWithTheirCharset)
+{
+    const MovieRecord* movie = nullptr;
+    for (const auto& m : server->catalogue().movies)
+        if (!m.infoSubtitles.empty() && !movie)
+            movie = &m;
+    ASSERT_TRUE(movie);
+    HttpClient http;
+    const std::string url = server->absolute(movie->infoSubtitles.front().path);
+    const auto cues = await(downloadSubtitleCues(http, url));
+    ASSERT_FALSE(cues.empty());
+    bool accented = false;
+    for (const auto& cue : cues)
+        accented = accented || cue.text.find("Caf\xc3\xa9") != std::string::npos;
+    EXPECT_TRUE(accented);
+
+    // Latin-1 without a declared charset reads as Latin-1; a 404 and a local file fail.
+    const auto fails = [&](const std::string& address) {
+        return await([](HttpClient& http, std::string address) -> QCoro::Task<bool> {
+            try {
+                co_await downloadSubtitleCues(http, address);
+            } catch (const OrvException&) {
+                co_return true;
+            }
+            co_return false;
+        }(http, address));
+    };
+    server->setFault("subtitle", PanelFault{200, 0, PanelFault::Body::Latin1NoCharset});
+    const auto latin = await(downloadSubtitleCues(http, url));
+    ASSERT_EQ(latin.size(), cues.size());
+    EXPECT_EQ(latin.front().text, cues.front().text);
+    server->setFault("subtitle", PanelFault{404});
+    EXPECT_TRUE(fails(url));
+    server->clearFaults();
+    EXPECT_TRUE(fails("file:///etc/passwd"));
+    EXPECT_FALSE(fails(url));
+}
