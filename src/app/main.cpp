@@ -1,0 +1,56 @@
+#include "app_setup.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLocale>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <clocale>
+
+Q_IMPORT_QML_PLUGIN(OrvPlugin)
+
+int main(int argc, char* argv[])
+{
+    // The video item renders through OpenGL; no other graphics API may be chosen, and the
+    // choice must be made before the first window exists.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    // libmpv reads numbers in the C locale; the application object has just set it from the
+    // environment.
+    std::setlocale(LC_NUMERIC, "C");
+
+    QCoreApplication::setApplicationName(QStringLiteral("orv-player"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ORV_VERSION));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Orv Player"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.orvplayer.OrvPlayer"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/Orv/icons/orv-player.png")));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Orv Player, an IPTV client for Xtream panels"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption dataDir(QStringLiteral("data-dir"),
+        QStringLiteral("Folder for the preferences store and caches."), QStringLiteral("dir"));
+    parser.addOption(dataDir);
+    parser.process(app);
+
+    registerAppFonts();
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+
+    QQmlApplicationEngine engine;
+    installImageDiskCache(engine,
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images"));
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
+        [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Orv/AppWindow.qml")));
+    if (engine.rootObjects().isEmpty())
+        return 1;
+    return app.exec();
+}

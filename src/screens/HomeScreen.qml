@@ -1,0 +1,131 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Orv
+
+// The browsing tabs of a connected panel. The tab set comes from the first active portal's
+// features; a side rail on large screens, a floating bottom bar elsewhere. Every tab page is
+// built at once and kept alive while hidden. The update prompt is offered once per home screen.
+FocusScope {
+    id: home
+
+    property int _currentIndex: 0
+    property bool _updateChecked: false
+
+    readonly property var responsive: Responsive.of(Window.width)
+    readonly property bool largeScreen: responsive.isLargeScreen
+    readonly property var tabs: { Bridge.configRevision; return Bridge.homeTabs() }
+    readonly property int visibleIndex: _currentIndex < tabs.length ? _currentIndex : 0
+    readonly property string currentKey: tabs.length > 0 ? tabs[visibleIndex].key : ""
+
+    // A shorter tab list than the stored position shows the first tab.
+    onTabsChanged: if (_currentIndex >= tabs.length) _currentIndex = 0
+
+    function _select(index) {
+        _currentIndex = index
+    }
+
+    function _checkForUpdate() {
+        if (_updateChecked)
+            return
+        if (Bridge.configLoading())
+            return
+        _updateChecked = true
+        const info = Bridge.checkForUpdate()
+        if (info.hasUpdate)
+            Qt.callLater(function () {
+                if (home.visible && home.Window.window)
+                    updateDialog.show(info)
+            })
+    }
+
+    Component.onCompleted: _checkForUpdate()
+    Connections {
+        target: Bridge
+        function onConfigRevisionChanged() { home._checkForUpdate() }
+    }
+    onWidthChanged: _checkForUpdate()
+
+    // Pages by tab kind, so a page lives on while its tab stays in the list whatever the
+    // positions become. Each loads its screen file when the build has it.
+    readonly property var _pages: [
+        { key: "live", screen: "LiveCategoriesScreen.qml", icon: "live_tv", label: "Live TV" },
+        { key: "vod", screen: "VodCategoriesScreen.qml", icon: "movie", label: "VOD" },
+        { key: "series", screen: "SeriesCategoriesScreen.qml", icon: "video_library", label: "Series" },
+        { key: "search", screen: "SearchScreen.qml", icon: "search", label: "Search" },
+        { key: "settings", screen: "SettingsScreen.qml", icon: "settings", label: "Settings" }
+    ]
+    function _inTabs(key) {
+        for (let i = 0; i < tabs.length; ++i)
+            if (tabs[i].key === key)
+                return true
+        return false
+    }
+
+    GlassScaffold {
+        id: scaffold
+        anchors.fill: parent
+
+        body: FocusScope {
+            id: bodyScope
+            focus: true
+
+            GlassSideNav {
+                id: sideNav
+                objectName: "sideNav"
+                visible: home.largeScreen
+                focus: home.largeScreen
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                anchors.left: parent.left
+                currentIndex: home.visibleIndex
+                items: home.tabs
+                onTap: function (index) { home._select(index) }
+                onLeaveRight: content.forceActiveFocus(Qt.TabFocusReason)
+            }
+
+            FocusScope {
+                id: content
+                objectName: "tabContent"
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                anchors.right: parent.right
+                anchors.left: home.largeScreen ? sideNav.right : parent.left
+
+                Repeater {
+                    model: home._pages
+                    delegate: Loader {
+                        id: page
+                        required property var modelData
+                        readonly property bool wanted: home._inTabs(modelData.key)
+                        readonly property bool shown: wanted && home.currentKey === modelData.key
+                        objectName: "page_" + modelData.key
+                        anchors.fill: parent
+                        active: wanted
+                        visible: shown
+                        focus: shown
+                        source: AppShell.hasComponent(modelData.screen) ? modelData.screen : "TabPlaceholder.qml"
+                        onLoaded: {
+                            if (item.title !== undefined && item.icon !== undefined) {
+                                item.title = modelData.label
+                                item.icon = modelData.icon
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        bottomNavigationBar: GlassBottomNav {
+            objectName: "bottomNav"
+            visible: !home.largeScreen
+            currentIndex: home.visibleIndex
+            items: home.tabs
+            onTap: function (index) { home._select(index) }
+        }
+    }
+
+    UpdateDialog {
+        id: updateDialog
+        objectName: "updateDialog"
+    }
+}

@@ -1,0 +1,374 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Orv
+
+// The first screen: pick a configured portal and sign in, or tap a saved server.
+FocusScope {
+    id: screen
+
+    property int selectedPortal: 0
+    property var savedServers: []
+
+    readonly property bool configLoading: { Bridge.configRevision; return Bridge.configLoading() }
+    readonly property string configError: { Bridge.configRevision; return Bridge.configError() }
+    readonly property var portals: { Bridge.configRevision; return Bridge.activePortals() }
+    readonly property bool connecting: { Bridge.serverRevision; return Bridge.connecting() }
+    readonly property string connectionError: { Bridge.serverRevision; return Bridge.connectionError() }
+    readonly property bool canConnect: !connecting && !configLoading && portals.length > 0
+    // After a configuration change a stored position beyond the end means the last portal.
+    readonly property int chosenPortal: Math.max(0, Math.min(selectedPortal, portals.length - 1))
+
+    property bool _alive: true
+    Component.onDestruction: _alive = false
+
+    function _loadSavedServers() {
+        ServerStore.getSavedServers(function (list) {
+            if (screen._alive)
+                screen.savedServers = list
+        })
+    }
+
+    function _connect() {
+        const username = usernameField.text.trim()
+        const password = passwordField.text.trim()
+        if (username.length === 0 || password.length === 0)
+            return
+        const portals = Bridge.activePortals()
+        if (portals.length === 0)
+            return
+        const portal = portals[Math.min(selectedPortal, portals.length - 1)]
+        const address = portal.address ? String(portal.address) : ""
+        if (address.length === 0)
+            return
+        Bridge.connect(address, username, password, portal.name ? String(portal.name) : "")
+    }
+
+    function _connectSaved(id) {
+        if (connecting)
+            return
+        ServerStore.reconnect(id)
+    }
+
+    function _deleteSaved(id) {
+        ServerStore.removeServer(id, function () {
+            if (screen._alive)
+                screen._loadSavedServers()
+        })
+    }
+
+    Component.onCompleted: _loadSavedServers()
+
+    Connections {
+        target: Bridge
+        function onServerRevisionChanged() {
+            if (Bridge.isConnected())
+                screen._loadSavedServers()
+        }
+    }
+
+    GlassScaffold {
+        anchors.fill: parent
+        extendBodyBehindAppBar: false
+
+        body: Flickable {
+            id: flick
+            contentWidth: width
+            contentHeight: column.implicitHeight + 48
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+            ColumnLayout {
+                id: column
+                width: Math.min(440, flick.width - 48)
+                x: (flick.width - width) / 2
+                y: 24
+                spacing: 0
+
+                Item { Layout.preferredHeight: 24 }
+
+                // Brand block.
+                GlassContainer {
+                    Layout.alignment: Qt.AlignHCenter
+                    borderRadius: 20
+                    padding: 16
+                    Item {
+                        implicitWidth: 48
+                        implicitHeight: 48
+                        Text {
+                            anchors.centerIn: parent
+                            text: "Orv"
+                            color: "white"
+                            font.pixelSize: 28
+                            font.weight: Font.Bold
+                        }
+                    }
+                }
+                Item { Layout.preferredHeight: 16 }
+                Text {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Orv Player"
+                    color: "white"
+                    font.pixelSize: 24
+                    font.weight: Font.Bold
+                }
+                Item { Layout.preferredHeight: 6 }
+                Text {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: "Connect to your IPTV server"
+                    color: "#9E9E9E"
+                    font.pixelSize: 14
+                }
+                Item { Layout.preferredHeight: 32 }
+
+                // Configuration state.
+                Row {
+                    objectName: "configLoading"
+                    visible: screen.configLoading
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.bottomMargin: 16
+                    spacing: 8
+                    ProgressCircle { size: 14; lineWidth: 2; color: "#9E9E9E"; anchors.verticalCenter: parent.verticalCenter }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "Loading configuration..."
+                        color: "#9E9E9E"
+                        font.pixelSize: 12
+                    }
+                }
+                Rectangle {
+                    objectName: "configErrorBox"
+                    visible: !screen.configLoading && screen.configError.length > 0
+                    Layout.fillWidth: true
+                    Layout.bottomMargin: 16
+                    implicitHeight: configErrorRow.implicitHeight + 24
+                    radius: 12
+                    color: "#1AFF9800"
+                    border.color: "#66FF9800"
+                    border.width: 1
+                    RowLayout {
+                        id: configErrorRow
+                        anchors.fill: parent
+                        anchors.margins: 12
+                        spacing: 8
+                        MaterialIcon { name: "warning_amber"; size: 20; color: "#FFB74D"; Layout.alignment: Qt.AlignTop }
+                        Text {
+                            objectName: "configErrorText"
+                            Layout.fillWidth: true
+                            text: "Failed to load config: " + screen.configError
+                            textFormat: Text.PlainText
+                            color: "#FFCC80"
+                            font.pixelSize: 13
+                            wrapMode: Text.Wrap
+                        }
+                        Text {
+                            objectName: "configRetry"
+                            text: "Retry"
+                            color: "#FFB74D"
+                            font.pixelSize: 13
+                            font.weight: Font.Bold
+                            MouseArea {
+                                anchors.fill: parent
+                                anchors.margins: -8
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: ConfigProvider.loadConfig()
+                            }
+                        }
+                    }
+                }
+
+                // Portal selector, only with two or more portals.
+                ColumnLayout {
+                    objectName: "portalSelector"
+                    visible: screen.portals.length > 1
+                    Layout.fillWidth: true
+                    Layout.bottomMargin: 16
+                    spacing: 8
+                    Text {
+                        text: "Select Portal"
+                        color: "#BDBDBD"
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                    }
+                    GlassContainer {
+                        Layout.fillWidth: true
+                        borderRadius: 12
+                        Column {
+                            id: portalList
+                            width: parent ? parent.width : 0
+                            Repeater {
+                                model: screen.portals.length > 1 ? screen.portals : []
+                                delegate: Item {
+                                    id: portalRow
+                                    required property int index
+                                    required property var modelData
+                                    readonly property bool chosen: index === screen.chosenPortal
+                                    objectName: "portalRow" + index
+                                    width: portalList.width
+                                    implicitHeight: 48
+                                    height: 48
+                                    Rectangle {
+                                        anchors.fill: parent
+                                        color: portalRow.chosen ? "#1A3B82F6" : "transparent"
+                                        radius: 12
+                                    }
+                                    Rectangle {
+                                        visible: portalRow.index > 0
+                                        anchors.left: parent.left
+                                        anchors.right: parent.right
+                                        anchors.top: parent.top
+                                        height: 0.5
+                                        color: "#1AFFFFFF"
+                                    }
+                                    Row {
+                                        anchors.left: parent.left
+                                        anchors.leftMargin: 14
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        spacing: 12
+                                        MaterialIcon {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            name: portalRow.chosen ? "radio_button_checked" : "radio_button_unchecked"
+                                            size: 20
+                                            color: portalRow.chosen ? "#3B82F6" : "#9E9E9E"
+                                        }
+                                        Text {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            text: portalRow.modelData.name ? String(portalRow.modelData.name) : "Portal " + (portalRow.index + 1)
+                                            textFormat: Text.PlainText
+                                            color: "white"
+                                            font.pixelSize: 15
+                                            elide: Text.ElideRight
+                                        }
+                                    }
+                                    MouseArea {
+                                        anchors.fill: parent
+                                        cursorShape: Qt.PointingHandCursor
+                                        onClicked: screen.selectedPortal = portalRow.index
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+
+                ThemedTextField {
+                    id: usernameField
+                    objectName: "usernameField"
+                    Layout.fillWidth: true
+                    label: "Username"
+                    leadingIcon: "person"
+                    focus: true
+                    KeyNavigation.tab: passwordField
+                    onAccepted: passwordField.forceActiveFocus()
+                }
+                Item { Layout.preferredHeight: 16 }
+                ThemedTextField {
+                    id: passwordField
+                    objectName: "passwordField"
+                    Layout.fillWidth: true
+                    label: "Password"
+                    leadingIcon: "lock"
+                    echoMode: TextInput.Password
+                    passwordCharacter: "•"
+                    onAccepted: if (screen.canConnect) screen._connect()
+                }
+                Item { Layout.preferredHeight: 16 }
+
+                Rectangle {
+                    objectName: "connectionErrorBox"
+                    visible: screen.connectionError.length > 0
+                    Layout.fillWidth: true
+                    Layout.bottomMargin: 16
+                    implicitHeight: connectionErrorRow.implicitHeight + 24
+                    radius: 12
+                    color: "#1AF44336"
+                    border.color: "#66F44336"
+                    border.width: 1
+                    RowLayout {
+                        id: connectionErrorRow
+                        anchors.fill: parent
+                        anchors.margins: 12
+                        spacing: 8
+                        MaterialIcon { name: "error_outline"; size: 20; color: "#EF5350"; Layout.alignment: Qt.AlignTop }
+                        Text {
+                            objectName: "connectionErrorText"
+                            Layout.fillWidth: true
+                            text: screen.connectionError
+                            textFormat: Text.PlainText
+                            color: "#EF9A9A"
+                            font.pixelSize: 13
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                }
+
+                RaisedButton {
+                    id: connectButton
+                    objectName: "connectButton"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 50
+                    topPadding: 0
+                    bottomPadding: 0
+                    text: "Connect"
+                    busy: screen.connecting
+                    enabled: screen.canConnect
+                    onClicked: screen._connect()
+                }
+
+                ColumnLayout {
+                    objectName: "savedServersSection"
+                    visible: screen.savedServers.length > 0
+                    Layout.fillWidth: true
+                    Layout.topMargin: 32
+                    spacing: 8
+                    Text {
+                        text: "Saved Servers"
+                        color: "#BDBDBD"
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                    }
+                    Repeater {
+                        model: screen.savedServers
+                        delegate: GlassCard {
+                            id: savedCard
+                            required property int index
+                            required property var modelData
+                            objectName: "savedServer" + index
+                            Layout.fillWidth: true
+                            leftPadding: 14
+                            rightPadding: 6
+                            topPadding: 6
+                            bottomPadding: 6
+                            interactive: !screen.connecting
+                            onTap: screen._connectSaved(modelData.id)
+                            RowLayout {
+                                spacing: 12
+                                MaterialIcon { name: "dns"; size: 22; color: "#3B82F6" }
+                                Text {
+                                    Layout.fillWidth: true
+                                    text: savedCard.modelData.name
+                                    textFormat: Text.PlainText
+                                    color: "white"
+                                    font.pixelSize: 14
+                                    elide: Text.ElideRight
+                                }
+                                ToolButton {
+                                    objectName: "deleteSaved"
+                                    contentItem: MaterialIcon { name: "delete_outline"; size: 22; color: "#EF5350" }
+                                    background: Rectangle {
+                                        implicitWidth: 40
+                                        implicitHeight: 40
+                                        radius: 20
+                                        color: parent.pressed ? "#33EF5350" : "transparent"
+                                    }
+                                    onClicked: screen._deleteSaved(savedCard.modelData.id)
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

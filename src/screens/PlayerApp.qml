@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Orv
+
+// The application root: a navigation stack whose first page is the root switch. The switch
+// shows the login screen until the connection holds both a server and a panel client, then the
+// home screen; each switch builds the new screen afresh.
+Item {
+    id: app
+
+    readonly property bool connected: { Bridge.serverRevision; return Bridge.isConnected() }
+    readonly property alias stack: stack
+
+    onConnectedChanged: AppNavigator.popToRoot()
+
+    StackView {
+        id: stack
+        anchors.fill: parent
+        focus: true
+        initialItem: rootSwitch
+
+        Component.onCompleted: AppNavigator.stack = stack
+        Component.onDestruction: if (AppNavigator.stack === stack) AppNavigator.stack = null
+
+        Keys.onPressed: function (event) {
+            if ((event.key === Qt.Key_Escape || event.key === Qt.Key_Back) && stack.depth > 1) {
+                stack.pop()
+                event.accepted = true
+            }
+        }
+    }
+
+    Component {
+        id: rootSwitch
+        FocusScope {
+            Loader {
+                id: screen
+                objectName: "rootScreen"
+                anchors.fill: parent
+                focus: true
+                sourceComponent: app.connected ? homeScreen : loginScreen
+            }
+        }
+    }
+
+    Component { id: loginScreen; LoginScreen {} }
+    Component { id: homeScreen; HomeScreen {} }
+}

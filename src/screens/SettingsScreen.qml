@@ -1,0 +1,210 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Orv
+
+// The last home tab: the active account, the disconnect button, the saved servers and "About".
+FocusScope {
+    id: page
+
+    property var _servers: []
+
+    readonly property bool connected: { Bridge.serverRevision; return Bridge.isConnected() }
+    readonly property var account: { Bridge.serverRevision; return Bridge.userInfo() }
+
+    property bool _alive: true
+    Component.onDestruction: _alive = false
+
+    function _loadServers() {
+        ServerStore.getSavedServers(function (list) {
+            if (page._alive)
+                page._servers = list
+        })
+    }
+    function _deleteServer(id) {
+        ServerStore.removeServer(id, function () {
+            if (page._alive)
+                page._loadServers()
+        })
+    }
+    function _disconnect() {
+        Bridge.disconnect()
+    }
+
+    Component.onCompleted: _loadServers()
+
+    component SectionTitle: Text {
+        color: "#BDBDBD"
+        font.pixelSize: 13
+        font.weight: Font.DemiBold
+        bottomPadding: 10
+        textFormat: Text.PlainText
+    }
+    component InfoRow: RowLayout {
+        property string label
+        property string value
+        Layout.fillWidth: true
+        Layout.topMargin: 4
+        Layout.bottomMargin: 4
+        spacing: 12
+        Text {
+            text: parent.label
+            textFormat: Text.PlainText
+            color: "#9E9E9E"
+            font.pixelSize: 13
+        }
+        Item { Layout.fillWidth: true }
+        Text {
+            text: parent.value
+            textFormat: Text.PlainText
+            color: "white"
+            font.pixelSize: 13
+            horizontalAlignment: Text.AlignRight
+            elide: Text.ElideLeft
+            Layout.maximumWidth: parent.width * 0.6
+        }
+    }
+
+    GlassAppBar {
+        id: appBar
+        objectName: "settingsAppBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        z: 1
+        title: "Settings"
+        showBack: false
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        topMargin: appBar.height
+        contentWidth: width
+        contentHeight: column.implicitHeight + 32 + 88
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        ColumnLayout {
+            id: column
+            x: 16
+            y: 16
+            width: flick.width - 32
+            spacing: 0
+
+            // Active connection.
+            ColumnLayout {
+                objectName: "activeConnection"
+                visible: page.connected
+                Layout.fillWidth: true
+                spacing: 0
+                SectionTitle { text: "Active Connection" }
+                GlassContainer {
+                    Layout.fillWidth: true
+                    borderRadius: 16
+                    padding: 16
+                    bottomMargin: 16
+                    ColumnLayout {
+                        width: parent ? parent.width : 0
+                        spacing: 0
+                        InfoRow { label: "Username"; value: page.account.username }
+                        InfoRow { label: "Status"; value: page.account.status }
+                        InfoRow { label: "Expires"; value: page.account.expiryDisplay }
+                        InfoRow { label: "Active Connections"; value: page.account.activeCons }
+                        InfoRow { label: "Max Connections"; value: page.account.maxConnections }
+                    }
+                }
+                Button {
+                    id: disconnectButton
+                    objectName: "disconnectButton"
+                    Layout.fillWidth: true
+                    topPadding: 14
+                    bottomPadding: 14
+                    contentItem: Item {
+                        implicitHeight: disconnectRow.implicitHeight
+                        Row {
+                            id: disconnectRow
+                            anchors.centerIn: parent
+                            spacing: 8
+                            MaterialIcon { name: "logout"; size: 20; color: "#F44336"; anchors.verticalCenter: parent.verticalCenter }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: "Disconnect"
+                                color: "#F44336"
+                                font.pixelSize: 15
+                                font.weight: Font.DemiBold
+                            }
+                        }
+                    }
+                    background: Rectangle {
+                        radius: 12
+                        color: disconnectButton.down ? "#26F44336" : (disconnectButton.hovered ? "#12F44336" : "transparent")
+                        border.color: "#F44336"
+                        border.width: disconnectButton.visualFocus ? 2 : 1
+                    }
+                    onClicked: page._disconnect()
+                }
+            }
+
+            // Saved servers.
+            ColumnLayout {
+                objectName: "savedServersSection"
+                visible: page._servers.length > 0
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                spacing: 0
+                SectionTitle { text: "Saved Servers" }
+                Repeater {
+                    model: page._servers
+                    delegate: GlassCard {
+                        id: serverCard
+                        required property int index
+                        required property var modelData
+                        objectName: "savedServer" + index
+                        Layout.fillWidth: true
+                        interactive: false
+                        leftPadding: 16
+                        rightPadding: 16
+                        topPadding: 12
+                        bottomPadding: 12
+                        bottomMargin: 8
+                        RowLayout {
+                            spacing: 12
+                            MaterialIcon { name: "dns"; size: 20; color: "#2196F3" }
+                            Text {
+                                Layout.fillWidth: true
+                                text: serverCard.modelData.name
+                                textFormat: Text.PlainText
+                                color: "white"
+                                font.pixelSize: 14
+                                elide: Text.ElideRight
+                            }
+                            AbstractButton {
+                                objectName: "deleteServer"
+                                padding: 0
+                                contentItem: MaterialIcon { name: "delete_outline"; size: 20; color: "#EF5350" }
+                                background: null
+                                onClicked: page._deleteServer(serverCard.modelData.id)
+                            }
+                        }
+                    }
+                }
+            }
+
+            // About.
+            SectionTitle { text: "About"; Layout.topMargin: 24 }
+            GlassContainer {
+                Layout.fillWidth: true
+                borderRadius: 16
+                padding: 16
+                ColumnLayout {
+                    width: parent ? parent.width : 0
+                    spacing: 0
+                    InfoRow { label: "App"; value: "Orv Player" }
+                    InfoRow { label: "Version"; value: "1.0.0" }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,15 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Orv
+
+// The indeterminate progress circle, centred in the space it is given.
+Item {
+    implicitWidth: 64
+    implicitHeight: 64
+
+    ProgressCircle {
+        anchors.centerIn: parent
+        size: 36
+        color: AppTheme.dark.secondary
+    }
+}
