@@ -1,15 +1,6 @@
 #include "screens/page_actions.h"
 
-#if __has_include("providers/shared_list.h")
 #include "providers/shared_list.h"
-#else
-#include <QMetaType>
-using ApiPtr = std::shared_ptr<XtreamApi>;
-Q_DECLARE_METATYPE(ApiPtr)
-inline ApiPtr apiFromVariant(const QVariant& value) {
-    return value.canConvert<ApiPtr>() ? value.value<ApiPtr>() : ApiPtr{};
-}
-#endif
 #include "services/xtream_api.h"
 
 #include <QPointer>
