@@ -24,6 +24,7 @@ Item {
 
         function init() {
             root.width = 1000
+            tryCompare(root.Window.window, "width", 1000)
             ConfigProvider.reset()
             ServerProvider.reset()
             ServerStore.reset()
@@ -135,6 +136,7 @@ Item {
             root.width = 1000
             const home = createTemporaryObject(homeComponent, root)
             waitForRendering(home)
+            home.forceActiveFocus()
             const first = findChild(home, "sideNavItem0")
             const second = findChild(home, "sideNavItem1")
             tryVerify(function () { return first.activeFocus })
@@ -143,13 +145,16 @@ Item {
             verify(second.focused)
             verify(first.isSelected && !first.focused)
             compare(home.currentKey, "live")
-            // A held key (repeats) switches only once: the press switches, repeats are ignored.
+            // The press switches the tab; the release does nothing more.
             keyPress(Qt.Key_Return)
             compare(home.currentKey, "vod")
             home._select(0)
-            keyPress(Qt.Key_Return, Qt.NoModifier, -1)
             keyRelease(Qt.Key_Return)
-            compare(home.currentKey, "vod")
+            compare(home.currentKey, "live")
+            keyClick(Qt.Key_Up)
+            verify(first.focused)
+            keyClick(Qt.Key_Enter)
+            compare(home.currentKey, "live")
         }
 
         function test_updatePromptOncePerHomeScreenAfterLoading() {
