@@ -43,15 +43,20 @@ ApplicationWindow {
         }
         ConfigProvider.changed()
         ServerProvider.changed()
+        app.active = true
         if (s === "settings")
             Qt.callLater(function () {
-                const home = app.stack.currentItem.children[0].item
+                const home = app.item.stack.currentItem.children[0].item
                 home._select(home.tabs.length - 1)
             })
     }
 
-    PlayerApp {
+    // Built once the stand-ins hold the scenario's state, as at a real start.
+    Loader {
         id: app
         anchors.fill: parent
+        active: false
+        focus: true
+        sourceComponent: PlayerApp { focus: true }
     }
 }
