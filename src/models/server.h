@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDateTime>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+// One account on one Xtream panel: where the panel is, the credentials, the display name and the
+// stream base address the panel reported at login. Every address toward a panel is built here.
+class XtreamServer {
+public:
+    XtreamServer() = default;
+    XtreamServer(std::string name, std::string url, std::string username, std::string password,
+                 std::optional<std::string> streamBaseUrl = {}, std::optional<QDateTime> lastUsed = {});
+
+    const std::string& name() const { return _name; }
+    const std::string& url() const { return _url; }
+    const std::string& username() const { return _username; }
+    const std::string& password() const { return _password; }
+    const std::optional<std::string>& streamBaseUrl() const { return _streamBaseUrl; }
+    const std::optional<QDateTime>& lastUsed() const { return _lastUsed; }
+
+    // The API address with the credentials; the panel client appends "&action=...".
+    std::string baseApiUrl() const;
+    std::string liveStreamUrl(long long streamId, const std::string& extension) const;
+    std::string vodStreamUrl(long long streamId, const std::string& extension) const;
+    std::string seriesStreamUrl(long long episodeId, const std::string& extension) const;
+    // Catch-up address; `start` is written with its calendar fields as held (no zone conversion).
+    std::string timeshiftUrl(long long streamId, const QDateTime& start, long long durationMinutes) const;
+
+    // A value given replaces the field; an absent argument keeps it, so a set field is never cleared.
+    XtreamServer copyWith(std::optional<std::string> streamBaseUrl = {},
+                          std::optional<QDateTime> lastUsed = {}) const;
+
+    // Always all six keys in a fixed order; absent optionals are JSON null.
+    nlohmann::ordered_json toJson() const;
+    // Compact JSON text of toJson().
+    std::string encode() const;
+    // Strict reading: a value of the wrong type throws OrvException; missing keys and null take defaults.
+    static XtreamServer fromJson(const nlohmann::json& json);
+    static XtreamServer fromJson(const nlohmann::ordered_json& json);
+    // Throws OrvException when the text is not JSON or its top level is not an object.
+    static XtreamServer decode(const std::string& text);
+
+    bool operator==(const XtreamServer& other) const;
+
+private:
+    std::string _streamUrl() const;
+
+    std::string _name;
+    std::string _url;
+    std::string _username;
+    std::string _password;
+    std::optional<std::string> _streamBaseUrl;
+    std::optional<QDateTime> _lastUsed;
+};
