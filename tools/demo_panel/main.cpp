@@ -1,0 +1,88 @@
+// orv-demo-panel: serves the demo catalogue, configuration document and streams on 127.0.0.1
+// until it is stopped.
+
+#include "panel_server.h"
+
+#include <pthread.h>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+namespace {
+
+[[noreturn]] void usage(const char* message)
+{
+    if (message)
+        std::cerr << "orv-demo-panel: " << message << "\n";
+    std::cerr << "usage: orv-demo-panel [--port N] [--port-file FILE] [--seed N] [--channels N --movies N --series N]\n"
+                 "                      [--username U --password P] [--media-dir DIR]\n";
+    std::exit(2);
+}
+
+long long number(const char* text, const char* flag)
+{
+    char* end = nullptr;
+    long long v = std::strtoll(text, &end, 10);
+    if (!*text || *end || v < 0)
+        usage((std::string(flag) + " needs a non-negative number").c_str());
+    return v;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    PanelOptions options;
+    std::string portFile;
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        if (flag == "--help" || flag == "-h")
+            usage(nullptr);
+        if (i + 1 >= argc)
+            usage((flag + " needs a value").c_str());
+        const char* value = argv[++i];
+        if (flag == "--port") options.port = int(number(value, "--port"));
+        else if (flag == "--port-file") portFile = value;
+        else if (flag == "--seed") options.seed = std::uint64_t(number(value, "--seed"));
+        else if (flag == "--channels") options.channels = int(number(value, "--channels"));
+        else if (flag == "--movies") options.movies = int(number(value, "--movies"));
+        else if (flag == "--series") options.series = int(number(value, "--series"));
+        else if (flag == "--username") options.username = value;
+        else if (flag == "--password") options.password = value;
+        else if (flag == "--media-dir") options.mediaDir = value;
+        else usage(("unknown option " + flag).c_str());
+    }
+
+    // The stop signals are blocked before the server's threads exist (they inherit the mask) and
+    // taken here with sigwait, so a stop is never missed.
+    std::signal(SIGPIPE, SIG_IGN);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    try {
+        PanelServer server(options);
+        std::cout << "Demo panel on " << server.baseUrl() << "\n"
+                  << "Configuration document: " << server.configBaseUrl() << " (project "
+                  << PanelServer::configProject << ")\n"
+                  << (server.mediaReady() ? "Streams served from " + options.mediaDir : std::string("No streams (no --media-dir)"))
+                  << std::endl;
+        if (!portFile.empty()) {
+            // Written whole under another name, then renamed, so a reader never sees half a number.
+            const std::string temporary = portFile + ".tmp";
+            std::ofstream(temporary) << server.port() << "\n";
+            std::rename(temporary.c_str(), portFile.c_str());
+        }
+        int received = 0;
+        sigwait(&stopSignals, &received);
+    } catch (const std::exception& e) {
+        std::cerr << "orv-demo-panel: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
