@@ -119,6 +119,9 @@ PreferencesStore::PreferencesStore(const QString& filePath)
         query.finish();
         // FULL: a write that returned is on disk, also across a power failure.
         _exec(QStringLiteral("PRAGMA synchronous=FULL"), "open the preferences store");
+        // Replaced values are zeroed rather than left in free space: older entries may have held a
+        // password or a stream address in the clear.
+        _exec(QStringLiteral("PRAGMA secure_delete=ON"), "open the preferences store");
         _exec(QStringLiteral("CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, "
                              "value BLOB NOT NULL)"),
               "open the preferences store");
@@ -223,6 +226,12 @@ void PreferencesStore::updateStringList(
     auto values = change(text ? decodeList(key, *text) : std::vector<std::string>{});
     _write(key, encodeList(key, values));
     transaction.commit();
+}
+
+void PreferencesStore::checkpoint()
+{
+    QSqlQuery query(QSqlDatabase::database(_connectionName, false));
+    query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")); // best effort: a reader may hold it off
 }
 
 void PreferencesStore::remove(const std::string& key)

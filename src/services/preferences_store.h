@@ -33,6 +33,9 @@ public:
     void updateStringList(const std::string& key,
                           const std::function<std::vector<std::string>(std::vector<std::string>)>& change);
     void remove(const std::string& key);
+    // Moves the write-ahead journal into the main file and empties it, so that replaced values do
+    // not linger there. Best effort: does nothing while another connection is reading.
+    void checkpoint();
 
 private:
     class Transaction;
