@@ -1,0 +1,1 @@
+#include "player_qml_types.h"

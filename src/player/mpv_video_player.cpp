@@ -1,0 +1,390 @@
+#include "player/mpv_video_player.h"
+
+#include "services/errors.h"
+
+#include <QLoggingCategory>
+#include <QMetaObject>
+#include <QUrl>
+
+#include <QCoro/QCoroSignal>
+
+#include <mpv/client.h>
+
+#include <cmath>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcMpv, "orv.player.mpv", QtWarningMsg)
+
+namespace {
+
+// Observed properties, identified by their position in this list (the reply user data).
+enum Observed : uint64_t { timePos = 1, duration, pause, coreIdle, pausedForCache, idleActive, eofReached };
+
+// Network transports only: a panel-supplied address must not make the player read local files or
+// use mpv's special protocols (edl://, av://, memory://, fd://, ...).
+bool isStreamAddress(const std::string& url)
+{
+    const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
+    static const QStringList schemes = {QStringLiteral("http"),  QStringLiteral("https"), QStringLiteral("rtmp"),
+                                        QStringLiteral("rtmps"), QStringLiteral("rtsp"),  QStringLiteral("rtsps"),
+                                        QStringLiteral("rtp"),   QStringLiteral("udp"),   QStringLiteral("srt"),
+                                        QStringLiteral("mms"),   QStringLiteral("mmsh")};
+    return address.isValid() && !address.host().isEmpty() && schemes.contains(address.scheme().toLower());
+}
+
+} // namespace
+
+MpvVideoPlayer::MpvVideoPlayer(std::string url, RequestHeaders headers, MpvOptions options)
+    : _url(std::move(url)), _headers(std::move(headers)), _options(std::move(options)),
+      _events(new MpvPlayerEvents), _drainPosted(std::make_shared<std::atomic<bool>>(false))
+{
+    mpv_handle* raw = mpv_create();
+    if (!raw) {
+        // mpv_create fails mainly when LC_NUMERIC is not "C" (see the class comment).
+        _createError = "The video player could not be created";
+        return;
+    }
+    _handle = std::shared_ptr<mpv_handle>(raw, [](mpv_handle* h) { mpv_terminate_destroy(h); });
+
+    std::vector<std::pair<const char*, std::string>> settings = {
+        {"vo", _options.vo},
+        {"idle", "yes"},           // the handle outlives each file
+        {"keep-open", "yes"},      // at the end keep the last frame and position instead of unloading
+        {"pause", "yes"},          // open paused: a resume seek lands before the first frame plays
+        {"ytdl", "no"},
+        {"load-scripts", "no"},
+        {"osc", "no"},
+        {"input-default-bindings", "no"},
+        {"input-vo-keyboard", "no"},
+        {"terminal", "no"},
+        {"sub-auto", "no"},
+        {"audio-file-auto", "no"},
+    };
+    if (!_options.ao.empty())
+        settings.push_back({"ao", _options.ao});
+
+    std::vector<std::string> extraHeaders;
+    for (const auto& [name, value] : _headers) {
+        if (QString::fromStdString(name).compare(QStringLiteral("User-Agent"), Qt::CaseInsensitive) == 0)
+            settings.push_back({"user-agent", value});
+        else
+            extraHeaders.push_back(name + ": " + value);
+    }
+    for (const auto& [name, value] : settings) {
+        if (const int rc = mpv_set_option_string(raw, name, value.c_str()); rc < 0) {
+            _createError = std::string("The video player refused its option ") + name + ": " + mpv_error_string(rc);
+            return;
+        }
+    }
+    if (!extraHeaders.empty()) {
+        std::vector<char*> items;
+        for (auto& h : extraHeaders)
+            items.push_back(h.data());
+        std::vector<mpv_node> nodes(items.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            nodes[i].format = MPV_FORMAT_STRING;
+            nodes[i].u.string = items[i];
+        }
+        mpv_node_list list{int(nodes.size()), nodes.data(), nullptr};
+        mpv_node node;
+        node.format = MPV_FORMAT_NODE_ARRAY;
+        node.u.list = &list;
+        if (const int rc = mpv_set_option(raw, "http-header-fields", MPV_FORMAT_NODE, &node); rc < 0) {
+            _createError = std::string("The video player refused the request headers: ") + mpv_error_string(rc);
+            return;
+        }
+    }
+    // mpv's own messages only when this category's debug output is switched on; they may name the
+    // address, so they are never on by default.
+    if (lcMpv().isDebugEnabled())
+        mpv_request_log_messages(raw, "v");
+    if (const int rc = mpv_initialize(raw); rc < 0) {
+        _createError = std::string("The video player could not start: ") + mpv_error_string(rc);
+        return;
+    }
+    const std::pair<const char*, mpv_format> observed[] = {
+        {"time-pos", MPV_FORMAT_DOUBLE}, {"duration", MPV_FORMAT_DOUBLE},        {"pause", MPV_FORMAT_FLAG},
+        {"core-idle", MPV_FORMAT_FLAG},  {"paused-for-cache", MPV_FORMAT_FLAG}, {"idle-active", MPV_FORMAT_FLAG},
+        {"eof-reached", MPV_FORMAT_FLAG},
+    };
+    uint64_t id = Observed::timePos;
+    for (const auto& [name, format] : observed) {
+        if (const int rc = mpv_observe_property(raw, id++, name, format); rc < 0) {
+            _createError = std::string("The video player could not follow ") + name + ": " + mpv_error_string(rc);
+            return;
+        }
+    }
+
+    // The callback runs on one of mpv's threads: it only posts one queued drain, never calls mpv.
+    struct Wakeup {
+        MpvPlayerEvents* events;
+        std::shared_ptr<std::atomic<bool>> posted;
+        MpvVideoPlayer* player;
+    };
+    auto* wakeup = new Wakeup{_events, _drainPosted, this};
+    QObject::connect(_events, &QObject::destroyed, [wakeup] { delete wakeup; });
+    mpv_set_wakeup_callback(
+        raw,
+        [](void* data) {
+            auto* w = static_cast<Wakeup*>(data);
+            if (w->posted->exchange(true))
+                return;
+            MpvVideoPlayer* player = w->player;
+            QMetaObject::invokeMethod(w->events, [player] { player->drainEvents(); }, Qt::QueuedConnection);
+        },
+        wakeup);
+}
+
+MpvVideoPlayer::~MpvVideoPlayer()
+{
+    release();
+    delete _events;
+}
+
+void MpvVideoPlayer::release()
+{
+    if (_released)
+        return;
+    _released = true;
+    _listeners.clear();
+    if (_handle) {
+        // After this returns mpv makes no further wakeup call (it holds the callback's lock while calling).
+        mpv_set_wakeup_callback(_handle.get(), nullptr, nullptr);
+        command({"stop"});
+        // The handle itself goes when its last owner (a video item's renderer, perhaps) lets go.
+        _handle.reset();
+    }
+    if (_initState == InitState::waitingForRenderer)
+        emit _events->rendererAttached();
+    else if (_initState == InitState::opening)
+        settleInitialization(false, "The video player was released");
+}
+
+void MpvVideoPlayer::rendererReady()
+{
+    if (_rendererReady)
+        return;
+    _rendererReady = true;
+    emit _events->rendererAttached();
+}
+
+QCoro::Task<void> MpvVideoPlayer::initialize()
+{
+    // Whoever awaits this keeps the player; the frame keeps it too, so that the queued outcome can
+    // still reach this coroutine after a release.
+    const auto keepAlive = weak_from_this().lock();
+    if (_released)
+        throw OrvException("The video player was released");
+    if (!_handle || !_createError.empty())
+        throw OrvException(_createError.empty() ? "The video player could not be created" : _createError);
+    if (_initState != InitState::idle)
+        throw OrvException("The video player is already initialised");
+    if (!isStreamAddress(_url))
+        throw OrvException("Unsupported stream address");
+
+    if (_options.waitForRenderer && !_rendererReady) {
+        _initState = InitState::waitingForRenderer;
+        // Either the video item attaches its renderer or a release ends the wait.
+        co_await qCoro(_events, &MpvPlayerEvents::rendererAttached);
+        if (_released)
+            throw OrvException("The video player was released");
+    }
+
+    _initState = InitState::opening;
+    command({"loadfile", _url.c_str(), "replace"});
+    if (_initState == InitState::failed)
+        throw OrvException("The video player could not open the stream");
+    const auto outcome = co_await qCoro(_events, &MpvPlayerEvents::settled);
+    if (!std::get<0>(outcome))
+        throw OrvException(std::get<1>(outcome).toStdString());
+}
+
+void MpvVideoPlayer::settleInitialization(bool ok, std::string error)
+{
+    _initState = ok ? InitState::ready : InitState::failed;
+    emit _events->settled(ok, QString::fromStdString(error));
+}
+
+int MpvVideoPlayer::addListener(Listener listener)
+{
+    if (_released)
+        return 0;
+    const int id = _nextListener++;
+    _listeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void MpvVideoPlayer::removeListener(int id) { _listeners.erase(id); }
+
+void MpvVideoPlayer::drainEvents()
+{
+    _drainPosted->store(false);
+    if (!_handle)
+        return;
+    const VideoPlayerValue before = _value;
+    const bool errorBefore = _value.errorDescription.has_value();
+    while (_handle) {
+        mpv_event* event = mpv_wait_event(_handle.get(), 0);
+        if (!event || event->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(*event);
+    }
+    updateValue();
+    const bool changed = before.position != _value.position || before.duration != _value.duration ||
+                         before.isPlaying != _value.isPlaying || before.isBuffering != _value.isBuffering ||
+                         errorBefore != _value.errorDescription.has_value() ||
+                         before.errorDescription != _value.errorDescription;
+    if (changed)
+        notifyListeners();
+}
+
+void MpvVideoPlayer::handleEvent(const mpv_event& event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto* property = static_cast<const mpv_event_property*>(event.data);
+        const bool known = property->format != MPV_FORMAT_NONE && property->data;
+        switch (event.reply_userdata) {
+        case Observed::timePos: _timePos = known ? *static_cast<double*>(property->data) : 0; break;
+        case Observed::duration: _duration = known ? *static_cast<double*>(property->data) : 0; break;
+        case Observed::pause: _pause = known ? *static_cast<int*>(property->data) != 0 : true; break;
+        case Observed::coreIdle: _coreIdle = known ? *static_cast<int*>(property->data) != 0 : true; break;
+        case Observed::pausedForCache:
+            _pausedForCache = known && *static_cast<int*>(property->data) != 0;
+            break;
+        case Observed::idleActive: _idleActive = known && *static_cast<int*>(property->data) != 0; break;
+        case Observed::eofReached: _eofReached = known && *static_cast<int*>(property->data) != 0; break;
+        default: break;
+        }
+        break;
+    }
+    case MPV_EVENT_FILE_LOADED:
+        _fileLoaded = true;
+        _value.errorDescription.reset();
+        if (_initState == InitState::opening)
+            settleInitialization(true, {});
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        if (_fileLoaded)
+            _playbackStarted = true;
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        if (end->reason == MPV_END_FILE_REASON_ERROR) {
+            const std::string description = mpv_error_string(end->error);
+            _fileLoaded = false;
+            if (_initState == InitState::opening)
+                settleInitialization(false, description);
+            else
+                _value.errorDescription = description;
+        }
+        break;
+    }
+    case MPV_EVENT_COMMAND_REPLY:
+    case MPV_EVENT_SET_PROPERTY_REPLY:
+        if (event.error < 0)
+            qCDebug(lcMpv) << "mpv request failed:" << mpv_error_string(event.error);
+        break;
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto* message = static_cast<const mpv_event_log_message*>(event.data);
+        qCDebug(lcMpv, "[%s] %s", message->prefix, QByteArray(message->text).trimmed().constData());
+        break;
+    }
+    case MPV_EVENT_SHUTDOWN:
+        _fileLoaded = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void MpvVideoPlayer::updateValue()
+{
+    const auto ms = [](double seconds) {
+        return std::chrono::milliseconds(std::isfinite(seconds) && seconds > 0 ? (long long)(seconds * 1000) : 0);
+    };
+    _value.position = ms(_timePos);
+    _value.duration = ms(_duration);
+    const bool active = _fileLoaded && !_idleActive && !_pause && !_eofReached;
+    _value.isPlaying = active && !_coreIdle && !_pausedForCache;
+    _value.isBuffering = active && (_coreIdle || _pausedForCache);
+}
+
+void MpvVideoPlayer::notifyListeners()
+{
+    // A listener may remove itself or others; call a snapshot.
+    const auto listeners = _listeners;
+    for (const auto& [id, listener] : listeners)
+        if (_listeners.count(id))
+            listener();
+}
+
+void MpvVideoPlayer::command(std::initializer_list<const char*> args)
+{
+    if (!_handle)
+        return;
+    std::vector<const char*> argv(args);
+    argv.push_back(nullptr);
+    if (const int rc = mpv_command_async(_handle.get(), 0, argv.data()); rc < 0) {
+        qCDebug(lcMpv) << "mpv command" << argv.front() << "refused:" << mpv_error_string(rc);
+        if (_initState == InitState::opening && std::string(argv.front()) == "loadfile")
+            _initState = InitState::failed;
+    }
+}
+
+void MpvVideoPlayer::setFlag(const char* name, bool value)
+{
+    if (!_handle)
+        return;
+    int flag = value ? 1 : 0;
+    if (const int rc = mpv_set_property_async(_handle.get(), 0, name, MPV_FORMAT_FLAG, &flag); rc < 0)
+        qCDebug(lcMpv) << "mpv property" << name << "refused:" << mpv_error_string(rc);
+}
+
+void MpvVideoPlayer::setString(const char* name, const std::string& value)
+{
+    if (!_handle)
+        return;
+    const char* text = value.c_str();
+    if (const int rc = mpv_set_property_async(_handle.get(), 0, name, MPV_FORMAT_STRING, &text); rc < 0)
+        qCDebug(lcMpv) << "mpv property" << name << "refused:" << mpv_error_string(rc);
+}
+
+void MpvVideoPlayer::setDouble(const char* name, double value)
+{
+    if (!_handle)
+        return;
+    if (const int rc = mpv_set_property_async(_handle.get(), 0, name, MPV_FORMAT_DOUBLE, &value); rc < 0)
+        qCDebug(lcMpv) << "mpv property" << name << "refused:" << mpv_error_string(rc);
+}
+
+void MpvVideoPlayer::play() { setFlag("pause", false); }
+
+void MpvVideoPlayer::pause() { setFlag("pause", true); }
+
+void MpvVideoPlayer::seekTo(std::chrono::milliseconds position)
+{
+    // mpv reads a negative absolute target as "from the end"; bound it here instead.
+    long long target = std::max<long long>(0, position.count());
+    if (_value.duration.count() > 0)
+        target = std::min<long long>(target, _value.duration.count());
+    const std::string seconds = std::to_string(target / 1000) + "." + std::to_string(1000 + target % 1000).substr(1);
+    command({"seek", seconds.c_str(), "absolute"});
+}
+
+void MpvVideoPlayer::setAspectMode(AspectMode mode)
+{
+    // fit: whole picture, bars as needed; fill: crop to cover the page; 16:9 / 4:3: the picture
+    // shown with that shape, fitted; stretch: the page's shape, distorted.
+    setString("video-aspect-override",
+              mode == AspectMode::sixteenNine ? "16:9" : mode == AspectMode::fourThree ? "4:3" : "no");
+    setDouble("panscan", mode == AspectMode::fill ? 1.0 : 0.0);
+    setFlag("keepaspect", mode != AspectMode::stretch);
+}
+
+VideoPlayerFactory mpvVideoPlayerFactory(MpvOptions options)
+{
+    return [options](const std::string& url, const RequestHeaders& headers) -> std::shared_ptr<VideoPlayer> {
+        return std::make_shared<MpvVideoPlayer>(url, headers, options);
+    };
+}

@@ -1,0 +1,421 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Orv
+
+// The full-screen player page. Push it with title, url, isLive and subtitles (a list of
+// { language, url }); it pops itself on back keys, the back arrow and "Back".
+Item {
+    id: page
+
+    property string title
+    property string url
+    property bool isLive: false
+    property var subtitles: []
+
+    readonly property alias controller: playback
+    readonly property string iconFont: "Material Icons"
+
+    PlayerController {
+        id: playback
+        title: page.title
+        url: page.url
+        isLive: page.isLive
+        subtitles: page.subtitles
+        onCloseRequested: page.leave()
+        onSubtitlePickerRequested: picker.open()
+    }
+
+    Component.onCompleted: {
+        forceActiveFocus()
+        playback.open()
+    }
+    Component.onDestruction: playback.close()
+
+    function leave() {
+        playback.close()
+        if (page.StackView.view)
+            page.StackView.view.pop()
+    }
+
+    function toggleFullScreen() {
+        const w = page.Window.window
+        if (w)
+            w.visibility = w.visibility === Window.FullScreen ? Window.Windowed : Window.FullScreen
+    }
+
+    focus: true
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_F11) {
+            toggleFullScreen()
+            event.accepted = true
+            return
+        }
+        event.accepted = playback._handleRemoteKey(event.key, event.isAutoRepeat ? PlayerController.KeyRepeat
+                                                                              : PlayerController.KeyDown)
+    }
+    Keys.onReleased: (event) => { event.accepted = playback._handleRemoteKey(event.key, PlayerController.KeyUp) }
+
+    Rectangle { anchors.fill: parent; color: "black" }
+
+    MouseArea {
+        anchors.fill: parent
+        onClicked: playback._toggleControls()
+        onDoubleClicked: page.toggleFullScreen()
+    }
+
+    // 1. The picture.
+    MpvVideoItem {
+        anchors.fill: parent
+        player: playback.player
+    }
+
+    // 2. The subtitle line.
+    Item {
+        visible: playback.subtitleText !== ""
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 24
+        anchors.rightMargin: 24
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: playback.showControls ? 120 : 40
+        height: subtitleBox.height
+        Rectangle {
+            id: subtitleBox
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.bottom
+            width: Math.min(parent.width, subtitleLine.implicitWidth + 28)
+            height: subtitleLine.implicitHeight + 12
+            radius: 6
+            color: Qt.rgba(0, 0, 0, 0.87)
+            Text {
+                id: subtitleLine
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, page.width - 48 - 28)
+                text: playback.subtitleText
+                textFormat: Text.PlainText
+                color: "white"
+                font.pixelSize: 16
+                lineHeight: 1.3
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+
+    // 3. Loading.
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: visible
+        visible: playback.showLoadingIndicator
+        palette.dark: "white"
+    }
+
+    // 4. Aspect label.
+    Rectangle {
+        visible: playback.showAspectLabel
+        anchors.centerIn: parent
+        width: aspectText.implicitWidth + 32
+        height: aspectText.implicitHeight + 16
+        radius: 8
+        color: Qt.rgba(0, 0, 0, 0.54)
+        Text {
+            id: aspectText
+            anchors.centerIn: parent
+            text: playback.aspectLabel
+            color: "white"
+            font.pixelSize: 16
+        }
+    }
+
+    // 5. Error panel.
+    Rectangle {
+        visible: playback.hasError
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 64, errorColumn.implicitWidth + 40)
+        height: errorColumn.implicitHeight + 40
+        radius: 12
+        color: Qt.rgba(0, 0, 0, 0.87)
+        MouseArea { anchors.fill: parent } // taps on the panel are the panel's
+        Column {
+            id: errorColumn
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, page.width - 104)
+            spacing: 0
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "error_outline"
+                font.family: page.iconFont
+                font.pixelSize: 40
+                color: "#F44336"
+            }
+            Item { width: 1; height: 12 }
+            Text {
+                width: Math.min(implicitWidth, page.width - 104)
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: playback.error
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignHCenter
+                color: Qt.rgba(1, 1, 1, 0.7)
+                font.pixelSize: 13
+            }
+            Item { width: 1; height: 16 }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 12
+                Button {
+                    id: retryButton
+                    onClicked: playback._retry()
+                    contentItem: Row {
+                        spacing: 6
+                        Text { text: "refresh"; font.family: page.iconFont; font.pixelSize: 18; color: "white" }
+                        Text { text: "Retry"; color: "white"; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+                    }
+                    background: Rectangle { radius: 4; color: retryButton.down ? "#1976D2" : "#2196F3" }
+                }
+                Button {
+                    id: backButton
+                    onClicked: page.leave()
+                    contentItem: Text { text: "Back"; color: Qt.rgba(1, 1, 1, 0.7); font.pixelSize: 14 }
+                    background: Rectangle {
+                        radius: 4
+                        color: "transparent"
+                        border.width: 1
+                        border.color: Qt.rgba(1, 1, 1, 0.3)
+                    }
+                }
+            }
+        }
+    }
+
+    // 6. The overlay: top bar and bottom panel.
+    Rectangle {
+        id: topBar
+        visible: playback.overlayVisible
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: topRow.implicitHeight + 8 + 24
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.87) }
+            GradientStop { position: 1.0; color: "transparent" }
+        }
+        MouseArea { anchors.fill: parent; onClicked: playback._toggleControls() }
+        Row {
+            id: topRow
+            x: 8
+            y: 8
+            width: parent.width - 16
+            spacing: 4
+            IconButton { icon: "arrow_back"; onClicked: page.leave() }
+            Text {
+                width: topRow.width - 48 - 4 - (subtitleButton.visible ? 48 : 0) - 48 - 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: page.title
+                textFormat: Text.PlainText
+                color: "white"
+                font.pixelSize: 16
+                font.weight: 600
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+            IconButton {
+                id: subtitleButton
+                visible: playback.hasSubtitles
+                icon: playback.subtitleIndex >= 0 ? "closed_caption" : "closed_caption_off"
+                color: playback.subtitleIndex >= 0 ? "#2196F3" : "white"
+                onClicked: playback._showSubtitlePicker()
+            }
+            IconButton { icon: "aspect_ratio"; onClicked: playback._cycleAspect() }
+        }
+    }
+
+    Rectangle {
+        id: bottomPanel
+        visible: playback.overlayVisible
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: bottomColumn.implicitHeight + 24 + 12
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: "transparent" }
+            GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.87) }
+        }
+        MouseArea { anchors.fill: parent; onClicked: playback._toggleControls() }
+        Column {
+            id: bottomColumn
+            x: 16
+            y: 24
+            width: parent.width - 32
+            Row {
+                visible: playback.showTimeRow
+                width: parent.width
+                height: visible ? Math.max(slider.implicitHeight, 20) + 8 : 0
+                spacing: 8
+                Text {
+                    id: positionText
+                    anchors.verticalCenter: slider.verticalCenter
+                    text: playback._formatDuration(playback.position)
+                    color: Qt.rgba(1, 1, 1, 0.7)
+                    font.pixelSize: 12
+                }
+                Slider {
+                    id: slider
+                    width: parent.width - positionText.width - durationText.width - 16
+                    from: 0
+                    to: Math.max(1, playback.duration)
+                    value: Math.min(Math.max(playback.position, 0), to)
+                    onMoved: playback.seekFromSlider(value)
+                    background: Rectangle {
+                        x: slider.leftPadding
+                        y: slider.topPadding + slider.availableHeight / 2 - height / 2
+                        width: slider.availableWidth
+                        height: 3
+                        radius: 1.5
+                        color: Qt.rgba(1, 1, 1, 0.24)
+                        Rectangle {
+                            width: slider.visualPosition * parent.width
+                            height: parent.height
+                            radius: 1.5
+                            color: "#3B82F6"
+                        }
+                    }
+                    handle: Rectangle {
+                        x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
+                        y: slider.topPadding + slider.availableHeight / 2 - height / 2
+                        width: 12
+                        height: 12
+                        radius: 6
+                        color: "white"
+                    }
+                }
+                Text {
+                    id: durationText
+                    anchors.verticalCenter: slider.verticalCenter
+                    text: playback._formatDuration(playback.duration)
+                    color: Qt.rgba(1, 1, 1, 0.7)
+                    font.pixelSize: 12
+                }
+            }
+            Item {
+                visible: playback.showLiveBadge
+                width: parent.width
+                height: visible ? liveBadge.height + 8 : 0
+                Rectangle {
+                    id: liveBadge
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: liveText.implicitWidth + 16
+                    height: liveText.implicitHeight + 6
+                    radius: 4
+                    color: "#F44336"
+                    Text {
+                        id: liveText
+                        anchors.centerIn: parent
+                        text: "LIVE"
+                        color: "white"
+                        font.pixelSize: 11
+                        font.weight: 700
+                    }
+                }
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 24
+                IconButton {
+                    anchors.verticalCenter: parent.verticalCenter
+                    icon: "replay_10"; size: 32; onClicked: playback._seekRelative(-10000)
+                }
+                IconButton {
+                    anchors.verticalCenter: parent.verticalCenter
+                    icon: playback.isPlaying ? "pause_circle_filled" : "play_circle_fill"
+                    size: 52
+                    onClicked: playback._playOrPause()
+                }
+                IconButton {
+                    anchors.verticalCenter: parent.verticalCenter
+                    icon: "forward_10"; size: 32; onClicked: playback._seekRelative(10000)
+                }
+            }
+        }
+    }
+
+    // The subtitle picker sheet.
+    Popup {
+        id: picker
+        parent: page
+        modal: true
+        x: 0
+        width: page.width
+        y: page.height - height
+        padding: 0
+        background: Rectangle { color: "#F0101520"; radius: 16
+            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 16; color: parent.color }
+        }
+        // The marks show the selection as it was when the sheet opened.
+        property int shownIndex: -1
+        onAboutToShow: shownIndex = playback.subtitleIndex
+        contentItem: Column {
+            Item { width: 1; height: 10 }
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: 40; height: 4; radius: 2; color: Qt.rgba(1, 1, 1, 0.24)
+            }
+            Item { width: 1; height: 6 }
+            Text {
+                padding: 12
+                text: "Subtitles"
+                color: "white"
+                font.pixelSize: 16
+                font.weight: 600
+            }
+            Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.1) }
+            Repeater {
+                model: [ { language: "Off", index: -1 } ].concat(
+                           playback.subtitleLanguages.map((language, i) => ({ language: language, index: i })))
+                delegate: ItemDelegate {
+                    required property var modelData
+                    width: picker.width
+                    onClicked: {
+                        picker.close()
+                        playback._loadSubtitle(modelData.index)
+                    }
+                    contentItem: Row {
+                        spacing: 16
+                        Text {
+                            text: picker.shownIndex === modelData.index ? "radio_button_checked" : "radio_button_off"
+                            color: picker.shownIndex === modelData.index ? "#2196F3" : "#9E9E9E"
+                            font.family: page.iconFont
+                            font.pixelSize: 20
+                        }
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: modelData.language
+                            textFormat: Text.PlainText
+                            color: "white"
+                            font.pixelSize: 14
+                        }
+                    }
+                    background: Rectangle { color: parent.down ? Qt.rgba(1, 1, 1, 0.08) : "transparent" }
+                }
+            }
+            Item { width: 1; height: 8 }
+        }
+    }
+
+    component IconButton: Item {
+        property string icon
+        property int size: 24
+        property color color: "white"
+        signal clicked()
+        implicitWidth: size + 24
+        implicitHeight: size + 24
+        Text {
+            anchors.centerIn: parent
+            text: parent.icon
+            font.family: page.iconFont
+            font.pixelSize: parent.size
+            color: parent.color
+        }
+        MouseArea { anchors.fill: parent; onClicked: parent.clicked() }
+    }
+}

@@ -1,0 +1,523 @@
+#include "screens/player_controller.h"
+
+#include "player/mpv_video_player.h"
+#include "services/errors.h"
+#include "services/http.h"
+
+#include <coroutine>
+
+using std::chrono::milliseconds;
+
+namespace {
+
+constexpr auto hideDelay = std::chrono::seconds(8);
+constexpr auto aspectLabelDelay = std::chrono::seconds(2);
+constexpr auto positionInterval = std::chrono::seconds(10);
+constexpr auto subtitleInterval = milliseconds(250);
+constexpr long long resumeThresholdMs = 5000;
+constexpr auto seekStep = std::chrono::seconds(10);
+const char* const userAgent = "OrvPlayer/1.0";
+
+class NoPlaybackStore : public PlaybackStore {
+public:
+    void addToHistory(const std::string&, const std::string&, bool) override {}
+    void updatePosition(const std::string&, long long) override {}
+    QCoro::Task<std::optional<long long>> getLastPosition(const std::string&) override { co_return std::nullopt; }
+};
+
+std::shared_ptr<PlaybackStore>& applicationStore()
+{
+    static std::shared_ptr<PlaybackStore> store = std::make_shared<NoPlaybackStore>();
+    return store;
+}
+
+VideoPlayerFactory& applicationPlayerFactory()
+{
+    static VideoPlayerFactory factory = mpvVideoPlayerFactory();
+    return factory;
+}
+
+// The HTTP client lives as long as the slowest download that uses it.
+QCoro::Task<std::vector<SubtitleCue>> fetchWith(std::shared_ptr<HttpClient> http, std::string url)
+{
+    co_return co_await downloadSubtitleCues(*http, std::move(url));
+}
+
+} // namespace
+
+PlayerEnvironment PlayerEnvironment::application()
+{
+    PlayerEnvironment env;
+    env.createPlayer = applicationPlayerFactory();
+    env.store = applicationStore();
+    env.timers = qtTimerSource();
+    auto http = std::shared_ptr<HttpClient>(new HttpClient, [](HttpClient* c) { c->deleteLater(); });
+    env.fetchSubtitle = [http](std::string url) { return fetchWith(http, std::move(url)); };
+    return env;
+}
+
+void PlayerEnvironment::setApplicationStore(std::shared_ptr<PlaybackStore> store)
+{
+    applicationStore() = store ? std::move(store) : std::make_shared<NoPlaybackStore>();
+}
+
+void PlayerEnvironment::setApplicationPlayerFactory(VideoPlayerFactory factory)
+{
+    applicationPlayerFactory() = std::move(factory);
+}
+
+// The stored position looked up at opening: the first start's resume waits for it, and the
+// history entry is written once it is known (so the entry's reset to 0 cannot overtake it).
+struct PlayerController::PositionLookup {
+    bool done = false;
+    std::optional<long long> value;
+    std::exception_ptr failure;
+    std::vector<std::coroutine_handle<>> waiters;
+
+    void finish()
+    {
+        done = true;
+        const auto ready = std::move(waiters);
+        for (auto handle : ready)
+            handle.resume();
+    }
+    struct Awaiter {
+        PositionLookup& lookup;
+        bool await_ready() const noexcept { return lookup.done; }
+        void await_suspend(std::coroutine_handle<> handle) { lookup.waiters.push_back(handle); }
+        void await_resume() const noexcept {}
+    };
+    Awaiter operator co_await() { return Awaiter{*this}; }
+};
+
+PlayerController::PlayerController(QObject* parent) : QObject(parent), _env(PlayerEnvironment::application()) {}
+
+PlayerController::PlayerController(std::string title, std::string url, bool isLive,
+                                   std::vector<SubtitleTrack> subtitles, PlayerEnvironment environment,
+                                   QObject* parent)
+    : QObject(parent), _title(std::move(title)), _url(std::move(url)), _isLive(isLive),
+      _subtitles(std::move(subtitles)), _env(std::move(environment))
+{
+}
+
+PlayerController::~PlayerController()
+{
+    close();
+    *_alive = false;
+    _aspectLabelTimers.clear();
+}
+
+// ---- Arguments (set once, before open) ----
+
+void PlayerController::setTitle(const QString& title)
+{
+    if (_opened)
+        return;
+    _title = title.toStdString();
+    emit changed();
+}
+
+void PlayerController::setUrl(const QString& url)
+{
+    if (_opened)
+        return;
+    _url = url.toStdString();
+    emit changed();
+}
+
+void PlayerController::setIsLive(bool isLive)
+{
+    if (_opened)
+        return;
+    _isLive = isLive;
+    emit changed();
+}
+
+QVariantList PlayerController::subtitleList() const
+{
+    QVariantList list;
+    for (const auto& track : _subtitles)
+        list.append(QVariantMap{{QStringLiteral("language"), QString::fromStdString(track.language())},
+                                {QStringLiteral("url"), QString::fromStdString(track.url())}});
+    return list;
+}
+
+void PlayerController::setSubtitleList(const QVariantList& tracks)
+{
+    if (_opened)
+        return;
+    _subtitles.clear();
+    for (const QVariant& item : tracks) {
+        const QVariantMap map = item.toMap();
+        const QVariant language = map.value(QStringLiteral("language"));
+        _subtitles.emplace_back(language.isValid() ? language.toString().toStdString() : std::string("Unknown"),
+                                map.value(QStringLiteral("url")).toString().toStdString());
+    }
+    emit changed();
+}
+
+QStringList PlayerController::subtitleLanguages() const
+{
+    QStringList languages;
+    for (const auto& track : _subtitles)
+        languages.append(QString::fromStdString(track.language()));
+    return languages;
+}
+
+QVariant PlayerController::player() const { return _controller ? QVariant::fromValue(_controller) : QVariant(); }
+
+double PlayerController::positionMs() const { return _controller ? double(_controller->value().position.count()) : 0; }
+
+double PlayerController::durationMs() const { return _controller ? double(_controller->value().duration.count()) : 0; }
+
+bool PlayerController::isPlaying() const { return _controller && _controller->value().isPlaying; }
+
+// ---- Opening and closing ----
+
+void PlayerController::open()
+{
+    if (_opened)
+        return;
+    _opened = true;
+    _mounted = true;
+    // Orientation and system bars are left to the window: a desktop window has neither to switch.
+    if (!_isLive)
+        startPositionLookup();
+    _startPlayer(true);
+    if (_isLive)
+        _saveToHistory();
+}
+
+void PlayerController::startPositionLookup()
+{
+    _lookup = std::make_shared<PositionLookup>();
+    // Runs to its end even when the page closes meanwhile: it holds what it needs, not the page.
+    [](std::shared_ptr<PositionLookup> lookup, std::shared_ptr<PlaybackStore> store, std::string url,
+       std::string title, bool isLive) -> QCoro::Task<void> {
+        try {
+            lookup->value = co_await store->getLastPosition(url);
+        } catch (...) {
+            lookup->failure = std::current_exception();
+        }
+        // The history entry (position 0) follows the lookup, whatever its outcome.
+        store->addToHistory(title, url, isLive);
+        lookup->finish();
+    }(_lookup, _env.store, _url, _title, _isLive);
+}
+
+void PlayerController::_saveToHistory() { _env.store->addToHistory(_title, _url, _isLive); }
+
+void PlayerController::close()
+{
+    if (!_mounted)
+        return;
+    if (_hideTimer)
+        _hideTimer->stop();
+    if (_positionTimer)
+        _positionTimer->stop();
+    if (_subtitleTimer)
+        _subtitleTimer->stop();
+    // Where it stopped, playing or paused.
+    if (_controller && !_isLive)
+        _env.store->updatePosition(_url, _controller->value().position.count());
+    _disposePlayer();
+    _mounted = false;
+    for (auto& timer : _aspectLabelTimers)
+        timer->stop();
+}
+
+// ---- Player lifecycle ----
+
+QCoro::Task<void> PlayerController::_startPlayer(bool firstStart)
+{
+    const auto alive = _alive;
+    std::shared_ptr<VideoPlayer> player;
+    try {
+        player = _env.createPlayer(_url, {{"User-Agent", userAgent}});
+        if (!player)
+            throw OrvException("The video player could not be created");
+        _controller = player;
+        emit changed();
+
+        co_await player->initialize();
+        // Closed, or replaced by a retry, while it was opening: this start is over.
+        if (!*alive || _controller != player)
+            co_return;
+        _listenerId = player->addListener([this] { _onPlayerUpdate(); });
+        player->setAspectMode(_aspectMode);
+        co_await _resumeIfNeeded(firstStart);
+        if (!*alive || _controller != player)
+            co_return;
+        player->play();
+        _startPositionSaving();
+        _startSubtitleSync();
+        emit changed();
+        emit progressChanged();
+    } catch (...) {
+        const auto failure = std::current_exception();
+        if (!*alive || !_mounted || (player && _controller != player))
+            co_return;
+        _error = "Playback failed: " + ::errorText(failure);
+        _isLoading = false;
+        emit changed();
+    }
+}
+
+QCoro::Task<void> PlayerController::_resumeIfNeeded(bool firstStart)
+{
+    if (_isLive || !_controller)
+        co_return;
+    const auto alive = _alive;
+    std::optional<long long> stored;
+    if (firstStart && _lookup) {
+        const auto lookup = _lookup;
+        co_await *lookup;
+        if (lookup->failure)
+            std::rethrow_exception(lookup->failure);
+        stored = lookup->value;
+    } else {
+        const auto store = _env.store;
+        stored = co_await store->getLastPosition(_url);
+    }
+    if (!*alive || !_mounted || !_controller)
+        co_return;
+    if (stored && *stored > resumeThresholdMs)
+        _controller->seekTo(milliseconds(*stored));
+}
+
+void PlayerController::_onPlayerUpdate()
+{
+    if (!_controller || !_mounted)
+        return;
+    const VideoPlayerValue value = _controller->value();
+    if (value.errorDescription) {
+        _error = "Playback error: " + *value.errorDescription;
+        _isLoading = false;
+        emit changed();
+    } else if (value.isPlaying && _isLoading) {
+        _isLoading = false;
+        emit changed();
+    } else if (value.isBuffering && !_isLoading) {
+        _isLoading = true;
+        emit changed();
+    }
+    emitProgressIfChanged();
+}
+
+void PlayerController::emitProgressIfChanged()
+{
+    if (!_controller)
+        return;
+    const VideoPlayerValue value = _controller->value();
+    const long long second = value.position.count() / 1000;
+    const long long duration = value.duration.count();
+    if (second == _shownSecond && duration == _shownDuration && value.isPlaying == _shownPlaying)
+        return;
+    _shownSecond = second;
+    _shownDuration = duration;
+    _shownPlaying = value.isPlaying;
+    emit progressChanged();
+}
+
+void PlayerController::_startPositionSaving()
+{
+    if (_isLive)
+        return;
+    if (_positionTimer)
+        _positionTimer->stop();
+    _positionTimer = _env.timers->createTimer();
+    _positionTimer->start(positionInterval, true, [this] {
+        // The current player, whichever start made it.
+        if (_controller && _controller->value().isPlaying)
+            _env.store->updatePosition(_url, _controller->value().position.count());
+    });
+}
+
+void PlayerController::_retry()
+{
+    if (!_mounted)
+        return;
+    _error.reset();
+    _isLoading = true;
+    emit changed();
+    _disposePlayer();
+    _startPlayer(false);
+}
+
+void PlayerController::_disposePlayer()
+{
+    if (!_controller)
+        return;
+    // Absent first: a start still waiting on this player then knows it has been replaced.
+    const auto player = std::move(_controller);
+    _controller.reset();
+    player->removeListener(_listenerId);
+    _listenerId = 0;
+    player->release();
+    emit changed();
+    emit progressChanged();
+}
+
+// ---- Controls and keys ----
+
+void PlayerController::_seekRelative(qint64 offsetMs)
+{
+    if (!_controller)
+        return;
+    // Unbounded here: the player keeps the target inside the stream.
+    _controller->seekTo(_controller->value().position + milliseconds(offsetMs));
+    _resetHideTimer();
+}
+
+void PlayerController::_playOrPause()
+{
+    if (!_controller)
+        return;
+    if (_controller->value().isPlaying)
+        _controller->pause();
+    else
+        _controller->play();
+    _resetHideTimer();
+}
+
+void PlayerController::seekFromSlider(double positionMs)
+{
+    if (_controller)
+        _controller->seekTo(milliseconds(static_cast<long long>(positionMs)));
+    _resetHideTimer();
+}
+
+void PlayerController::_toggleControls()
+{
+    _showControls = !_showControls;
+    emit changed();
+    _resetHideTimer();
+}
+
+void PlayerController::_resetHideTimer()
+{
+    if (_hideTimer)
+        _hideTimer->stop();
+    if (!_showControls || !_mounted)
+        return;
+    if (!_hideTimer)
+        _hideTimer = _env.timers->createTimer();
+    _hideTimer->start(hideDelay, false, [this] {
+        if (_mounted && _showControls) {
+            _showControls = false;
+            emit changed();
+        }
+    });
+}
+
+void PlayerController::_cycleAspect()
+{
+    _aspectMode = nextAspectMode(_aspectMode);
+    _showAspectLabel = true;
+    if (_controller)
+        _controller->setAspectMode(_aspectMode);
+    emit changed();
+    // Every press hides the label 2 s after itself; a later press does not postpone an earlier hide.
+    std::erase_if(_aspectLabelTimers, [](const auto& timer) { return !timer->isActive(); });
+    auto timer = _env.timers->createTimer();
+    timer->start(aspectLabelDelay, false, [this] {
+        if (_mounted) {
+            _showAspectLabel = false;
+            emit changed();
+        }
+    });
+    _aspectLabelTimers.push_back(std::move(timer));
+}
+
+bool PlayerController::_handleRemoteKey(int key, KeyEventKind kind)
+{
+    // Holding a key does not repeat its action.
+    if (kind != KeyDown)
+        return false;
+    switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        _seekRelative(key == Qt::Key_Left ? -std::chrono::milliseconds(seekStep).count()
+                                          : std::chrono::milliseconds(seekStep).count());
+        if (!_showControls)
+            _toggleControls();
+        return true;
+    case Qt::Key_Select: // also game-pad A, which the window turns into Select
+    case Qt::Key_Enter:
+    case Qt::Key_Return:
+        _playOrPause();
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        _toggleControls();
+        return true;
+    case Qt::Key_Back: // the remote's back key and the browser-back key
+    case Qt::Key_Escape:
+        emit closeRequested();
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString PlayerController::_formatDuration(qint64 ms)
+{
+    const qint64 totalSeconds = ms / 1000;
+    const qint64 hours = totalSeconds / 3600;
+    const qint64 minutes = totalSeconds / 60 - 60 * hours;
+    const qint64 seconds = totalSeconds - 60 * (totalSeconds / 60);
+    const QString mm = QStringLiteral("%1").arg(minutes, 2, 10, QLatin1Char('0'));
+    const QString ss = QStringLiteral("%1").arg(seconds, 2, 10, QLatin1Char('0'));
+    return hours < 1 ? mm + u':' + ss : QString::number(hours) + u':' + mm + u':' + ss;
+}
+
+// ---- Subtitles ----
+
+void PlayerController::_showSubtitlePicker()
+{
+    _resetHideTimer();
+    emit subtitlePickerRequested();
+}
+
+void PlayerController::_loadSubtitle(int index)
+{
+    if (index < 0 || index >= int(_subtitles.size())) {
+        _subtitleIndex = -1;
+        _cues.clear();
+        _subtitleText.clear();
+        emit changed();
+        return;
+    }
+    // Downloads are not cancelled: each one that completes applies its result, the last one wins.
+    [](PlayerController* self, std::shared_ptr<bool> alive, int index, std::string url,
+       std::function<QCoro::Task<std::vector<SubtitleCue>>(std::string)> fetch) -> QCoro::Task<void> {
+        std::vector<SubtitleCue> cues;
+        try {
+            cues = co_await fetch(url);
+        } catch (...) {
+            co_return; // unreachable, refused, not 200, undecodable: nothing changes
+        }
+        if (!*alive || !self->_mounted)
+            co_return;
+        self->_subtitleIndex = index;
+        self->_cues = std::move(cues);
+        self->_subtitleText.clear();
+        emit self->changed();
+    }(this, _alive, index, _subtitles[size_t(index)].url(), _env.fetchSubtitle);
+}
+
+void PlayerController::_startSubtitleSync()
+{
+    if (_subtitleTimer)
+        _subtitleTimer->stop();
+    _subtitleTimer = _env.timers->createTimer();
+    _subtitleTimer->start(subtitleInterval, true, [this] {
+        if (!_controller || _subtitleIndex < 0 || _cues.empty())
+            return;
+        std::string text = subtitleTextAt(_cues, _controller->value().position);
+        if (text != _subtitleText && _mounted) {
+            _subtitleText = std::move(text);
+            emit changed();
+        }
+    });
+}

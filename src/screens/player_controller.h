@@ -1,0 +1,188 @@
+#pragma once
+
+#include "models/subtitle.h"
+#include "player/playback_store.h"
+#include "player/subtitles.h"
+#include "player/timer_source.h"
+#include "player/video_player.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+Q_DECLARE_METATYPE(std::shared_ptr<VideoPlayer>)
+
+// Everything the player page reaches outside itself, so that tests can replace each part.
+struct PlayerEnvironment {
+    VideoPlayerFactory createPlayer;
+    std::shared_ptr<PlaybackStore> store;
+    std::shared_ptr<TimerSource> timers;
+    // Downloads and parses one subtitle file; throws on any failure.
+    std::function<QCoro::Task<std::vector<SubtitleCue>>(std::string url)> fetchSubtitle;
+
+    // The application's environment: libmpv drawing into the window, Qt timers, HTTP downloads and
+    // the store set with setApplicationStore (none: history is not kept).
+    static PlayerEnvironment application();
+    static void setApplicationStore(std::shared_ptr<PlaybackStore> store);
+    static void setApplicationPlayerFactory(VideoPlayerFactory factory);
+};
+
+// The state and rules of the full-screen player page. The page's QML binds to its properties and
+// calls its operations; it owns the video player and the page's timers, and nothing outlives it.
+//
+// Life: set title, url, isLive and subtitles (or pass them to the constructor), call open() once
+// when the page shows, close() (or destroy it) when the page goes.
+class PlayerController : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY changed)
+    Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY changed)
+    Q_PROPERTY(bool isLive READ isLive WRITE setIsLive NOTIFY changed)
+    Q_PROPERTY(QVariantList subtitles READ subtitleList WRITE setSubtitleList NOTIFY changed)
+    Q_PROPERTY(QStringList subtitleLanguages READ subtitleLanguages NOTIFY changed)
+    Q_PROPERTY(bool hasSubtitles READ hasSubtitles NOTIFY changed)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    Q_PROPERTY(bool showControls READ showControls NOTIFY changed)
+    Q_PROPERTY(bool overlayVisible READ overlayVisible NOTIFY changed)
+    Q_PROPERTY(bool showLoadingIndicator READ showLoadingIndicator NOTIFY changed)
+    Q_PROPERTY(int aspectMode READ aspectModeIndex NOTIFY changed)
+    Q_PROPERTY(QString aspectLabel READ aspectLabel NOTIFY changed)
+    Q_PROPERTY(bool showAspectLabel READ showAspectLabel NOTIFY changed)
+    Q_PROPERTY(int subtitleIndex READ subtitleIndex NOTIFY changed)
+    Q_PROPERTY(QString subtitleText READ subtitleText NOTIFY changed)
+    Q_PROPERTY(bool hasPlayer READ hasPlayer NOTIFY changed)
+    Q_PROPERTY(QVariant player READ player NOTIFY changed)
+    // Playback values, read afresh from the player; progressChanged follows them once per second.
+    Q_PROPERTY(double position READ positionMs NOTIFY progressChanged)
+    Q_PROPERTY(double duration READ durationMs NOTIFY progressChanged)
+    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY progressChanged)
+    Q_PROPERTY(bool showTimeRow READ showTimeRow NOTIFY progressChanged)
+    Q_PROPERTY(bool showLiveBadge READ isLive NOTIFY changed)
+
+public:
+    enum KeyEventKind { KeyDown, KeyRepeat, KeyUp };
+    Q_ENUM(KeyEventKind)
+
+    explicit PlayerController(QObject* parent = nullptr);
+    PlayerController(std::string title, std::string url, bool isLive, std::vector<SubtitleTrack> subtitles,
+                     PlayerEnvironment environment, QObject* parent = nullptr);
+    ~PlayerController() override;
+
+    // Page start and end.
+    Q_INVOKABLE void open();
+    Q_INVOKABLE void close();
+
+    // Player lifecycle.
+    Q_INVOKABLE void _retry();
+    void _onPlayerUpdate();
+    void _disposePlayer();
+
+    // Controls and keys.
+    Q_INVOKABLE void _seekRelative(qint64 offsetMs);
+    Q_INVOKABLE void _playOrPause();
+    Q_INVOKABLE void _toggleControls();
+    Q_INVOKABLE void _resetHideTimer();
+    Q_INVOKABLE void _cycleAspect();
+    // The time line's slider: seek there (when a player exists), then another 8 s of controls.
+    Q_INVOKABLE void seekFromSlider(double positionMs);
+    // True when handled; an ignored key passes on to the enclosing handlers.
+    Q_INVOKABLE bool _handleRemoteKey(int key, KeyEventKind kind);
+    Q_INVOKABLE static QString _formatDuration(qint64 ms);
+
+    // Subtitles.
+    Q_INVOKABLE void _showSubtitlePicker();
+    Q_INVOKABLE void _loadSubtitle(int index);
+    void _startSubtitleSync();
+
+    QString title() const { return QString::fromStdString(_title); }
+    QString url() const { return QString::fromStdString(_url); }
+    bool isLive() const { return _isLive; }
+    void setTitle(const QString& title);
+    void setUrl(const QString& url);
+    void setIsLive(bool isLive);
+    QVariantList subtitleList() const;
+    void setSubtitleList(const QVariantList& tracks);
+    const std::vector<SubtitleTrack>& subtitles() const { return _subtitles; }
+    QStringList subtitleLanguages() const;
+    bool hasSubtitles() const { return !_subtitles.empty(); }
+
+    bool isLoading() const { return _isLoading; }
+    bool hasError() const { return _error.has_value(); }
+    QString error() const { return _error ? QString::fromStdString(*_error) : QString(); }
+    const std::optional<std::string>& errorText() const { return _error; }
+    bool showControls() const { return _showControls; }
+    bool overlayVisible() const { return _showControls && !_error; }
+    bool showLoadingIndicator() const { return _isLoading && !_error; }
+    AspectMode aspectMode() const { return _aspectMode; }
+    int aspectModeIndex() const { return int(_aspectMode); }
+    QString aspectLabel() const { return QString::fromUtf8(aspectModeLabel(_aspectMode)); }
+    bool showAspectLabel() const { return _showAspectLabel; }
+    int subtitleIndex() const { return _subtitleIndex; }
+    QString subtitleText() const { return QString::fromStdString(_subtitleText); }
+    const std::vector<SubtitleCue>& cues() const { return _cues; }
+    bool hasPlayer() const { return _controller != nullptr; }
+    QVariant player() const;
+    std::shared_ptr<VideoPlayer> videoPlayer() const { return _controller; }
+    double positionMs() const;
+    double durationMs() const;
+    bool isPlaying() const;
+    bool showTimeRow() const { return !_isLive && durationMs() >= 1000; }
+    bool isMounted() const { return _mounted; }
+
+signals:
+    void changed();
+    void progressChanged();
+    // A back key asked to leave the page; the page pops itself (which closes this object).
+    void closeRequested();
+    // The subtitle button was pressed: the page opens its picker sheet.
+    void subtitlePickerRequested();
+
+private:
+    QCoro::Task<void> _startPlayer(bool firstStart);
+    QCoro::Task<void> _resumeIfNeeded(bool firstStart);
+    void _saveToHistory();
+    void _startPositionSaving();
+    void startPositionLookup();
+    void emitProgressIfChanged();
+
+    std::string _title;
+    std::string _url;
+    bool _isLive = false;
+    std::vector<SubtitleTrack> _subtitles;
+    PlayerEnvironment _env;
+
+    // Page state.
+    std::shared_ptr<VideoPlayer> _controller;
+    int _listenerId = 0;
+    bool _isLoading = true;
+    std::optional<std::string> _error;
+    std::unique_ptr<Timer> _positionTimer;
+    bool _showControls = true;
+    std::unique_ptr<Timer> _hideTimer;
+    AspectMode _aspectMode = AspectMode::fit;
+    bool _showAspectLabel = false;
+    std::vector<std::unique_ptr<Timer>> _aspectLabelTimers;
+    std::vector<SubtitleCue> _cues;
+    int _subtitleIndex = -1;
+    std::string _subtitleText;
+    std::unique_ptr<Timer> _subtitleTimer;
+
+    bool _opened = false;
+    bool _mounted = false;
+    // Cleared when this object goes, so that coroutines resuming later leave it alone.
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    struct PositionLookup;
+    std::shared_ptr<PositionLookup> _lookup;
+    // What progressChanged last announced.
+    long long _shownSecond = -1, _shownDuration = -1;
+    bool _shownPlaying = false;
+};

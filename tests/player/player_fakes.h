@@ -1,0 +1,235 @@
+#pragma once
+
+// Test doubles for the player page: a hand-driven clock, a scripted video player and store.
+#include "player/playback_store.h"
+#include "player/timer_source.h"
+#include "player/video_player.h"
+#include "screens/player_controller.h"
+#include "services/errors.h"
+
+#include <algorithm>
+#include <coroutine>
+#include <deque>
+#include <map>
+
+// Holds coroutines until opened; lets a test decide when an asynchronous step completes.
+struct Gate {
+    bool isOpen = false;
+    std::vector<std::coroutine_handle<>> waiters;
+    void open()
+    {
+        isOpen = true;
+        auto ready = std::move(waiters);
+        for (auto h : ready)
+            h.resume();
+    }
+    struct Awaiter {
+        Gate& gate;
+        bool await_ready() const noexcept { return gate.isOpen; }
+        void await_suspend(std::coroutine_handle<> h) { gate.waiters.push_back(h); }
+        void await_resume() const noexcept {}
+    };
+    Awaiter operator co_await() { return {*this}; }
+};
+
+class FakeClock : public TimerSource {
+public:
+    class FakeTimer : public Timer {
+    public:
+        explicit FakeTimer(FakeClock* clock) : _clock(clock) { clock->_timers.push_back(this); }
+        ~FakeTimer() override { std::erase(_clock->_timers, this); }
+        void start(std::chrono::milliseconds interval, bool repeat, std::function<void()> onFire) override
+        {
+            _interval = interval.count();
+            _repeat = repeat;
+            _onFire = std::move(onFire);
+            _due = _clock->now + _interval;
+            _active = true;
+            _order = _clock->_nextOrder++;
+        }
+        void stop() override { _active = false; }
+        bool isActive() const override { return _active; }
+        long long interval() const { return _interval; }
+
+    private:
+        friend class FakeClock;
+        FakeClock* _clock;
+        long long _interval = 0, _due = 0, _order = 0;
+        bool _repeat = false, _active = false;
+        std::function<void()> _onFire;
+    };
+
+    std::unique_ptr<Timer> createTimer() override { return std::make_unique<FakeTimer>(this); }
+
+    // Moves time forward, firing every due timer in time order.
+    void advance(long long ms)
+    {
+        const long long target = now + ms;
+        for (;;) {
+            FakeTimer* next = nullptr;
+            for (auto* t : _timers)
+                if (t->_active && t->_due <= target &&
+                    (!next || t->_due < next->_due || (t->_due == next->_due && t->_order < next->_order)))
+                    next = t;
+            if (!next)
+                break;
+            now = next->_due;
+            if (next->_repeat)
+                next->_due += next->_interval;
+            else
+                next->_active = false;
+            auto fire = next->_onFire;
+            fire();
+        }
+        now = target;
+    }
+    int activeTimers(long long interval) const
+    {
+        return int(std::count_if(_timers.begin(), _timers.end(),
+                                 [&](auto* t) { return t->_active && t->_interval == interval; }));
+    }
+
+    long long now = 0;
+
+private:
+    std::vector<FakeTimer*> _timers;
+    long long _nextOrder = 0;
+};
+
+class FakePlayer : public VideoPlayer {
+public:
+    FakePlayer(std::string url, RequestHeaders headers) : url(std::move(url)), headers(std::move(headers)) {}
+
+    QCoro::Task<void> initialize() override
+    {
+        initializeCalls++;
+        if (holdInit)
+            co_await initGate;
+        if (initFailure)
+            throw OrvException(*initFailure);
+    }
+    int addListener(Listener l) override
+    {
+        listeners[++lastId] = std::move(l);
+        return lastId;
+    }
+    void removeListener(int id) override { listeners.erase(id); }
+    VideoPlayerValue value() const override { return current; }
+    void play() override { calls.push_back("play"); }
+    void pause() override { calls.push_back("pause"); }
+    void seekTo(std::chrono::milliseconds p) override { seeks.push_back(p.count()); }
+    void setAspectMode(AspectMode m) override { aspects.push_back(m); }
+    void release() override
+    {
+        listeners.clear();
+        released = true;
+    }
+
+    // Reports a new value to the listeners, as the real player does on any change.
+    void report(VideoPlayerValue v)
+    {
+        current = std::move(v);
+        auto copy = listeners;
+        for (auto& [id, l] : copy)
+            l();
+    }
+    void reportPlaying(long long positionMs, long long durationMs = 3'600'000)
+    {
+        report({std::chrono::milliseconds(positionMs), std::chrono::milliseconds(durationMs), true, false, {}});
+    }
+    void reportPaused(long long positionMs, long long durationMs = 3'600'000)
+    {
+        report({std::chrono::milliseconds(positionMs), std::chrono::milliseconds(durationMs), false, false, {}});
+    }
+
+    std::string url;
+    RequestHeaders headers;
+    bool holdInit = false;
+    Gate initGate;
+    std::optional<std::string> initFailure;
+    int initializeCalls = 0;
+    std::map<int, Listener> listeners;
+    int lastId = 0;
+    VideoPlayerValue current;
+    std::vector<std::string> calls;
+    std::vector<long long> seeks;
+    std::vector<AspectMode> aspects;
+    bool released = false;
+};
+
+class FakeStore : public PlaybackStore {
+public:
+    void addToHistory(const std::string& name, const std::string& url, bool isLive) override
+    {
+        history.push_back({name, url, isLive});
+        positions[url] = 0;
+    }
+    void updatePosition(const std::string& url, long long ms) override
+    {
+        updates.push_back({url, ms});
+        positions[url] = ms;
+    }
+    QCoro::Task<std::optional<long long>> getLastPosition(const std::string& url) override
+    {
+        lookups++;
+        const auto it = positions.find(url);
+        const std::optional<long long> answer =
+            it != positions.end() && it->second > 0 ? std::optional<long long>(it->second) : std::nullopt;
+        if (holdLookup)
+            co_await lookupGate;
+        if (lookupFailure)
+            throw OrvException("store is broken");
+        co_return answer;
+    }
+
+    struct Entry { std::string name, url; bool isLive; };
+    std::vector<Entry> history;
+    std::vector<std::pair<std::string, long long>> updates;
+    std::map<std::string, long long> positions;
+    int lookups = 0;
+    bool holdLookup = false, lookupFailure = false;
+    Gate lookupGate;
+};
+
+// One page with its fakes.
+struct PlayerPage {
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    std::shared_ptr<FakeStore> store = std::make_shared<FakeStore>();
+    std::vector<std::shared_ptr<FakePlayer>> players;
+    // Applied to each player as it is created (for example: hold or fail its initialisation).
+    std::function<void(FakePlayer&)> prepare = [](FakePlayer&) {};
+    std::map<std::string, std::function<QCoro::Task<std::vector<SubtitleCue>>()>> subtitleFiles;
+
+    PlayerEnvironment environment()
+    {
+        PlayerEnvironment env;
+        env.createPlayer = [this](const std::string& url, const RequestHeaders& headers) {
+            auto p = std::make_shared<FakePlayer>(url, headers);
+            prepare(*p);
+            players.push_back(p);
+            return p;
+        };
+        env.store = store;
+        env.timers = clock;
+        env.fetchSubtitle = [this](std::string url) -> QCoro::Task<std::vector<SubtitleCue>> {
+            auto it = subtitleFiles.find(url);
+            if (it == subtitleFiles.end())
+                return [](std::string) -> QCoro::Task<std::vector<SubtitleCue>> {
+                    throw OrvException("404");
+                    co_return {};
+                }(url);
+            return it->second();
+        };
+        return env;
+    }
+
+    std::unique_ptr<PlayerController> open(std::string url = "http://panel/movie/u/p/1.mp4", bool isLive = false,
+                                           std::vector<SubtitleTrack> subtitles = {})
+    {
+        auto page = std::make_unique<PlayerController>("Movie", std::move(url), isLive, std::move(subtitles),
+                                                       environment());
+        page->open();
+        return page;
+    }
+    FakePlayer& player() { return *players.back(); }
+};
