@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQml.Models
 import Orv
 
 // The search tab: loads the panel's complete live, movie and series catalogues once, then filters
@@ -10,6 +11,8 @@ FocusScope {
     id: page
 
     readonly property var metrics: Responsive.of(Window.width)
+    // For tests and previews that drive the page.
+    readonly property alias searchState: search
     readonly property bool hasResults: search.channelResults.count + search.vodResults.count
                                        + search.seriesResults.count > 0
 

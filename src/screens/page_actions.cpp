@@ -43,15 +43,20 @@ QCoro::Task<bool> PageActions::openWhenShown(QCoro::Task<PlayerRequest> request)
 QCoro::Task<bool> PageActions::playVod(Api api, long long streamId, std::string name, std::string extension) {
     if (!api)
         co_return false;
-    co_return co_await openWhenShown(play_flows::vod(api, streamId, std::move(name), std::move(extension)));
+    auto request = play_flows::vod(api, streamId, std::move(name), std::move(extension));
+    auto opening = openWhenShown(std::move(request));
+    const bool opened = co_await std::move(opening);
+    co_return opened;
 }
 
 QCoro::Task<bool> PageActions::playEpisode(Api api, std::string seriesName, long long seriesId,
                                            Episode episode) {
     if (!api)
         co_return false;
-    co_return co_await openWhenShown(
-        play_flows::episode(api, std::move(seriesName), seriesId, std::move(episode)));
+    auto request = play_flows::episode(api, std::move(seriesName), seriesId, std::move(episode));
+    auto opening = openWhenShown(std::move(request));
+    const bool opened = co_await std::move(opening);
+    co_return opened;
 }
 
 PageActions::Api PageActions::apiOf(const QVariant& api) {

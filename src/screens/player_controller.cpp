@@ -22,31 +22,29 @@ class NoPlaybackStore : public PlaybackStore {
 public:
     void addToHistory(const std::string&, const std::string&, bool) override {}
     void updatePosition(const std::string&, long long) override {}
-    QCoro::Task<std::optional<long long>> getLastPosition(const std::string&) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<long long>> getLastPosition(const std::string&) override {
+        co_return std::nullopt;
+    }
 };
 
-std::shared_ptr<PlaybackStore>& applicationStore()
-{
+std::shared_ptr<PlaybackStore>& applicationStore() {
     static std::shared_ptr<PlaybackStore> store = std::make_shared<NoPlaybackStore>();
     return store;
 }
 
-VideoPlayerFactory& applicationPlayerFactory()
-{
+VideoPlayerFactory& applicationPlayerFactory() {
     static VideoPlayerFactory factory = mpvVideoPlayerFactory();
     return factory;
 }
 
 // The HTTP client lives as long as the slowest download that uses it.
-QCoro::Task<std::vector<SubtitleCue>> fetchWith(std::shared_ptr<HttpClient> http, std::string url)
-{
+QCoro::Task<std::vector<SubtitleCue>> fetchWith(std::shared_ptr<HttpClient> http, std::string url) {
     co_return co_await downloadSubtitleCues(*http, std::move(url));
 }
 
 } // namespace
 
-PlayerEnvironment PlayerEnvironment::application()
-{
+PlayerEnvironment PlayerEnvironment::application() {
     PlayerEnvironment env;
     env.createPlayer = applicationPlayerFactory();
     env.store = applicationStore();
@@ -56,13 +54,11 @@ PlayerEnvironment PlayerEnvironment::application()
     return env;
 }
 
-void PlayerEnvironment::setApplicationStore(std::shared_ptr<PlaybackStore> store)
-{
+void PlayerEnvironment::setApplicationStore(std::shared_ptr<PlaybackStore> store) {
     applicationStore() = store ? std::move(store) : std::make_shared<NoPlaybackStore>();
 }
 
-void PlayerEnvironment::setApplicationPlayerFactory(VideoPlayerFactory factory)
-{
+void PlayerEnvironment::setApplicationPlayerFactory(VideoPlayerFactory factory) {
     applicationPlayerFactory() = std::move(factory);
 }
 
@@ -74,8 +70,7 @@ struct PlayerController::PositionLookup {
     std::exception_ptr failure;
     std::vector<std::coroutine_handle<>> waiters;
 
-    void finish()
-    {
+    void finish() {
         done = true;
         const auto ready = std::move(waiters);
         for (auto handle : ready)
@@ -90,18 +85,16 @@ struct PlayerController::PositionLookup {
     Awaiter operator co_await() { return Awaiter{*this}; }
 };
 
-PlayerController::PlayerController(QObject* parent) : QObject(parent), _env(PlayerEnvironment::application()) {}
+PlayerController::PlayerController(QObject* parent)
+    : QObject(parent), _env(PlayerEnvironment::application()) {}
 
 PlayerController::PlayerController(std::string title, std::string url, bool isLive,
                                    std::vector<SubtitleTrack> subtitles, PlayerEnvironment environment,
                                    QObject* parent)
     : QObject(parent), _title(std::move(title)), _url(std::move(url)), _isLive(isLive),
-      _subtitles(std::move(subtitles)), _env(std::move(environment))
-{
-}
+      _subtitles(std::move(subtitles)), _env(std::move(environment)) {}
 
-PlayerController::~PlayerController()
-{
+PlayerController::~PlayerController() {
     close();
     *_alive = false;
     _aspectLabelTimers.clear();
@@ -109,32 +102,28 @@ PlayerController::~PlayerController()
 
 // ---- Arguments (set once, before open) ----
 
-void PlayerController::setTitle(const QString& title)
-{
+void PlayerController::setTitle(const QString& title) {
     if (_opened)
         return;
     _title = title.toStdString();
     emit changed();
 }
 
-void PlayerController::setUrl(const QString& url)
-{
+void PlayerController::setUrl(const QString& url) {
     if (_opened)
         return;
     _url = url.toStdString();
     emit changed();
 }
 
-void PlayerController::setIsLive(bool isLive)
-{
+void PlayerController::setIsLive(bool isLive) {
     if (_opened)
         return;
     _isLive = isLive;
     emit changed();
 }
 
-QVariantList PlayerController::subtitleList() const
-{
+QVariantList PlayerController::subtitleList() const {
     QVariantList list;
     for (const auto& track : _subtitles)
         list.append(QVariantMap{{QStringLiteral("language"), QString::fromStdString(track.language())},
@@ -142,40 +131,46 @@ QVariantList PlayerController::subtitleList() const
     return list;
 }
 
-void PlayerController::setSubtitleList(const QVariantList& tracks)
-{
+void PlayerController::setSubtitleList(const QVariantList& tracks) {
     if (_opened)
         return;
     _subtitles.clear();
     for (const QVariant& item : tracks) {
         const QVariantMap map = item.toMap();
         const QVariant language = map.value(QStringLiteral("language"));
-        _subtitles.emplace_back(language.isValid() ? language.toString().toStdString() : std::string("Unknown"),
+        _subtitles.emplace_back(language.isValid() ? language.toString().toStdString()
+                                                   : std::string("Unknown"),
                                 map.value(QStringLiteral("url")).toString().toStdString());
     }
     emit changed();
 }
 
-QStringList PlayerController::subtitleLanguages() const
-{
+QStringList PlayerController::subtitleLanguages() const {
     QStringList languages;
     for (const auto& track : _subtitles)
         languages.append(QString::fromStdString(track.language()));
     return languages;
 }
 
-QVariant PlayerController::player() const { return _controller ? QVariant::fromValue(_controller) : QVariant(); }
+QVariant PlayerController::player() const {
+    return _controller ? QVariant::fromValue(_controller) : QVariant();
+}
 
-double PlayerController::positionMs() const { return _controller ? double(_controller->value().position.count()) : 0; }
+double PlayerController::positionMs() const {
+    return _controller ? double(_controller->value().position.count()) : 0;
+}
 
-double PlayerController::durationMs() const { return _controller ? double(_controller->value().duration.count()) : 0; }
+double PlayerController::durationMs() const {
+    return _controller ? double(_controller->value().duration.count()) : 0;
+}
 
-bool PlayerController::isPlaying() const { return _controller && _controller->value().isPlaying; }
+bool PlayerController::isPlaying() const {
+    return _controller && _controller->value().isPlaying;
+}
 
 // ---- Opening and closing ----
 
-void PlayerController::open()
-{
+void PlayerController::open() {
     if (_opened)
         return;
     _opened = true;
@@ -188,8 +183,7 @@ void PlayerController::open()
         _saveToHistory();
 }
 
-void PlayerController::startPositionLookup()
-{
+void PlayerController::startPositionLookup() {
     _lookup = std::make_shared<PositionLookup>();
     // Runs to its end even when the page closes meanwhile: it holds what it needs, not the page.
     [](std::shared_ptr<PositionLookup> lookup, std::shared_ptr<PlaybackStore> store, std::string url,
@@ -205,10 +199,11 @@ void PlayerController::startPositionLookup()
     }(_lookup, _env.store, _url, _title, _isLive);
 }
 
-void PlayerController::_saveToHistory() { _env.store->addToHistory(_title, _url, _isLive); }
+void PlayerController::_saveToHistory() {
+    _env.store->addToHistory(_title, _url, _isLive);
+}
 
-void PlayerController::close()
-{
+void PlayerController::close() {
     if (!_mounted)
         return;
     if (_hideTimer)
@@ -228,8 +223,7 @@ void PlayerController::close()
 
 // ---- Player lifecycle ----
 
-QCoro::Task<void> PlayerController::_startPlayer(bool firstStart)
-{
+QCoro::Task<void> PlayerController::_startPlayer(bool firstStart) {
     const auto alive = _alive;
     std::shared_ptr<VideoPlayer> player;
     try {
@@ -263,8 +257,7 @@ QCoro::Task<void> PlayerController::_startPlayer(bool firstStart)
     }
 }
 
-QCoro::Task<void> PlayerController::_resumeIfNeeded(bool firstStart)
-{
+QCoro::Task<void> PlayerController::_resumeIfNeeded(bool firstStart) {
     if (_isLive || !_controller)
         co_return;
     const auto alive = _alive;
@@ -285,8 +278,7 @@ QCoro::Task<void> PlayerController::_resumeIfNeeded(bool firstStart)
         _controller->seekTo(milliseconds(*stored));
 }
 
-void PlayerController::_onPlayerUpdate()
-{
+void PlayerController::_onPlayerUpdate() {
     if (!_controller || !_mounted)
         return;
     const VideoPlayerValue value = _controller->value();
@@ -304,8 +296,7 @@ void PlayerController::_onPlayerUpdate()
     emitProgressIfChanged();
 }
 
-void PlayerController::emitProgressIfChanged()
-{
+void PlayerController::emitProgressIfChanged() {
     if (!_controller)
         return;
     const VideoPlayerValue value = _controller->value();
@@ -319,8 +310,7 @@ void PlayerController::emitProgressIfChanged()
     emit progressChanged();
 }
 
-void PlayerController::_startPositionSaving()
-{
+void PlayerController::_startPositionSaving() {
     if (_isLive)
         return;
     if (_positionTimer)
@@ -333,8 +323,7 @@ void PlayerController::_startPositionSaving()
     });
 }
 
-void PlayerController::_retry()
-{
+void PlayerController::_retry() {
     if (!_mounted)
         return;
     _error.reset();
@@ -344,8 +333,7 @@ void PlayerController::_retry()
     _startPlayer(false);
 }
 
-void PlayerController::_disposePlayer()
-{
+void PlayerController::_disposePlayer() {
     if (!_controller)
         return;
     // Absent first: a start still waiting on this player then knows it has been replaced.
@@ -360,8 +348,7 @@ void PlayerController::_disposePlayer()
 
 // ---- Controls and keys ----
 
-void PlayerController::_seekRelative(qint64 offsetMs)
-{
+void PlayerController::_seekRelative(qint64 offsetMs) {
     if (!_controller)
         return;
     // Unbounded here: the player keeps the target inside the stream.
@@ -369,8 +356,7 @@ void PlayerController::_seekRelative(qint64 offsetMs)
     _resetHideTimer();
 }
 
-void PlayerController::_playOrPause()
-{
+void PlayerController::_playOrPause() {
     if (!_controller)
         return;
     if (_controller->value().isPlaying)
@@ -380,22 +366,19 @@ void PlayerController::_playOrPause()
     _resetHideTimer();
 }
 
-void PlayerController::seekFromSlider(double positionMs)
-{
+void PlayerController::seekFromSlider(double positionMs) {
     if (_controller)
         _controller->seekTo(milliseconds(static_cast<long long>(positionMs)));
     _resetHideTimer();
 }
 
-void PlayerController::_toggleControls()
-{
+void PlayerController::_toggleControls() {
     _showControls = !_showControls;
     emit changed();
     _resetHideTimer();
 }
 
-void PlayerController::_resetHideTimer()
-{
+void PlayerController::_resetHideTimer() {
     if (_hideTimer)
         _hideTimer->stop();
     if (!_showControls || !_mounted)
@@ -410,8 +393,7 @@ void PlayerController::_resetHideTimer()
     });
 }
 
-void PlayerController::_cycleAspect()
-{
+void PlayerController::_cycleAspect() {
     _aspectMode = nextAspectMode(_aspectMode);
     _showAspectLabel = true;
     if (_controller)
@@ -429,8 +411,7 @@ void PlayerController::_cycleAspect()
     _aspectLabelTimers.push_back(std::move(timer));
 }
 
-bool PlayerController::_handleRemoteKey(int key, KeyEventKind kind)
-{
+bool PlayerController::_handleRemoteKey(int key, KeyEventKind kind) {
     // Holding a key does not repeat its action.
     if (kind != KeyDown)
         return false;
@@ -460,8 +441,7 @@ bool PlayerController::_handleRemoteKey(int key, KeyEventKind kind)
     }
 }
 
-QString PlayerController::_formatDuration(qint64 ms)
-{
+QString PlayerController::_formatDuration(qint64 ms) {
     const qint64 totalSeconds = ms / 1000;
     const qint64 hours = totalSeconds / 3600;
     const qint64 minutes = totalSeconds / 60 - 60 * hours;
@@ -473,14 +453,12 @@ QString PlayerController::_formatDuration(qint64 ms)
 
 // ---- Subtitles ----
 
-void PlayerController::_showSubtitlePicker()
-{
+void PlayerController::_showSubtitlePicker() {
     _resetHideTimer();
     emit subtitlePickerRequested();
 }
 
-void PlayerController::_loadSubtitle(int index)
-{
+void PlayerController::_loadSubtitle(int index) {
     if (index < 0 || index >= int(_subtitles.size())) {
         _subtitleIndex = -1;
         _cues.clear();
@@ -506,8 +484,7 @@ void PlayerController::_loadSubtitle(int index)
     }(this, _alive, index, _subtitles[size_t(index)].url(), _env.fetchSubtitle);
 }
 
-void PlayerController::_startSubtitleSync()
-{
+void PlayerController::_startSubtitleSync() {
     if (_subtitleTimer)
         _subtitleTimer->stop();
     _subtitleTimer = _env.timers->createTimer();

@@ -31,8 +31,13 @@ PlayerRequest catchup(const XtreamApi& api, long long streamId, const std::strin
 
 QCoro::Task<PlayerRequest> vod(std::shared_ptr<XtreamApi> api, long long streamId, std::string name,
                                std::string extension) {
-    auto tracks = co_await api->getVodSubtitles(streamId);
-    co_return PlayerRequest{std::move(name), api->vodUrl(streamId, extension), false, std::move(tracks)};
+    PlayerRequest request;
+    request.title = std::move(name);
+    request.url = api->vodUrl(streamId, extension);
+    auto lookup = api->getVodSubtitles(streamId);
+    std::vector<SubtitleTrack> tracks = co_await std::move(lookup);
+    request.subtitles = std::move(tracks);
+    co_return request;
 }
 
 QCoro::Task<PlayerRequest> episode(std::shared_ptr<XtreamApi> api, std::string seriesName, long long seriesId,
@@ -41,9 +46,13 @@ QCoro::Task<PlayerRequest> episode(std::shared_ptr<XtreamApi> api, std::string s
     std::string url = series_detail::usesDirectSource(episode.directSource())
                           ? *episode.directSource()
                           : api->seriesUrl(episode.id(), episode.containerExtension());
-    auto tracks = co_await api->getSeriesSubtitles(seriesId);
-    co_return PlayerRequest{series_detail::playerTitle(seriesName, episode.season(), episode.episodeNum()),
-                            std::move(url), false, std::move(tracks)};
+    PlayerRequest request;
+    request.title = series_detail::playerTitle(seriesName, episode.season(), episode.episodeNum());
+    request.url = std::move(url);
+    auto lookup = api->getSeriesSubtitles(seriesId);
+    std::vector<SubtitleTrack> tracks = co_await std::move(lookup);
+    request.subtitles = std::move(tracks);
+    co_return request;
 }
 
 } // namespace play_flows

@@ -21,11 +21,15 @@ QVariant optionalText(const std::optional<std::string>& text) {
 
 // Waits for a request to answer; a failure becomes an absent answer.
 template <typename T> QCoro::Task<std::optional<T>> settled(QCoro::Task<T> request) {
+    // Plain declarations around co_await: GCC 12 frees temporaries of a co_await expression early.
+    std::optional<T> answer;
     try {
-        co_return co_await std::move(request);
+        T value = co_await std::move(request);
+        answer.emplace(std::move(value));
     } catch (...) {
-        co_return std::nullopt;
+        answer.reset();
     }
+    co_return answer;
 }
 
 enum Role {
@@ -198,11 +202,13 @@ QCoro::Task<void> SearchScreenState::loadAll(Api api) {
     std::shared_ptr<const SearchCatalogues> catalogues;
     if (channels && vod && series) {
         // Lower-casing 100,000 names takes tens of milliseconds: not on the UI thread.
-        catalogues = co_await QtConcurrent::run(
+        auto building = QtConcurrent::run(
             [c = std::move(*channels), v = std::move(*vod), s = std::move(*series)]() mutable {
                 return std::make_shared<const SearchCatalogues>(
                     SearchCatalogues::build(std::move(c), std::move(v), std::move(s)));
             });
+        std::shared_ptr<const SearchCatalogues> built = co_await building;
+        catalogues = std::move(built);
     }
     if (!self)
         co_return;
@@ -272,7 +278,9 @@ QCoro::Task<bool> SearchScreenState::_playVodFromSearch(Api api, int row) {
         co_return false;
     // A copy: the results may change while the subtitle lookup runs.
     const VodItem movie = _catalogues->vod[_vodResults->rows()[std::size_t(row)]];
-    co_return co_await playVod(std::move(api), movie.streamId(), movie.name(), movie.containerExtension());
+    auto playing = playVod(std::move(api), movie.streamId(), movie.name(), movie.containerExtension());
+    const bool opened = co_await std::move(playing);
+    co_return opened;
 }
 
 void SearchScreenState::_playVodFromSearch(const QVariant& api, int row) {

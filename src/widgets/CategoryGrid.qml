@@ -14,6 +14,7 @@ GridView {
     readonly property int columns: metrics.categoryGridColumns
     readonly property real gap: metrics.gridSpacing
 
+    objectName: "categoryGrid"
     model: categories
     clip: true
     focus: true

@@ -171,6 +171,7 @@ FocusScope {
                     Text {
                         anchors.centerIn: parent
                         text: String(episodeRow.episodeNum)
+                        textFormat: Text.PlainText
                         color: "white"
                         font.pixelSize: 12
                     }
