@@ -15,6 +15,8 @@ TVFocusable {
     signal tap()
 
     readonly property var metrics: Responsive.of(Window.width)
+    // The bundled icon font has no "eighteen_mp"; "explicit" is the nearest glyph it has.
+    readonly property string glyph: icon === "eighteen_mp" ? "explicit" : icon
     readonly property real radius: metrics.containerBorderRadius
 
     onSelect: card.tap()
@@ -54,7 +56,7 @@ TVFocusable {
         clip: true
 
         MaterialIcon {
-            name: card.icon
+            name: card.glyph
             size: card.metrics.categoryBgIconSize
             color: "#0CFFFFFF"
             anchors.right: parent.right
@@ -93,7 +95,7 @@ TVFocusable {
 
             MaterialIcon {
                 anchors.centerIn: parent
-                name: card.icon
+                name: card.glyph
                 size: card.metrics.categoryIconSize
                 color: "white"
                 opacity: 0.7
