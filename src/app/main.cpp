@@ -45,6 +45,8 @@ int main(int argc, char* argv[])
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     QQmlApplicationEngine engine;
+    // Where the application's module sits in the resources (not a default import path in Qt 6.4).
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     installImageDiskCache(engine,
         QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images"));
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,

@@ -233,6 +233,7 @@ FocusScope {
                                             color: portalRow.chosen ? "#3B82F6" : "#9E9E9E"
                                         }
                                         Text {
+                                            objectName: "portalName"
                                             anchors.verticalCenter: parent.verticalCenter
                                             text: portalRow.modelData.name ? String(portalRow.modelData.name) : "Portal " + (portalRow.index + 1)
                                             textFormat: Text.PlainText

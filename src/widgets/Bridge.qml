@@ -20,8 +20,6 @@ QtObject {
         function onChanged() { bridge.serverRevision++ }
     }
 
-    readonly property string builtInVersion: "1.0.0"
-
     function _call(owner, name) {
         const member = owner[name]
         return typeof member === "function" ? member.call(owner) : member
@@ -40,31 +38,19 @@ QtObject {
             out.push(list[i])
         return out
     }
-    function config() { return ConfigProvider.config || ({}) }
-
-    // `#RRGGBB` or `#AARRGGBB`, the first "#" anywhere removed; anything else gives `fallback`.
-    function parseColor(text, fallback) {
-        let t = String(text === undefined || text === null ? "" : text)
-        if (t.length === 0)
-            return fallback
-        const hash = t.indexOf("#")
-        if (hash >= 0)
-            t = t.slice(0, hash) + t.slice(hash + 1)
-        if ((t.length !== 6 && t.length !== 8) || !/^[0-9a-fA-F]+$/.test(t))
-            return fallback
-        return Qt.color("#" + (t.length === 6 ? "FF" + t : t))
-    }
     function withAlpha(c, alpha) { return Qt.rgba(c.r, c.g, c.b, alpha / 255) }
 
+    // The glass frame's colours ("#AARRGGBB" texts, already parsed with their fallbacks).
     function themeColors() {
-        const t = config().theme || ({})
+        const t = ConfigProvider.theme || ({})
+        const colour = function (text, fallback) { return Qt.color(text ? String(text) : fallback) }
         const url = t.backgroundImageUrl ? String(t.backgroundImageUrl) : ""
         return {
-            background: parseColor(t.backgroundColor, Qt.color("#FF0A0E14")),
-            primary: parseColor(t.primaryColor, Qt.color("#FF1E40AF")),
-            accent: parseColor(t.accentColor, Qt.color("#FF3B82F6")),
+            background: colour(t.background, "#FF0A0E14"),
+            primary: colour(t.primary, "#FF1E40AF"),
+            accent: colour(t.accent, "#FF3B82F6"),
             backgroundImageUrl: url,
-            hasBackgroundImage: url.length > 0
+            hasBackgroundImage: !!t.hasBackgroundImage && url.length > 0
         }
     }
 
@@ -85,35 +71,15 @@ QtObject {
         return tabs
     }
 
-    function _versionNumbers(text) {
-        const parts = String(text).split(".").map(function (p) {
-            const n = /^[+-]?\d+$/.test(p.trim()) ? parseInt(p, 10) : 0
-            return isNaN(n) ? 0 : n
-        })
-        while (parts.length < 3)
-            parts.push(0)
-        return parts
-    }
-    function isNewerVersion(latest) {
-        if (!latest)
-            return false
-        const a = _versionNumbers(latest), b = _versionNumbers(builtInVersion)
-        for (let i = 0; i < 3; ++i) {
-            if (a[i] !== b[i])
-                return a[i] > b[i]
-        }
-        return false
-    }
+    // hasUpdate, forceUpdate, latestVersion, updateMessage, downloadUrl for the configuration in force.
     function checkForUpdate() {
-        const c = config()
-        const w = (c.appVersions && c.appVersions.windows) || ({})
-        const latest = w.latestVersion === undefined ? "1.0.0" : String(w.latestVersion)
+        const u = ConfigProvider.updateInfo || ({})
         return {
-            hasUpdate: isNewerVersion(latest),
-            forceUpdate: !!w.forceUpdate,
-            latestVersion: latest,
-            updateMessage: w.updateMessage ? String(w.updateMessage) : "",
-            downloadUrl: c.windowsDownloadUrl ? String(c.windowsDownloadUrl) : ""
+            hasUpdate: !!u.hasUpdate,
+            forceUpdate: !!u.forceUpdate,
+            latestVersion: u.latestVersion ? String(u.latestVersion) : "",
+            updateMessage: u.updateMessage ? String(u.updateMessage) : "",
+            downloadUrl: u.downloadUrl ? String(u.downloadUrl) : ""
         }
     }
 

@@ -38,7 +38,7 @@ Item {
         Item { implicitHeight: 16 }
         RaisedButton {
             Layout.alignment: Qt.AlignHCenter
-            icon: "refresh"
+            iconName: "refresh"
             text: "Retry"
             onClicked: root.retry()
         }

@@ -1,18 +1,18 @@
 import QtQuick
-import QtQuick.Controls.Basic
 
 // A light card without blur: translucent fill, thin outline, radius 12. Shows a press
-// highlight and emits `tap` when tapped or clicked, unless `interactive` is off.
+// highlight and emits `tap` when tapped or clicked, unless `interactive` is off. Its single
+// child takes the inner width and sizes the card's height.
 Item {
     id: root
 
-    default property alias child: pane.contentData
+    default property alias child: holder.data
     property bool interactive: true
-    property alias padding: pane.padding
-    property alias leftPadding: pane.leftPadding
-    property alias rightPadding: pane.rightPadding
-    property alias topPadding: pane.topPadding
-    property alias bottomPadding: pane.bottomPadding
+    property real padding: 0
+    property real leftPadding: padding
+    property real rightPadding: padding
+    property real topPadding: padding
+    property real bottomPadding: padding
     property real margin: 0
     property real leftMargin: margin
     property real rightMargin: margin
@@ -21,40 +21,51 @@ Item {
 
     signal tap()
 
-    implicitWidth: pane.implicitWidth + leftMargin + rightMargin
-    implicitHeight: pane.implicitHeight + topMargin + bottomMargin
+    readonly property Item _content: holder.children.length > 0 ? holder.children[0] : null
 
-    Pane {
-        id: pane
+    implicitWidth: (_content ? _content.implicitWidth : 0) + leftPadding + rightPadding + leftMargin + rightMargin
+    implicitHeight: (_content ? _content.implicitHeight : 0) + topPadding + bottomPadding + topMargin + bottomMargin
+
+    on_ContentChanged: if (_content) _content.width = Qt.binding(function () { return holder.width })
+
+    Item {
+        id: frame
         anchors.fill: parent
         anchors.leftMargin: root.leftMargin
         anchors.rightMargin: root.rightMargin
         anchors.topMargin: root.topMargin
         anchors.bottomMargin: root.bottomMargin
-        padding: 0
-        background: Rectangle {
+
+        Rectangle {
+            anchors.fill: parent
             radius: 12
             color: "#12FFFFFF"
             border.color: "#20FFFFFF"
             border.width: 0.5
-
-            Rectangle {
-                anchors.fill: parent
-                radius: 12
-                color: "white"
-                opacity: tapArea.pressed ? 0.08 : (tapArea.containsMouse ? 0.04 : 0)
-                Behavior on opacity { NumberAnimation { duration: 120 } }
-            }
-
-            // Under the content, so buttons inside the card keep their own clicks.
-            MouseArea {
-                id: tapArea
-                anchors.fill: parent
-                enabled: root.interactive && root.enabled
-                hoverEnabled: enabled
-                cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                onClicked: root.tap()
-            }
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 12
+            color: "white"
+            opacity: tapArea.pressed ? 0.08 : (tapArea.containsMouse ? 0.04 : 0)
+            Behavior on opacity { NumberAnimation { duration: 120 } }
+        }
+        // Under the content, so buttons inside the card keep their own clicks.
+        MouseArea {
+            id: tapArea
+            anchors.fill: parent
+            enabled: root.interactive && root.enabled
+            hoverEnabled: enabled
+            cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+            onClicked: root.tap()
+        }
+        Item {
+            id: holder
+            anchors.fill: parent
+            anchors.leftMargin: root.leftPadding
+            anchors.rightMargin: root.rightPadding
+            anchors.topMargin: root.topPadding
+            anchors.bottomMargin: root.bottomPadding
         }
     }
 }

@@ -1,26 +1,30 @@
 import QtQuick
-import QtQuick.Controls.Basic
 
 // A frosted panel: what lies behind is blurred (sigma 12), then a translucent fill with a thin
-// outline, all clipped to `borderRadius`. A single child sizes the panel.
+// outline, all clipped to `borderRadius`. Its single child takes the inner width and sizes the
+// panel's height.
 Item {
     id: root
 
-    default property alias child: pane.contentData
+    default property alias child: holder.data
     property real borderRadius: 0
-    property alias padding: pane.padding
-    property alias leftPadding: pane.leftPadding
-    property alias rightPadding: pane.rightPadding
-    property alias topPadding: pane.topPadding
-    property alias bottomPadding: pane.bottomPadding
+    property real padding: 0
+    property real leftPadding: padding
+    property real rightPadding: padding
+    property real topPadding: padding
+    property real bottomPadding: padding
     property real margin: 0
     property real leftMargin: margin
     property real rightMargin: margin
     property real topMargin: margin
     property real bottomMargin: margin
 
-    implicitWidth: pane.implicitWidth + leftMargin + rightMargin
-    implicitHeight: pane.implicitHeight + topMargin + bottomMargin
+    readonly property Item _content: holder.children.length > 0 ? holder.children[0] : null
+
+    implicitWidth: (_content ? _content.implicitWidth : 0) + leftPadding + rightPadding + leftMargin + rightMargin
+    implicitHeight: (_content ? _content.implicitHeight : 0) + topPadding + bottomPadding + topMargin + bottomMargin
+
+    on_ContentChanged: if (_content) _content.width = Qt.binding(function () { return holder.width })
 
     GlassSurface {
         id: surface
@@ -30,28 +34,34 @@ Item {
     Component.onCompleted: Qt.callLater(surface.resolve)
     onParentChanged: Qt.callLater(surface.resolve)
 
-    Pane {
-        id: pane
+    Item {
+        id: frame
         anchors.fill: parent
         anchors.leftMargin: root.leftMargin
         anchors.rightMargin: root.rightMargin
         anchors.topMargin: root.topMargin
         anchors.bottomMargin: root.bottomMargin
-        padding: 0
-        background: Item {
-            BackdropBlur {
-                anchors.fill: parent
-                source: surface.source
-                sigma: 12
-                radius: root.borderRadius
-            }
-            Rectangle {
-                anchors.fill: parent
-                radius: root.borderRadius
-                color: "#1AFFFFFF"
-                border.color: "#33FFFFFF"
-                border.width: 0.5
-            }
+
+        BackdropBlur {
+            anchors.fill: parent
+            source: surface.source
+            sigma: 12
+            radius: root.borderRadius
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: root.borderRadius
+            color: "#1AFFFFFF"
+            border.color: "#33FFFFFF"
+            border.width: 0.5
+        }
+        Item {
+            id: holder
+            anchors.fill: parent
+            anchors.leftMargin: root.leftPadding
+            anchors.rightMargin: root.rightPadding
+            anchors.topMargin: root.topPadding
+            anchors.bottomMargin: root.bottomPadding
         }
     }
 }

@@ -112,7 +112,8 @@ Rectangle {
             id: bodyLayer
             anchors.left: parent.left
             anchors.right: parent.right
-            anchors.top: scaffold.extendBodyBehindAppBar ? parent.top : appBarSlot.bottom
+            anchors.top: parent.top
+            anchors.topMargin: scaffold.extendBodyBehindAppBar ? 0 : appBarSlot.height
             // The body always runs under the bottom bar, which floats over it.
             anchors.bottom: parent.bottom
         }

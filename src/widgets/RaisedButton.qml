@@ -6,7 +6,7 @@ import Orv
 Button {
     id: control
 
-    property string icon: ""
+    property string iconName: ""
     property color fill: AppTheme.dark.buttonBackground
     property bool busy: false
 
@@ -27,8 +27,8 @@ Button {
             spacing: 8
             visible: !control.busy
             MaterialIcon {
-                visible: control.icon.length > 0
-                name: control.icon
+                visible: control.iconName.length > 0
+                name: control.iconName
                 size: 20
                 color: "white"
                 anchors.verticalCenter: parent.verticalCenter

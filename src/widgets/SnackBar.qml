@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Basic
 
 // A short message at the bottom of the window for `duration` milliseconds.

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
@@ -38,15 +39,7 @@ Popup {
     width: parent ? Math.min(400, parent.width - 48) : 400
     padding: 0
 
-    // The back key of a remote closes an optional prompt like Escape does; a forced one swallows it.
-    Keys.onPressed: function (event) {
-        if (event.key === Qt.Key_Back) {
-            if (!dialog.forced)
-                dialog.close()
-            event.accepted = true
-        }
-    }
-
+    // CloseOnEscape covers the back key of a remote too; a forced prompt has neither.
     Overlay.modal: Rectangle { color: "#8A000000" }
 
     background: Item {

@@ -1,0 +1,132 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Orv
+
+// The channels of one live category. A tap plays the channel; a long press opens its guide,
+// from which past programmes of archived channels replay.
+FocusScope {
+    id: page
+
+    property string categoryId
+    property string categoryName
+
+    readonly property var channels: LiveProvider.channelsModel(categoryId)
+
+    function _load() {
+        const api = ServerProvider.api
+        if (api)
+            LiveProvider.loadChannels(api, categoryId)
+    }
+    function _play(channel) {
+        actions.playChannel(ServerProvider.api, channel.streamId, channel.name, ConfigProvider.liveStreamExtension || "ts")
+    }
+    function _openEpgSheet(channel) {
+        const api = ServerProvider.api
+        if (!api)
+            return
+        EpgProvider.fetchFullEpg(api, channel.streamId)
+        if (!actions.shown)
+            return
+        sheet.show(channel, channel.tvArchive ? function (program) {
+            sheet.close()
+            actions.replay(api, channel.streamId, channel.name, program)
+        } : null)
+    }
+
+    Component.onCompleted: Qt.callLater(_load)
+    Component.onDestruction: {
+        actions.shown = false
+    }
+    StackView.onRemoved: actions.shown = false
+
+    PageActions {
+        id: actions
+        onPlayerRequested: function (args) { AppNavigator.push("PlayerScreen.qml", args) }
+    }
+
+    EpgSheet { id: sheet }
+
+    GlassScaffold {
+        anchors.fill: parent
+        extendBodyBehindAppBar: true
+        appBar: GlassAppBar {
+            title: page.categoryName
+            showBack: true
+        }
+        body: FocusScope {
+            focus: true
+
+            readonly property int count: page.channels ? page.channels.count : 0
+            readonly property string state_: LiveProvider.isLoadingChannels && count === 0 ? "loading"
+                                             : LiveProvider.hasError && count === 0 ? "error"
+                                             : count === 0 ? "empty" : "content"
+
+            LoadingIndicator {
+                anchors.fill: parent
+                visible: parent.state_ === "loading"
+            }
+            ErrorBanner {
+                anchors.fill: parent
+                visible: parent.state_ === "error"
+                message: LiveProvider.error
+                onRetry: page._load()
+            }
+            Text {
+                anchors.centerIn: parent
+                visible: parent.state_ === "empty"
+                text: "No channels"
+                color: "#9E9E9E"
+                font.pixelSize: 14
+            }
+            ListView {
+                id: list
+                anchors.fill: parent
+                anchors.topMargin: 56
+                visible: parent.state_ === "content"
+                focus: visible
+                clip: true
+                model: page.channels
+                cacheBuffer: 200
+                keyNavigationEnabled: true
+                currentIndex: -1
+                boundsBehavior: Flickable.StopAtBounds
+                bottomMargin: 24
+                ScrollBar.vertical: ScrollBar { }
+                delegate: Column {
+                    id: rowItem
+                    required property int index
+                    required property var streamId
+                    required property string name
+                    required property string streamIcon
+                    required property var num
+                    required property bool tvArchive
+                    readonly property var channel: ({ streamId: streamId, name: name, streamIcon: streamIcon,
+                                                      num: num, tvArchive: tvArchive })
+                    width: ListView.view.width
+                    focus: ListView.isCurrentItem
+
+                    ChannelTile {
+                        width: parent.width
+                        height: implicitHeight
+                        focus: true
+                        channel: rowItem.channel
+                        onTapped: page._play(rowItem.channel)
+                        onLongPressed: page._openEpgSheet(rowItem.channel)
+                    }
+                    Rectangle {
+                        width: parent.width
+                        height: 1
+                        color: "#424242"
+                        visible: rowItem.index < list.count - 1
+                    }
+                }
+                Keys.onPressed: function (event) {
+                    if (currentIndex < 0 && count > 0 && (event.key === Qt.Key_Down || event.key === Qt.Key_Up)) {
+                        currentIndex = 0
+                        event.accepted = true
+                    }
+                }
+            }
+        }
+    }
+}

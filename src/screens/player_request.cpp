@@ -1,0 +1,58 @@
+#include "screens/player_request.h"
+
+#include "screens/browse_rules.h"
+#include "services/xtream_api.h"
+
+QVariantMap PlayerRequest::toVariant() const {
+    QVariantList tracks;
+    for (const auto& t : subtitles)
+        tracks.push_back(QVariantMap{{QStringLiteral("language"), QString::fromStdString(t.language())},
+                                     {QStringLiteral("url"), QString::fromStdString(t.url())}});
+    return {{QStringLiteral("title"), QString::fromStdString(title)},
+            {QStringLiteral("url"), QString::fromStdString(url)},
+            {QStringLiteral("isLive"), isLive},
+            {QStringLiteral("subtitles"), tracks}};
+}
+
+namespace play_flows {
+
+PlayerRequest liveChannel(const XtreamApi& api, long long streamId, const std::string& name,
+                          const std::string& extension) {
+    return {name, api.liveUrl(streamId, extension), true, {}};
+}
+
+PlayerRequest catchup(const XtreamApi& api, long long streamId, const std::string& channelName,
+                      const EpgProgram& program) {
+    return {channelName + " - " + program.title(),
+            api.catchupUrl(streamId, program.start(), program.durationMinutes()),
+            false,
+            {}};
+}
+
+QCoro::Task<PlayerRequest> vod(std::shared_ptr<XtreamApi> api, long long streamId, std::string name,
+                               std::string extension) {
+    PlayerRequest request;
+    request.title = std::move(name);
+    request.url = api->vodUrl(streamId, extension);
+    auto lookup = api->getVodSubtitles(streamId);
+    std::vector<SubtitleTrack> tracks = co_await std::move(lookup);
+    request.subtitles = std::move(tracks);
+    co_return request;
+}
+
+QCoro::Task<PlayerRequest> episode(std::shared_ptr<XtreamApi> api, std::string seriesName, long long seriesId,
+                                   Episode episode) {
+    // The address is settled before the wait, from the episode as it was tapped.
+    std::string url = series_detail::usesDirectSource(episode.directSource())
+                          ? *episode.directSource()
+                          : api->seriesUrl(episode.id(), episode.containerExtension());
+    PlayerRequest request;
+    request.title = series_detail::playerTitle(seriesName, episode.season(), episode.episodeNum());
+    request.url = std::move(url);
+    auto lookup = api->getSeriesSubtitles(seriesId);
+    std::vector<SubtitleTrack> tracks = co_await std::move(lookup);
+    request.subtitles = std::move(tracks);
+    co_return request;
+}
+
+} // namespace play_flows

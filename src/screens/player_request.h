@@ -1,0 +1,47 @@
+#pragma once
+
+// What the browsing screens hand to the player page: title, address, live flag and subtitle
+// tracks, built from the panel client's address forwarders.
+
+#include "models/epg.h"
+#include "models/series.h"
+#include "models/subtitle.h"
+
+#include <QCoro/QCoroTask>
+#include <QVariantMap>
+#include <memory>
+#include <string>
+#include <vector>
+
+class XtreamApi;
+
+struct PlayerRequest {
+    std::string title;
+    std::string url;
+    bool isLive = false;
+    std::vector<SubtitleTrack> subtitles;
+
+    // {title, url, isLive, subtitles: [{language, url}]} for the player page.
+    QVariantMap toVariant() const;
+};
+
+namespace play_flows {
+
+// A live channel with the configured extension ("ts" or "m3u8").
+PlayerRequest liveChannel(const XtreamApi& api, long long streamId, const std::string& name,
+                          const std::string& extension);
+
+// A past programme of an archived channel, through the timeshift address: "Channel - Programme".
+PlayerRequest catchup(const XtreamApi& api, long long streamId, const std::string& channelName,
+                      const EpgProgram& program);
+
+// A movie, once the panel has answered which subtitle tracks it has (none on any failure).
+QCoro::Task<PlayerRequest> vod(std::shared_ptr<XtreamApi> api, long long streamId, std::string name,
+                               std::string extension);
+
+// An episode: its direct source when the panel gives one, otherwise the series address; the
+// subtitle tracks are those of the whole series. Titled like "Show S2E3".
+QCoro::Task<PlayerRequest> episode(std::shared_ptr<XtreamApi> api, std::string seriesName, long long seriesId,
+                                   Episode episode);
+
+} // namespace play_flows

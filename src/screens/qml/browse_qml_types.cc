@@ -1,0 +1,1 @@
+#include "browse_qml_types.h"

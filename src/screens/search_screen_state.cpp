@@ -1,0 +1,288 @@
+#include "screens/search_screen_state.h"
+
+#include "screens/browse_rules.h"
+#include "services/xtream_api.h"
+
+#include <QCoro/QCoroFuture>
+#include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <exception>
+#include <optional>
+
+namespace {
+
+std::string_view nameOf(const auto& record) {
+    return record.name();
+}
+
+QVariant optionalText(const std::optional<std::string>& text) {
+    return text ? QVariant(QString::fromStdString(*text)) : QVariant();
+}
+
+// Waits for a request to answer; a failure becomes an absent answer.
+template <typename T> QCoro::Task<std::optional<T>> settled(QCoro::Task<T> request) {
+    // Plain declarations around co_await: GCC 12 frees temporaries of a co_await expression early.
+    std::optional<T> answer;
+    try {
+        T value = co_await std::move(request);
+        answer.emplace(std::move(value));
+    } catch (...) {
+        answer.reset();
+    }
+    co_return answer;
+}
+
+enum Role {
+    streamId = Qt::UserRole,
+    name,
+    icon,
+    num,
+    tvArchive,
+    containerExtension,
+    rating,
+    ratingShown,
+    seriesId,
+    cover,
+    plot
+};
+
+} // namespace
+
+SearchCatalogues SearchCatalogues::build(std::vector<LiveChannel> channels, std::vector<VodItem> vod,
+                                         std::vector<Series> series) {
+    SearchCatalogues c;
+    c.channelNames = NameIndex::build(channels, [](const auto& r) { return nameOf(r); });
+    c.vodNames = NameIndex::build(vod, [](const auto& r) { return nameOf(r); });
+    c.seriesNames = NameIndex::build(series, [](const auto& r) { return nameOf(r); });
+    c.channels = std::move(channels);
+    c.vod = std::move(vod);
+    c.series = std::move(series);
+    return c;
+}
+
+SearchResultModel::SearchResultModel(Kind kind, QObject* parent) : QAbstractListModel(parent), _kind(kind) {}
+
+void SearchResultModel::show(std::shared_ptr<const SearchCatalogues> catalogues,
+                             std::vector<std::size_t> rows) {
+    const int before = count();
+    beginResetModel();
+    _catalogues = std::move(catalogues);
+    _rows = std::move(rows);
+    endResetModel();
+    if (before != count())
+        emit countChanged();
+}
+
+QHash<int, QByteArray> SearchResultModel::roleNames() const {
+    switch (_kind) {
+    case Kind::channels:
+        return {{streamId, "streamId"},
+                {name, "name"},
+                {icon, "streamIcon"},
+                {num, "num"},
+                {tvArchive, "tvArchive"}};
+    case Kind::vod:
+        return {{streamId, "streamId"}, {name, "name"},
+                {icon, "streamIcon"},   {containerExtension, "containerExtension"},
+                {rating, "rating"},     {ratingShown, "ratingShown"}};
+    case Kind::series:
+        return {{seriesId, "seriesId"}, {name, "name"},     {cover, "cover"},
+                {plot, "plot"},         {rating, "rating"}, {ratingShown, "ratingShown"}};
+    }
+    return {};
+}
+
+QVariant SearchResultModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() < 0 || index.row() >= count() || !_catalogues)
+        return {};
+    const std::size_t at = _rows[std::size_t(index.row())];
+    switch (_kind) {
+    case Kind::channels: {
+        const LiveChannel& c = _catalogues->channels[at];
+        switch (role) {
+        case streamId:
+            return c.streamId();
+        case name:
+            return QString::fromStdString(c.name());
+        case icon:
+            return QString::fromStdString(c.streamIcon());
+        case num:
+            return c.num();
+        case tvArchive:
+            return c.tvArchive();
+        }
+        break;
+    }
+    case Kind::vod: {
+        const VodItem& v = _catalogues->vod[at];
+        switch (role) {
+        case streamId:
+            return v.streamId();
+        case name:
+            return QString::fromStdString(v.name());
+        case icon:
+            return QString::fromStdString(v.streamIcon());
+        case containerExtension:
+            return QString::fromStdString(v.containerExtension());
+        case rating:
+            return optionalText(v.rating());
+        case ratingShown:
+            return search_rows::showsRating(v.rating());
+        }
+        break;
+    }
+    case Kind::series: {
+        const Series& s = _catalogues->series[at];
+        switch (role) {
+        case seriesId:
+            return s.seriesId();
+        case name:
+            return QString::fromStdString(s.name());
+        case cover:
+            return QString::fromStdString(s.cover());
+        case plot:
+            return optionalText(s.plot());
+        case rating:
+            return optionalText(s.rating());
+        case ratingShown:
+            return search_rows::showsRating(s.rating());
+        }
+        break;
+    }
+    }
+    return {};
+}
+
+QVariantMap SearchResultModel::get(int row) const {
+    QVariantMap map;
+    if (row < 0 || row >= count())
+        return map;
+    const auto roles = roleNames();
+    for (auto it = roles.begin(); it != roles.end(); ++it)
+        map.insert(QString::fromUtf8(it.value()), data(index(row), it.key()));
+    return map;
+}
+
+SearchScreenState::SearchScreenState(QObject* parent)
+    : PageActions(parent), _timers(qtTimers()),
+      _channelResults(new SearchResultModel(SearchResultModel::Kind::channels, this)),
+      _vodResults(new SearchResultModel(SearchResultModel::Kind::vod, this)),
+      _seriesResults(new SearchResultModel(SearchResultModel::Kind::series, this)) {}
+
+SearchScreenState::~SearchScreenState() {
+    if (_debounce)
+        _debounce->stop();
+}
+
+void SearchScreenState::setTimers(const TimerFactory& timers) {
+    _timers = timers;
+    _debounce.reset();
+}
+
+void SearchScreenState::rebuild() {
+    _shownText = _fieldText;
+    emit changed();
+}
+
+QCoro::Task<void> SearchScreenState::loadAll(Api api) {
+    if (!api || _loaded || _loading)
+        co_return;
+    QPointer<SearchScreenState> self(this);
+    _loading = true;
+    rebuild();
+
+    // The three requests run together; each is waited for even when another has failed.
+    auto channelsRequest = api->getLiveStreams();
+    auto vodRequest = api->getVodStreams();
+    auto seriesRequest = api->getSeries();
+    auto channels = co_await settled(std::move(channelsRequest));
+    auto vod = co_await settled(std::move(vodRequest));
+    auto series = co_await settled(std::move(seriesRequest));
+
+    std::shared_ptr<const SearchCatalogues> catalogues;
+    if (channels && vod && series) {
+        // Lower-casing 100,000 names takes tens of milliseconds: not on the UI thread.
+        auto building = QtConcurrent::run(
+            [c = std::move(*channels), v = std::move(*vod), s = std::move(*series)]() mutable {
+                return std::make_shared<const SearchCatalogues>(
+                    SearchCatalogues::build(std::move(c), std::move(v), std::move(s)));
+            });
+        std::shared_ptr<const SearchCatalogues> built = co_await building;
+        catalogues = std::move(built);
+    }
+    if (!self)
+        co_return;
+    _loading = false;
+    if (catalogues) {
+        _catalogues = std::move(catalogues);
+        _loaded = true;
+    }
+    if (!shown())
+        co_return;
+    rebuild();
+    // A query typed while the catalogues loaded is answered now, without another key.
+    _applyFilter(_fieldText);
+}
+
+void SearchScreenState::setCatalogues(std::shared_ptr<const SearchCatalogues> catalogues) {
+    _catalogues = std::move(catalogues);
+    _loaded = _catalogues != nullptr;
+    _loading = false;
+    rebuild();
+    _applyFilter(_fieldText);
+}
+
+void SearchScreenState::_loadAll(const QVariant& api) {
+    [[maybe_unused]] auto running = loadAll(apiOf(api));
+}
+
+void SearchScreenState::_onSearchChanged(const QString& text) {
+    _fieldText = text;
+    if (!_debounce)
+        _debounce = _timers();
+    _debounce->start(debounceMs, [this, text] { _applyFilter(text); });
+}
+
+void SearchScreenState::_applyFilter(const QString& query) {
+    std::vector<std::size_t> channels, vod, series;
+    if (!query.trimmed().isEmpty() && _catalogues) {
+        // The query is lower-cased but not trimmed: its own spaces take part in the match.
+        const std::string k = lowerText(query.toStdString());
+        channels = _catalogues->channelNames.firstMatches(k, maxResults);
+        vod = _catalogues->vodNames.firstMatches(k, maxResults);
+        series = _catalogues->seriesNames.firstMatches(k, maxResults);
+    }
+    _channelResults->show(_catalogues, std::move(channels));
+    _vodResults->show(_catalogues, std::move(vod));
+    _seriesResults->show(_catalogues, std::move(series));
+    rebuild();
+}
+
+void SearchScreenState::clearQuery() {
+    // A pass still pending for the old text would fill the results again behind an empty field.
+    if (_debounce)
+        _debounce->stop();
+    _fieldText.clear();
+    _applyFilter(QString());
+}
+
+void SearchScreenState::playChannelResult(const QVariant& api, int row, const QString& extension) {
+    if (row < 0 || row >= _channelResults->count())
+        return;
+    const LiveChannel& c = _catalogues->channels[_channelResults->rows()[std::size_t(row)]];
+    playChannel(apiOf(api), c.streamId(), c.name(), extension.toStdString());
+}
+
+QCoro::Task<bool> SearchScreenState::_playVodFromSearch(Api api, int row) {
+    if (!api || row < 0 || row >= _vodResults->count())
+        co_return false;
+    // A copy: the results may change while the subtitle lookup runs.
+    const VodItem movie = _catalogues->vod[_vodResults->rows()[std::size_t(row)]];
+    auto playing = playVod(std::move(api), movie.streamId(), movie.name(), movie.containerExtension());
+    const bool opened = co_await std::move(playing);
+    co_return opened;
+}
+
+void SearchScreenState::_playVodFromSearch(const QVariant& api, int row) {
+    [[maybe_unused]] auto running = _playVodFromSearch(apiOf(api), row);
+}

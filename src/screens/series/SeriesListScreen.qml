@@ -1,0 +1,88 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Orv
+
+// The series of one category as a grid of cover cards. Choosing one opens its detail page.
+FocusScope {
+    id: page
+
+    property string categoryId
+    property string categoryName
+
+    readonly property var series: SeriesProvider.seriesModel(categoryId)
+
+    function _load() {
+        const api = ServerProvider.api
+        if (api)
+            SeriesProvider.loadSeries(api, categoryId)
+    }
+
+    Component.onCompleted: Qt.callLater(_load)
+    GlassScaffold {
+        anchors.fill: parent
+        extendBodyBehindAppBar: true
+        appBar: GlassAppBar {
+            title: page.categoryName
+            showBack: true
+        }
+        body: FocusScope {
+            focus: true
+
+            readonly property int count: page.series ? page.series.count : 0
+            readonly property string state_: SeriesProvider.isLoadingSeries && count === 0 ? "loading"
+                                             : SeriesProvider.hasError && count === 0 ? "error"
+                                             : count === 0 ? "empty" : "content"
+
+            LoadingIndicator {
+                anchors.fill: parent
+                visible: parent.state_ === "loading"
+            }
+            ErrorBanner {
+                anchors.fill: parent
+                visible: parent.state_ === "error"
+                message: SeriesProvider.error
+                onRetry: page._load()
+            }
+            Text {
+                anchors.centerIn: parent
+                visible: parent.state_ === "empty"
+                text: "No series"
+                color: "#9E9E9E"
+                font.pixelSize: 14
+            }
+            PosterGrid {
+                anchors.fill: parent
+                anchors.topMargin: 56
+                visible: parent.state_ === "content"
+                focus: visible
+                model: page.series
+                columns: metrics.seriesGridColumns
+                delegate: Item {
+                    id: cell
+                    required property int index
+                    required property var seriesId
+                    required property string name
+                    required property string cover
+                    required property var plot
+                    required property var rating
+                    width: GridView.view.cellWidth
+                    height: GridView.view.cellHeight
+
+                    SeriesCard {
+                        width: parent.width - cell.GridView.view.gap
+                        height: parent.height - cell.GridView.view.gap
+                        focus: cell.GridView.isCurrentItem
+                        title: cell.name
+                        imageUrl: cell.cover
+                        rating: cell.rating
+                        seriesId: cell.seriesId
+                        onTap: AppNavigator.push("SeriesDetailScreen.qml", {
+                            series: { seriesId: cell.seriesId, name: cell.name, cover: cell.cover,
+                                      plot: cell.plot, rating: cell.rating }
+                        })
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,95 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Orv
+
+// The movies of one category as a grid of poster cards. Choosing a movie asks the panel for its
+// subtitle tracks first, then plays it (unless the page was closed meanwhile).
+FocusScope {
+    id: page
+
+    property string categoryId
+    property string categoryName
+
+    readonly property var movies: VodProvider.vodModel(categoryId)
+
+    function _load() {
+        const api = ServerProvider.api
+        if (api)
+            VodProvider.loadVod(api, categoryId)
+    }
+
+    Component.onCompleted: Qt.callLater(_load)
+    Component.onDestruction: actions.shown = false
+    StackView.onRemoved: actions.shown = false
+
+    PageActions {
+        id: actions
+        onPlayerRequested: function (args) { AppNavigator.push("PlayerScreen.qml", args) }
+    }
+
+    GlassScaffold {
+        anchors.fill: parent
+        extendBodyBehindAppBar: true
+        appBar: GlassAppBar {
+            title: page.categoryName
+            showBack: true
+        }
+        body: FocusScope {
+            focus: true
+
+            readonly property int count: page.movies ? page.movies.count : 0
+            readonly property string state_: VodProvider.isLoadingVod && count === 0 ? "loading"
+                                             : VodProvider.hasError && count === 0 ? "error"
+                                             : count === 0 ? "empty" : "content"
+
+            LoadingIndicator {
+                anchors.fill: parent
+                visible: parent.state_ === "loading"
+            }
+            ErrorBanner {
+                anchors.fill: parent
+                visible: parent.state_ === "error"
+                message: VodProvider.error
+                onRetry: page._load()
+            }
+            Text {
+                anchors.centerIn: parent
+                visible: parent.state_ === "empty"
+                text: "No movies"
+                color: "#9E9E9E"
+                font.pixelSize: 14
+            }
+            PosterGrid {
+                anchors.fill: parent
+                anchors.topMargin: 56
+                visible: parent.state_ === "content"
+                focus: visible
+                model: page.movies
+                columns: metrics.vodGridColumns
+                delegate: Item {
+                    id: cell
+                    required property int index
+                    required property var streamId
+                    required property string name
+                    required property string streamIcon
+                    required property string containerExtension
+                    required property var rating
+                    width: GridView.view.cellWidth
+                    height: GridView.view.cellHeight
+
+                    VodCard {
+                        width: parent.width - cell.GridView.view.gap
+                        height: parent.height - cell.GridView.view.gap
+                        focus: cell.GridView.isCurrentItem
+                        title: cell.name
+                        imageUrl: cell.streamIcon
+                        rating: cell.rating
+                        streamId: cell.streamId
+                        containerExtension: cell.containerExtension
+                        onTap: actions._playVod(ServerProvider.api, cell.streamId, cell.name, cell.containerExtension)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,59 @@
+import QtQuick
+import Orv
+
+// The categories of one catalogue as a scrolling grid of gradient tiles, built as they scroll into
+// view. `categories` is a list model with categoryId and categoryName; `tap` hands the chosen
+// category ({categoryId, categoryName}) to the owning screen.
+GridView {
+    id: grid
+
+    property var categories: null
+    signal tap(var category)
+
+    readonly property var metrics: Responsive.of(Window.width)
+    readonly property int columns: metrics.categoryGridColumns
+    readonly property real gap: metrics.gridSpacing
+
+    objectName: "categoryGrid"
+    model: categories
+    clip: true
+    focus: true
+    keyNavigationEnabled: true
+    leftMargin: metrics.gridPadding
+    rightMargin: metrics.gridPadding
+    topMargin: 16
+    bottomMargin: 100
+    cellWidth: Math.max(1, (width - leftMargin - rightMargin + gap) / columns)
+    cellHeight: (cellWidth - gap) / metrics.categoryAspectRatio + gap
+    currentIndex: -1
+    highlightFollowsCurrentItem: false
+    boundsBehavior: Flickable.StopAtBounds
+
+    delegate: Item {
+        id: cell
+        required property int index
+        required property string categoryId
+        required property string categoryName
+        width: grid.cellWidth
+        height: grid.cellHeight
+
+        FuturisticCard {
+            width: grid.cellWidth - grid.gap
+            height: grid.cellHeight - grid.gap
+            focus: grid.currentIndex === cell.index
+            title: cell.categoryName
+            icon: BrowseRules.iconFor(cell.categoryName)
+            colors: [BrowseRules.gradientStart(cell.index), BrowseRules.gradientEnd(cell.index)]
+            onTap: grid.tap({ categoryId: cell.categoryId, categoryName: cell.categoryName })
+        }
+    }
+
+    // On the television class the first arrow key puts the focus on the first tile.
+    Keys.onPressed: function (event) {
+        if (currentIndex < 0 && count > 0 && metrics.isTV
+                && [Qt.Key_Up, Qt.Key_Down, Qt.Key_Left, Qt.Key_Right].indexOf(event.key) >= 0) {
+            currentIndex = 0
+            event.accepted = true
+        }
+    }
+}

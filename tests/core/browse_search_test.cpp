@@ -1,0 +1,134 @@
+#include "browse_manual_timers.h"
+#include "screens/search_screen_state.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<const SearchCatalogues> fixture() {
+    std::vector<LiveChannel> channels{{1, "City NEWS", "", 1, false},
+                                      {2, "Sky Sports", "", 2, true},
+                                      {3, "news24", "", 3, false},
+                                      {4, "Abc Kids", "", 4, false}};
+    std::vector<VodItem> vod;
+    for (int i = 0; i < 30; ++i)
+        vod.emplace_back(100 + i, "Movie " + std::to_string(i), "", "mkv", std::optional<std::string>("7.5"));
+    vod.emplace_back(200, "The News Hour", "", "mp4", std::optional<std::string>("0"));
+    vod.emplace_back(201, "Old News", "", "mp4", std::optional<std::string>("0.0"));
+    std::vector<Series> series{{300, "Breaking News", "", std::nullopt, std::nullopt},
+                               {301, "Abcdef", "", std::string("plot"), std::string("8")}};
+    return std::make_shared<const SearchCatalogues>(
+        SearchCatalogues::build(std::move(channels), std::move(vod), std::move(series)));
+}
+
+std::vector<QString> names(const SearchResultModel* model) {
+    std::vector<QString> out;
+    for (int i = 0; i < model->count(); ++i)
+        out.push_back(model->get(i).value("name").toString());
+    return out;
+}
+
+struct Search : ::testing::Test {
+    ManualTimers timers;
+    SearchScreenState state;
+    void SetUp() override {
+        state.setTimers(timers.factory());
+        state.setCatalogues(fixture());
+    }
+    void type(const QString& text) { state._onSearchChanged(text); }
+};
+
+} // namespace
+
+TEST_F(Search, DebounceFiltersOnceAfterTheLastKey) {
+    int passes = 0;
+    QObject::connect(&state, &SearchScreenState::changed, [&] { ++passes; });
+    type("a");
+    timers.advance(100);
+    type("ab");
+    timers.advance(100);
+    type("abc");
+    timers.advance(299);
+    EXPECT_EQ(passes, 0);
+    EXPECT_EQ(state.text(), "");
+    timers.advance(1);
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(timers.fired, 1);
+    EXPECT_EQ(state.text(), "abc");
+    EXPECT_EQ(names(state.channelResults()), (std::vector<QString>{"Abc Kids"}));
+    EXPECT_EQ(names(state.seriesResults()), (std::vector<QString>{"Abcdef"}));
+}
+
+TEST_F(Search, CaseFoldingSpacesAndTheCap) {
+    struct Case {
+        QString query;
+        std::vector<QString> channels;
+        int vod;
+        std::vector<QString> series;
+    };
+    const Case cases[] = {
+        {"News", {"City NEWS", "news24"}, 2, {"Breaking News"}},
+        {"news", {"City NEWS", "news24"}, 2, {"Breaking News"}},
+        // leading space: only names with a space before the letters
+        {" news", {"City NEWS"}, 2, {"Breaking News"}},
+        {"   ", {}, 0, {}},
+        {"movie", {}, 20, {}},
+        {"zzz", {}, 0, {}},
+    };
+    for (const auto& c : cases) {
+        state._applyFilter(c.query);
+        EXPECT_EQ(names(state.channelResults()), c.channels) << c.query.toStdString();
+        EXPECT_EQ(state.vodResults()->count(), c.vod) << c.query.toStdString();
+        EXPECT_EQ(names(state.seriesResults()), c.series) << c.query.toStdString();
+    }
+    // the cap keeps the first 20 in catalogue order
+    state._applyFilter("MOVIE");
+    EXPECT_EQ(state.vodResults()->get(0).value("name"), "Movie 0");
+    EXPECT_EQ(state.vodResults()->get(19).value("name"), "Movie 19");
+}
+
+TEST_F(Search, RatingStarOnResultRows) {
+    state._applyFilter("news");
+    // "The News Hour" has rating "0", "Old News" "0.0"
+    EXPECT_FALSE(state.vodResults()->get(0).value("ratingShown").toBool());
+    EXPECT_TRUE(state.vodResults()->get(1).value("ratingShown").toBool());
+    EXPECT_EQ(state.vodResults()->get(1).value("rating"), "0.0");
+    EXPECT_FALSE(state.seriesResults()->get(0).value("rating").isValid());
+}
+
+TEST_F(Search, ClearEmptiesAtOnceAndDropsThePendingPass) {
+    type("news");
+    timers.advance(300);
+    ASSERT_EQ(state.channelResults()->count(), 2);
+    type("newsx");
+    state.clearQuery();
+    EXPECT_EQ(state.text(), "");
+    EXPECT_EQ(state.channelResults()->count(), 0);
+    EXPECT_EQ(state.vodResults()->count(), 0);
+    timers.advance(1000);
+    EXPECT_EQ(state.channelResults()->count(), 0);
+    EXPECT_EQ(state.text(), "");
+}
+
+TEST_F(Search, TextShownFollowsRebuildsOnly) {
+    // a spaces-only query clears the results but keeps its text for "No results for ..."
+    type("  ");
+    EXPECT_EQ(state.text(), "");
+    timers.advance(300);
+    EXPECT_EQ(state.text(), "  ");
+    EXPECT_EQ(state.channelResults()->count() + state.vodResults()->count() + state.seriesResults()->count(),
+              0);
+}
+
+TEST(SearchLoad, QueryTypedBeforeTheCataloguesIsAnsweredWhenTheyArrive) {
+    ManualTimers timers;
+    SearchScreenState state;
+    state.setTimers(timers.factory());
+    state._onSearchChanged("sky");
+    timers.advance(300);
+    EXPECT_FALSE(state.loaded());
+    EXPECT_EQ(state.channelResults()->count(), 0);
+    state.setCatalogues(fixture());
+    EXPECT_TRUE(state.loaded());
+    EXPECT_EQ(names(state.channelResults()), (std::vector<QString>{"Sky Sports"}));
+}

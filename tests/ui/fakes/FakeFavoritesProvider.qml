@@ -1,0 +1,7 @@
+pragma Singleton
+import QtQuick
+
+QtObject {
+    signal changed()
+    property var favorites: []
+}

@@ -1,0 +1,202 @@
+import QtQuick
+import QtTest
+import Orv
+
+Item {
+    id: root
+    width: 900
+    height: 1000
+
+    Component {
+        id: loginComponent
+        LoginScreen { anchors.fill: parent }
+    }
+
+    TestCase {
+        id: tc
+        name: "LoginScreen"
+        when: windowShown
+
+        property var screen: null
+
+        function init() {
+            ConfigProvider.reset()
+            ServerProvider.reset()
+            ServerStore.reset()
+        }
+        function cleanup() {
+            if (screen) {
+                screen.destroy()
+                screen = null
+            }
+        }
+        function make() {
+            screen = createTemporaryObject(loginComponent, root)
+            verify(screen)
+            waitForRendering(screen)
+            return screen
+        }
+        function find(name) {
+            const item = findChild(screen, name)
+            verify(item, name)
+            return item
+        }
+        function typeInto(fieldName, text) {
+            const field = find(fieldName)
+            field.text = text
+        }
+        function clickConnect() {
+            const button = find("connectButton")
+            mouseClick(button)
+        }
+
+        function test_connectButtonEnabledRule_data() {
+            return [
+                { tag: "ready", connecting: false, loading: false, portals: 1, enabled: true },
+                { tag: "connecting", connecting: true, loading: false, portals: 1, enabled: false },
+                { tag: "config loading", connecting: false, loading: true, portals: 1, enabled: false },
+                { tag: "no portal", connecting: false, loading: false, portals: 0, enabled: false },
+                { tag: "three portals", connecting: false, loading: false, portals: 3, enabled: true },
+            ]
+        }
+        function test_connectButtonEnabledRule(data) {
+            const list = []
+            for (let i = 0; i < data.portals; ++i)
+                list.push(ConfigProvider.portal("P" + i, "http://127.0.0.1:" + (9000 + i)))
+            ConfigProvider.activePortals = list
+            ConfigProvider.isLoading = data.loading
+            ConfigProvider.changed()
+            ServerProvider.isLoading = data.connecting
+            ServerProvider.changed()
+            make()
+            const button = find("connectButton")
+            compare(button.enabled, data.enabled)
+            // A disabled button does nothing even when clicked.
+            typeInto("usernameField", "user")
+            typeInto("passwordField", "pass")
+            mouseClick(button)
+            compare(ServerProvider.connectCalls.length, data.enabled ? 1 : 0)
+            // While connecting the label gives way to a progress circle.
+            compare(button.busy, data.connecting)
+        }
+
+        function test_credentialsAreTrimmedAndEmptyOnesIgnored_data() {
+            return [
+                { tag: "trailing space in password", user: "alice", pass: "secret ", sent: ["alice", "secret"] },
+                { tag: "spaces around both", user: "  bob\t", pass: "\tpw  ", sent: ["bob", "pw"] },
+                { tag: "blank username", user: "   ", pass: "pw", sent: null },
+                { tag: "empty password", user: "carol", pass: "", sent: null },
+            ]
+        }
+        function test_credentialsAreTrimmedAndEmptyOnesIgnored(data) {
+            make()
+            typeInto("usernameField", data.user)
+            typeInto("passwordField", data.pass)
+            clickConnect()
+            if (data.sent === null) {
+                compare(ServerProvider.connectCalls.length, 0)
+                return
+            }
+            compare(ServerProvider.connectCalls.length, 1)
+            compare(ServerProvider.connectCalls[0].username, data.sent[0])
+            compare(ServerProvider.connectCalls[0].password, data.sent[1])
+        }
+
+        function test_singlePortalHidesSelectorAndIsUsed() {
+            ConfigProvider.activePortals = [ConfigProvider.portal("Only", "http://127.0.0.1:7001")]
+            ConfigProvider.changed()
+            make()
+            verify(!find("portalSelector").visible)
+            typeInto("usernameField", "u")
+            typeInto("passwordField", "p")
+            clickConnect()
+            compare(ServerProvider.connectCalls[0].address, "http://127.0.0.1:7001")
+            compare(ServerProvider.connectCalls[0].portalName, "Only")
+        }
+
+        function test_portalSelectionClampsAfterConfigurationChange() {
+            ConfigProvider.activePortals = [ConfigProvider.portal("One", "http://127.0.0.1:7001"),
+                                            ConfigProvider.portal("", "http://127.0.0.1:7002"),
+                                            ConfigProvider.portal("Three", "http://127.0.0.1:7003")]
+            ConfigProvider.changed()
+            make()
+            verify(find("portalSelector").visible)
+            // An unnamed portal is listed by its position from 1.
+            compare(findChild(find("portalRow1"), "portalName").text, "Portal 2")
+            compare(findChild(find("portalRow0"), "portalName").text, "One")
+
+            mouseClick(find("portalRow2"))
+            compare(screen.selectedPortal, 2)
+
+            // A reload leaves two portals: the stored position now means the last one.
+            ConfigProvider.activePortals = [ConfigProvider.portal("One", "http://127.0.0.1:7001"),
+                                            ConfigProvider.portal("Two", "http://127.0.0.1:7002")]
+            ConfigProvider.changed()
+            waitForRendering(screen)
+            compare(screen.chosenPortal, 1)
+            typeInto("usernameField", "u")
+            typeInto("passwordField", "p")
+            clickConnect()
+            compare(ServerProvider.connectCalls.length, 1)
+            compare(ServerProvider.connectCalls[0].address, "http://127.0.0.1:7002")
+            compare(ServerProvider.connectCalls[0].portalName, "Two")
+        }
+
+        function test_configurationStates() {
+            ConfigProvider.isLoading = true
+            ConfigProvider.activePortals = []
+            ConfigProvider.changed()
+            make()
+            verify(find("configLoading").visible)
+            verify(!find("configErrorBox").visible)
+
+            ConfigProvider.isLoading = false
+            ConfigProvider.error = "Failed to fetch config (500)"
+            ConfigProvider.changed()
+            waitForRendering(screen)
+            verify(!find("configLoading").visible)
+            verify(find("configErrorBox").visible)
+            compare(find("configErrorText").text, "Failed to load config: Failed to fetch config (500)")
+            mouseClick(find("configRetry"))
+            compare(ConfigProvider.loadCount, 1)
+        }
+
+        function test_connectionErrorIsShownAsPlainText() {
+            make()
+            verify(!find("connectionErrorBox").visible)
+            ServerProvider.error = "<b>Account is not active (status: Banned)</b>"
+            ServerProvider.changed()
+            waitForRendering(screen)
+            verify(find("connectionErrorBox").visible)
+            const text = find("connectionErrorText")
+            compare(text.textFormat, Text.PlainText)
+            compare(text.text, "<b>Account is not active (status: Banned)</b>")
+        }
+
+        function test_savedServers() {
+            ServerStore.servers = [{ id: "a", name: "Portal - alice" }, { id: "b", name: "bob@panel" }]
+            make()
+            verify(find("savedServersSection").visible)
+            mouseClick(find("savedServer1"))
+            compare(ServerStore.reconnectCalls, ["b"])
+
+            // While a connect is in progress the cards do not react.
+            ServerProvider.isLoading = true
+            ServerProvider.changed()
+            waitForRendering(screen)
+            mouseClick(find("savedServer0"))
+            compare(ServerStore.reconnectCalls, ["b"])
+
+            // The delete icon always reacts, and the card goes once the store is written.
+            const del = findChild(find("savedServer0"), "deleteSaved")
+            mouseClick(del)
+            compare(ServerStore.removeCalls, ["a"])
+            compare(screen.savedServers.length, 1)
+            compare(screen.savedServers[0].id, "b")
+
+            mouseClick(findChild(find("savedServer0"), "deleteSaved"))
+            compare(screen.savedServers.length, 0)
+            verify(!find("savedServersSection").visible)
+        }
+    }
+}

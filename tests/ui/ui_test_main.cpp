@@ -1,0 +1,36 @@
+#include "app_setup.h"
+#include "fake_holders.h"
+
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
+
+Q_IMPORT_QML_PLUGIN(OrvPlugin)
+
+class Setup : public QObject {
+    Q_OBJECT
+public slots:
+    void applicationAvailable()
+    {
+        registerAppFonts();
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        registerFakeHolders();
+    }
+    void qmlEngineAvailable(QQmlEngine* engine)
+    {
+        // Where the application's module sits in the resources.
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QTEST_SET_MAIN_SOURCE_PATH
+    Setup setup;
+    return quick_test_main_with_setup(argc, argv, "orv_ui", QUICK_TEST_SOURCE_DIR, &setup);
+}
+
+#include "ui_test_main.moc"
