@@ -11,6 +11,49 @@
 #include <QJSEngine>
 #include <QQmlEngine>
 
+#if __has_include("providers/registry.h")
+#include "providers/registry.h"
+#include "providers/server_provider.h"
+
+namespace {
+
+// The registry owns the holders for the whole run; QML only borrows them. Each is created the
+// first time QML reads it.
+template <typename T>
+void registerHolder(const char* name, T* (Providers::*get)())
+{
+    qmlRegisterSingletonType<T>("Orv", 1, 0, name, [get](QQmlEngine*, QJSEngine*) -> QObject* {
+        T* holder = (Providers::instance().*get)();
+        QJSEngine::setObjectOwnership(holder, QJSEngine::CppOwnership);
+        return holder;
+    });
+}
+
+} // namespace
+
+void registerHolders()
+{
+    registerHolder<ConfigProvider>("ConfigProvider", &Providers::config);
+    registerHolder<ServerProvider>("ServerProvider", &Providers::server);
+    registerHolder<LiveProvider>("LiveProvider", &Providers::live);
+    registerHolder<VodProvider>("VodProvider", &Providers::vod);
+    registerHolder<SeriesProvider>("SeriesProvider", &Providers::series);
+    registerHolder<EpgProvider>("EpgProvider", &Providers::epg);
+    registerHolder<FavoritesProvider>("FavoritesProvider", &Providers::favorites);
+    qmlRegisterSingletonType<ServerStore>("Orv", 1, 0, "ServerStore", [](QQmlEngine*, QJSEngine*) -> QObject* {
+        static ServerStore* store = new ServerStore([](const XtreamServer& saved) {
+            // Runs on by itself; the connection records its own outcome.
+            Providers::instance().server()->reconnect(saved);
+        });
+        QJSEngine::setObjectOwnership(store, QJSEngine::CppOwnership);
+        return store;
+    });
+}
+
+#else
+// Until the connection holder and its registry are part of the build, the holders that exist
+// are made here; the screens that need the connection cannot work yet.
+
 namespace {
 
 // The holders live as long as the program; QML only borrows them.
@@ -50,3 +93,4 @@ void registerHolders()
     });
     registerHolder<ServerStore>("ServerStore", [] { return new ServerStore({}); });
 }
+#endif
