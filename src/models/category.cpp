@@ -1,6 +1,6 @@
 #include "models/category.h"
 
-StreamCategory StreamCategory::fromJson(panel_json::Object json)
-{
-    return StreamCategory(panel_json::text(json, "category_id"), panel_json::text(json, "category_name", "Unknown"));
+StreamCategory StreamCategory::fromJson(panel_json::Object json) {
+    return StreamCategory(panel_json::text(json, "category_id"),
+                          panel_json::text(json, "category_name", "Unknown"));
 }

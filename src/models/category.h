@@ -9,9 +9,7 @@ class StreamCategory {
 public:
     StreamCategory() = default;
     StreamCategory(std::string categoryId, std::string categoryName)
-        : _categoryId(std::move(categoryId)), _categoryName(std::move(categoryName))
-    {
-    }
+        : _categoryId(std::move(categoryId)), _categoryName(std::move(categoryName)) {}
 
     const std::string& categoryId() const { return _categoryId; }
     const std::string& categoryName() const { return _categoryName; }

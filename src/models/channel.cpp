@@ -1,7 +1,6 @@
 #include "models/channel.h"
 
-LiveChannel LiveChannel::fromJson(panel_json::Object json)
-{
+LiveChannel LiveChannel::fromJson(panel_json::Object json) {
     using namespace panel_json;
     // Only the text "1" (or the number 1) marks an archive; true, 1.0 and anything else do not.
     const bool archive = text(json, "tv_archive", "0") == "1";

@@ -10,9 +10,7 @@ public:
     LiveChannel() = default;
     LiveChannel(long long streamId, std::string name, std::string streamIcon, long long num, bool tvArchive)
         : _streamId(streamId), _name(std::move(name)), _streamIcon(std::move(streamIcon)), _num(num),
-          _tvArchive(tvArchive)
-    {
-    }
+          _tvArchive(tvArchive) {}
 
     long long streamId() const { return _streamId; }
     const std::string& name() const { return _name; }

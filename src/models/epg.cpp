@@ -8,8 +8,7 @@
 
 namespace {
 
-int base64Value(unsigned char c)
-{
+int base64Value(unsigned char c) {
     if (c >= 'A' && c <= 'Z')
         return c - 'A';
     if (c >= 'a' && c <= 'z')
@@ -24,8 +23,7 @@ int base64Value(unsigned char c)
 }
 
 // Strict RFC 4648 base64: the standard alphabet, padded to a multiple of four, no whitespace.
-std::optional<std::string> decodeStrictBase64(std::string_view text)
-{
+std::optional<std::string> decodeStrictBase64(std::string_view text) {
     if (text.size() % 4 != 0)
         return std::nullopt;
     size_t padding = 0;
@@ -50,8 +48,7 @@ std::optional<std::string> decodeStrictBase64(std::string_view text)
     return out;
 }
 
-QDateTime timeFromText(panel_json::Object json, const char* key, const QDateTime& now)
-{
+QDateTime timeFromText(panel_json::Object json, const char* key, const QDateTime& now) {
     const auto value = panel_json::find(json, key);
     if (!value)
         return now;
@@ -61,12 +58,12 @@ QDateTime timeFromText(panel_json::Object json, const char* key, const QDateTime
     return parsed ? *parsed : now;
 }
 
-QDateTime timeFromTimestamp(long long seconds)
-{
+QDateTime timeFromTimestamp(long long seconds) {
     // QDateTime counts milliseconds in 64 bits; beyond that the instant cannot be held.
     constexpr long long limit = 9'223'372'036'854'775LL;
-    const QDateTime time = seconds > limit || seconds < -limit ? QDateTime()
-                                                               : QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
+    const QDateTime time = seconds > limit || seconds < -limit
+                               ? QDateTime()
+                               : QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
     if (!time.isValid())
         throw OrvException("Guide entry timestamp out of range: " + std::to_string(seconds));
     return time;
@@ -74,8 +71,7 @@ QDateTime timeFromTimestamp(long long seconds)
 
 } // namespace
 
-std::string EpgProgram::_decodeBase64(std::string_view text)
-{
+std::string EpgProgram::_decodeBase64(std::string_view text) {
     if (text.empty())
         return {};
     const auto bytes = decodeStrictBase64(text);
@@ -84,8 +80,7 @@ std::string EpgProgram::_decodeBase64(std::string_view text)
     return *bytes;
 }
 
-EpgProgram EpgProgram::fromJson(panel_json::Object json, const QDateTime& now)
-{
+EpgProgram EpgProgram::fromJson(panel_json::Object json, const QDateTime& now) {
     using namespace panel_json;
     QDateTime start;
     QDateTime end;
@@ -98,15 +93,19 @@ EpgProgram EpgProgram::fromJson(panel_json::Object json, const QDateTime& now)
         start = timeFromText(json, "start", now);
         end = timeFromText(json, "end", now);
     }
-    return EpgProgram(_decodeBase64(text(json, "title")), _decodeBase64(text(json, "description")), start, end);
+    return EpgProgram(_decodeBase64(text(json, "title")), _decodeBase64(text(json, "description")), start,
+                      end);
 }
 
-bool EpgProgram::isNow(const QDateTime& now) const { return now > _start && now < _end; }
+bool EpgProgram::isNow(const QDateTime& now) const {
+    return now > _start && now < _end;
+}
 
-bool EpgProgram::isPast(const QDateTime& now) const { return now > _end; }
+bool EpgProgram::isPast(const QDateTime& now) const {
+    return now > _end;
+}
 
-double EpgProgram::progress(const QDateTime& now) const
-{
+double EpgProgram::progress(const QDateTime& now) const {
     if (!isNow(now))
         return now > _end ? 1.0 : 0.0;
     const qint64 total = _start.secsTo(_end);
@@ -116,4 +115,6 @@ double EpgProgram::progress(const QDateTime& now) const
     return std::clamp(fraction, 0.0, 1.0);
 }
 
-long long EpgProgram::durationMinutes() const { return _start.msecsTo(_end) / 60000; }
+long long EpgProgram::durationMinutes() const {
+    return _start.msecsTo(_end) / 60000;
+}

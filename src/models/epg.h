@@ -14,9 +14,7 @@ public:
     EpgProgram() = default;
     EpgProgram(std::string title, std::string description, QDateTime start, QDateTime end)
         : _title(std::move(title)), _description(std::move(description)), _start(std::move(start)),
-          _end(std::move(end))
-    {
-    }
+          _end(std::move(end)) {}
 
     const std::string& title() const { return _title; }
     const std::string& description() const { return _description; }
@@ -35,7 +33,9 @@ public:
 
     // Throws OrvException when "start" or "end" holds a non-text value (and is needed), or when
     // timestamps lie outside the date-time range. `now` stands in for times that do not parse.
-    static EpgProgram fromJson(panel_json::Object json) { return fromJson(json, QDateTime::currentDateTime()); }
+    static EpgProgram fromJson(panel_json::Object json) {
+        return fromJson(json, QDateTime::currentDateTime());
+    }
     static EpgProgram fromJson(panel_json::Object json, const QDateTime& now);
 
     bool operator==(const EpgProgram&) const = default;

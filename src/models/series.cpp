@@ -1,15 +1,14 @@
 #include "models/series.h"
 
-Series Series::fromJson(panel_json::Object json)
-{
+Series Series::fromJson(panel_json::Object json) {
     using namespace panel_json;
-    return Series(integer(json, "series_id"), text(json, "name"), text(json, "cover"), optionalText(json, "plot"),
-                  optionalText(json, "rating"));
+    return Series(integer(json, "series_id"), text(json, "name"), text(json, "cover"),
+                  optionalText(json, "plot"), optionalText(json, "rating"));
 }
 
-Episode Episode::fromJson(panel_json::Object json)
-{
+Episode Episode::fromJson(panel_json::Object json) {
     using namespace panel_json;
-    return Episode(integer(json, "id"), integer(json, "episode_num"), integer(json, "season"), text(json, "title"),
-                   text(json, "container_extension", "mp4"), optionalText(json, "direct_source"));
+    return Episode(integer(json, "id"), integer(json, "episode_num"), integer(json, "season"),
+                   text(json, "title"), text(json, "container_extension", "mp4"),
+                   optionalText(json, "direct_source"));
 }

@@ -13,9 +13,7 @@ public:
     Series(long long seriesId, std::string name, std::string cover, std::optional<std::string> plot,
            std::optional<std::string> rating)
         : _seriesId(seriesId), _name(std::move(name)), _cover(std::move(cover)), _plot(std::move(plot)),
-          _rating(std::move(rating))
-    {
-    }
+          _rating(std::move(rating)) {}
 
     long long seriesId() const { return _seriesId; }
     const std::string& name() const { return _name; }
@@ -39,12 +37,10 @@ private:
 class Episode {
 public:
     Episode() = default;
-    Episode(long long id, long long episodeNum, long long season, std::string title, std::string containerExtension,
-            std::optional<std::string> directSource)
+    Episode(long long id, long long episodeNum, long long season, std::string title,
+            std::string containerExtension, std::optional<std::string> directSource)
         : _id(id), _episodeNum(episodeNum), _season(season), _title(std::move(title)),
-          _containerExtension(std::move(containerExtension)), _directSource(std::move(directSource))
-    {
-    }
+          _containerExtension(std::move(containerExtension)), _directSource(std::move(directSource)) {}
 
     // The episode's stream id.
     long long id() const { return _id; }
@@ -73,9 +69,7 @@ class Season {
 public:
     Season() = default;
     Season(long long seasonNumber, std::vector<Episode> episodes)
-        : _seasonNumber(seasonNumber), _episodes(std::move(episodes))
-    {
-    }
+        : _seasonNumber(seasonNumber), _episodes(std::move(episodes)) {}
 
     long long seasonNumber() const { return _seasonNumber; }
     const std::vector<Episode>& episodes() const { return _episodes; }

@@ -6,21 +6,18 @@
 namespace {
 
 // A base loses exactly one trailing "/"; nothing else is normalised.
-std::string withoutTrailingSlash(const std::string& base)
-{
+std::string withoutTrailingSlash(const std::string& base) {
     if (!base.empty() && base.back() == '/')
         return base.substr(0, base.size() - 1);
     return base;
 }
 
-std::string twoDigits(int value)
-{
+std::string twoDigits(int value) {
     std::string text = std::to_string(value);
     return text.size() < 2 ? "0" + text : text;
 }
 
-template <typename Json> std::string requiredText(const Json& json, const char* key)
-{
+template <typename Json> std::string requiredText(const Json& json, const char* key) {
     const auto it = json.find(key);
     if (it == json.end() || it->is_null())
         return {};
@@ -29,8 +26,7 @@ template <typename Json> std::string requiredText(const Json& json, const char* 
     return it->template get<std::string>();
 }
 
-template <typename Json> std::optional<std::string> optionalText(const Json& json, const char* key)
-{
+template <typename Json> std::optional<std::string> optionalText(const Json& json, const char* key) {
     const auto it = json.find(key);
     if (it == json.end() || it->is_null())
         return std::nullopt;
@@ -39,8 +35,7 @@ template <typename Json> std::optional<std::string> optionalText(const Json& jso
     return it->template get<std::string>();
 }
 
-template <typename Json> XtreamServer readServer(const Json& json)
-{
+template <typename Json> XtreamServer readServer(const Json& json) {
     if (!json.is_object())
         throw OrvException("Saved server: not a JSON object");
     std::optional<QDateTime> lastUsed;
@@ -55,36 +50,34 @@ template <typename Json> XtreamServer readServer(const Json& json)
 XtreamServer::XtreamServer(std::string name, std::string url, std::string username, std::string password,
                            std::optional<std::string> streamBaseUrl, std::optional<QDateTime> lastUsed)
     : _name(std::move(name)), _url(std::move(url)), _username(std::move(username)),
-      _password(std::move(password)), _streamBaseUrl(std::move(streamBaseUrl)), _lastUsed(std::move(lastUsed))
-{
-}
+      _password(std::move(password)), _streamBaseUrl(std::move(streamBaseUrl)),
+      _lastUsed(std::move(lastUsed)) {}
 
-std::string XtreamServer::baseApiUrl() const
-{
+std::string XtreamServer::baseApiUrl() const {
     return withoutTrailingSlash(_url) + "/player_api.php?username=" + _username + "&password=" + _password;
 }
 
-std::string XtreamServer::_streamUrl() const { return withoutTrailingSlash(_streamBaseUrl.value_or(_url)); }
-
-std::string XtreamServer::liveStreamUrl(long long streamId, const std::string& extension) const
-{
-    return _streamUrl() + "/live/" + _username + "/" + _password + "/" + std::to_string(streamId) + "." + extension;
+std::string XtreamServer::_streamUrl() const {
+    return withoutTrailingSlash(_streamBaseUrl.value_or(_url));
 }
 
-std::string XtreamServer::vodStreamUrl(long long streamId, const std::string& extension) const
-{
+std::string XtreamServer::liveStreamUrl(long long streamId, const std::string& extension) const {
+    return _streamUrl() + "/live/" + _username + "/" + _password + "/" + std::to_string(streamId) + "." +
+           extension;
+}
+
+std::string XtreamServer::vodStreamUrl(long long streamId, const std::string& extension) const {
     return _streamUrl() + "/movie/" + _username + "/" + _password + "/" + std::to_string(streamId) + "." +
            extension;
 }
 
-std::string XtreamServer::seriesStreamUrl(long long episodeId, const std::string& extension) const
-{
+std::string XtreamServer::seriesStreamUrl(long long episodeId, const std::string& extension) const {
     return _streamUrl() + "/series/" + _username + "/" + _password + "/" + std::to_string(episodeId) + "." +
            extension;
 }
 
-std::string XtreamServer::timeshiftUrl(long long streamId, const QDateTime& start, long long durationMinutes) const
-{
+std::string XtreamServer::timeshiftUrl(long long streamId, const QDateTime& start,
+                                       long long durationMinutes) const {
     const QDate date = start.date();
     const QTime time = start.time();
     const std::string startText = std::to_string(date.year()) + "-" + twoDigits(date.month()) + "-" +
@@ -95,8 +88,8 @@ std::string XtreamServer::timeshiftUrl(long long streamId, const QDateTime& star
            "&duration=" + std::to_string(durationMinutes);
 }
 
-XtreamServer XtreamServer::copyWith(std::optional<std::string> streamBaseUrl, std::optional<QDateTime> lastUsed) const
-{
+XtreamServer XtreamServer::copyWith(std::optional<std::string> streamBaseUrl,
+                                    std::optional<QDateTime> lastUsed) const {
     XtreamServer copy = *this;
     if (streamBaseUrl)
         copy._streamBaseUrl = std::move(streamBaseUrl);
@@ -105,20 +98,19 @@ XtreamServer XtreamServer::copyWith(std::optional<std::string> streamBaseUrl, st
     return copy;
 }
 
-nlohmann::ordered_json XtreamServer::toJson() const
-{
+nlohmann::ordered_json XtreamServer::toJson() const {
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
     json["name"] = _name;
     json["url"] = _url;
     json["username"] = _username;
     json["password"] = _password;
-    json["streamBaseUrl"] = _streamBaseUrl ? nlohmann::ordered_json(*_streamBaseUrl) : nlohmann::ordered_json();
+    json["streamBaseUrl"] =
+        _streamBaseUrl ? nlohmann::ordered_json(*_streamBaseUrl) : nlohmann::ordered_json();
     json["lastUsed"] = _lastUsed ? nlohmann::ordered_json(isoText(*_lastUsed)) : nlohmann::ordered_json();
     return json;
 }
 
-std::string XtreamServer::encode() const
-{
+std::string XtreamServer::encode() const {
     try {
         return toJson().dump();
     } catch (const nlohmann::json::exception&) {
@@ -127,12 +119,15 @@ std::string XtreamServer::encode() const
     }
 }
 
-XtreamServer XtreamServer::fromJson(const nlohmann::json& json) { return readServer(json); }
+XtreamServer XtreamServer::fromJson(const nlohmann::json& json) {
+    return readServer(json);
+}
 
-XtreamServer XtreamServer::fromJson(const nlohmann::ordered_json& json) { return readServer(json); }
+XtreamServer XtreamServer::fromJson(const nlohmann::ordered_json& json) {
+    return readServer(json);
+}
 
-XtreamServer XtreamServer::decode(const std::string& text)
-{
+XtreamServer XtreamServer::decode(const std::string& text) {
     nlohmann::ordered_json json;
     try {
         json = nlohmann::ordered_json::parse(text);
@@ -143,8 +138,8 @@ XtreamServer XtreamServer::decode(const std::string& text)
     return readServer(json);
 }
 
-bool XtreamServer::operator==(const XtreamServer& other) const
-{
+bool XtreamServer::operator==(const XtreamServer& other) const {
     return _name == other._name && _url == other._url && _username == other._username &&
-           _password == other._password && _streamBaseUrl == other._streamBaseUrl && _lastUsed == other._lastUsed;
+           _password == other._password && _streamBaseUrl == other._streamBaseUrl &&
+           _lastUsed == other._lastUsed;
 }

@@ -1,7 +1,6 @@
 #include "models/server_info.h"
 
-ServerInfo ServerInfo::fromJson(panel_json::Object json)
-{
+ServerInfo ServerInfo::fromJson(panel_json::Object json) {
     return ServerInfo(panel_json::text(json, "url"), panel_json::text(json, "port"),
                       panel_json::text(json, "server_protocol", "http"));
 }

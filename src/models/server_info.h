@@ -9,9 +9,7 @@ class ServerInfo {
 public:
     ServerInfo() = default;
     ServerInfo(std::string url, std::string port, std::string serverProtocol)
-        : _url(std::move(url)), _port(std::move(port)), _serverProtocol(std::move(serverProtocol))
-    {
-    }
+        : _url(std::move(url)), _port(std::move(port)), _serverProtocol(std::move(serverProtocol)) {}
 
     const std::string& url() const { return _url; }
     const std::string& port() const { return _port; }

@@ -1,6 +1,5 @@
 #include "models/subtitle.h"
 
-SubtitleTrack SubtitleTrack::fromJson(panel_json::Object json)
-{
+SubtitleTrack SubtitleTrack::fromJson(panel_json::Object json) {
     return SubtitleTrack(panel_json::text(json, "language", "Unknown"), panel_json::text(json, "url"));
 }

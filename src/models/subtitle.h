@@ -8,7 +8,8 @@
 class SubtitleTrack {
 public:
     SubtitleTrack() = default;
-    SubtitleTrack(std::string language, std::string url) : _language(std::move(language)), _url(std::move(url)) {}
+    SubtitleTrack(std::string language, std::string url)
+        : _language(std::move(language)), _url(std::move(url)) {}
 
     const std::string& language() const { return _language; }
     const std::string& url() const { return _url; }

@@ -2,15 +2,13 @@
 
 #include <QDateTime>
 
-UserInfo UserInfo::fromJson(panel_json::Object json)
-{
+UserInfo UserInfo::fromJson(panel_json::Object json) {
     using namespace panel_json;
     return UserInfo(text(json, "username"), text(json, "status"), text(json, "exp_date"),
                     text(json, "active_cons", "0"), text(json, "max_connections", "1"));
 }
 
-std::string UserInfo::expiryDisplay() const
-{
+std::string UserInfo::expiryDisplay() const {
     if (_expDate.empty() || _expDate == "0" || _expDate == "null")
         return "Unlimited";
     const auto seconds = panel_json::parseInteger(_expDate);
@@ -20,5 +18,6 @@ std::string UserInfo::expiryDisplay() const
     // A time far outside the calendar's range is shown as the panel sent it.
     if (!date.isValid())
         return _expDate;
-    return std::to_string(date.day()) + "/" + std::to_string(date.month()) + "/" + std::to_string(date.year());
+    return std::to_string(date.day()) + "/" + std::to_string(date.month()) + "/" +
+           std::to_string(date.year());
 }

@@ -11,9 +11,7 @@ public:
     UserInfo(std::string username, std::string status, std::string expDate, std::string activeCons,
              std::string maxConnections)
         : _username(std::move(username)), _status(std::move(status)), _expDate(std::move(expDate)),
-          _activeCons(std::move(activeCons)), _maxConnections(std::move(maxConnections))
-    {
-    }
+          _activeCons(std::move(activeCons)), _maxConnections(std::move(maxConnections)) {}
 
     const std::string& username() const { return _username; }
     const std::string& status() const { return _status; }

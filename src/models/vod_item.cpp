@@ -1,7 +1,6 @@
 #include "models/vod_item.h"
 
-VodItem VodItem::fromJson(panel_json::Object json)
-{
+VodItem VodItem::fromJson(panel_json::Object json) {
     using namespace panel_json;
     return VodItem(integer(json, "stream_id"), text(json, "name"), text(json, "stream_icon"),
                    text(json, "container_extension", "mp4"), optionalText(json, "rating"));

@@ -12,9 +12,7 @@ public:
     VodItem(long long streamId, std::string name, std::string streamIcon, std::string containerExtension,
             std::optional<std::string> rating)
         : _streamId(streamId), _name(std::move(name)), _streamIcon(std::move(streamIcon)),
-          _containerExtension(std::move(containerExtension)), _rating(std::move(rating))
-    {
-    }
+          _containerExtension(std::move(containerExtension)), _rating(std::move(rating)) {}
 
     long long streamId() const { return _streamId; }
     const std::string& name() const { return _name; }

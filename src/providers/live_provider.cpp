@@ -12,9 +12,17 @@ QCoro::Task<void> LiveProvider::loadCategories(ApiPtr api)
     // An empty answer is asked for again at the next call: the test is whether the list is empty.
     if (!api || !_categories->empty())
         co_return;
-    co_await runCatalogueLoad(
-        _state, _isLoadingCategories, [api] { return api->getLiveCategories(); },
-        [this](SharedList<StreamCategory> list) { _categories = std::move(list); }, [this] { emit changed(); });
+    const std::uint64_t generation = _state.begin(_isLoadingCategories);
+    emit changed();
+    try {
+        std::vector<StreamCategory> answer = co_await api->getLiveCategories();
+        if (_state.isCurrent(generation))
+            _categories = makeSharedList(std::move(answer));
+    } catch (...) {
+        _state.fail(generation);
+    }
+    _isLoadingCategories = false;
+    emit changed();
 }
 
 QCoro::Task<void> LiveProvider::loadChannels(ApiPtr api, std::string categoryId)
@@ -22,10 +30,18 @@ QCoro::Task<void> LiveProvider::loadChannels(ApiPtr api, std::string categoryId)
     // A held entry counts as loaded even when the category had no channels.
     if (!api || _channelsByCategory.contains(categoryId))
         co_return;
-    co_await runCatalogueLoad(
-        _state, _isLoadingChannels, [api, categoryId] { return api->getLiveStreams(categoryId); },
-        [this, categoryId](SharedList<LiveChannel> list) { _channelsByCategory[categoryId] = std::move(list); },
-        [this] { emit changed(); });
+    const std::uint64_t generation = _state.begin(_isLoadingChannels);
+    emit changed();
+    try {
+        std::vector<LiveChannel> answer = co_await api->getLiveStreams(categoryId);
+        if (_state.isCurrent(generation))
+            _channelsByCategory[categoryId] = makeSharedList(std::move(answer));
+    } catch (...) {
+        _state.fail(generation);
+    }
+    // One flag per kind: whichever load of the kind ends first lowers it.
+    _isLoadingChannels = false;
+    emit changed();
 }
 
 SharedList<LiveChannel> LiveProvider::channelsFor(const std::string& categoryId) const
@@ -37,10 +53,9 @@ SharedList<LiveChannel> LiveProvider::channelsFor(const std::string& categoryId)
 void LiveProvider::clear()
 {
     // Loads in flight keep their flags raised until they end, but their answers are dropped.
-    ++_state.generation;
+    _state.clear();
     _categories = emptySharedList<StreamCategory>();
     _channelsByCategory = {};
-    _state.error.reset();
     emit changed();
 }
 

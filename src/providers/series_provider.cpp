@@ -12,29 +12,53 @@ QCoro::Task<void> SeriesProvider::loadCategories(ApiPtr api)
 {
     if (!api || !_categories->empty())
         co_return;
-    co_await runCatalogueLoad(
-        _state, _isLoadingCategories, [api] { return api->getSeriesCategories(); },
-        [this](SharedList<StreamCategory> list) { _categories = std::move(list); }, [this] { emit changed(); });
+    const std::uint64_t generation = _state.begin(_isLoadingCategories);
+    emit changed();
+    try {
+        std::vector<StreamCategory> answer = co_await api->getSeriesCategories();
+        if (_state.isCurrent(generation))
+            _categories = makeSharedList(std::move(answer));
+    } catch (...) {
+        _state.fail(generation);
+    }
+    _isLoadingCategories = false;
+    emit changed();
 }
 
 QCoro::Task<void> SeriesProvider::loadSeries(ApiPtr api, std::string categoryId)
 {
     if (!api || _seriesByCategory.contains(categoryId))
         co_return;
-    co_await runCatalogueLoad(
-        _state, _isLoadingSeries, [api, categoryId] { return api->getSeries(categoryId); },
-        [this, categoryId](SharedList<Series> list) { _seriesByCategory[categoryId] = std::move(list); },
-        [this] { emit changed(); });
+    const std::uint64_t generation = _state.begin(_isLoadingSeries);
+    emit changed();
+    try {
+        std::vector<Series> answer = co_await api->getSeries(categoryId);
+        if (_state.isCurrent(generation))
+            _seriesByCategory[categoryId] = makeSharedList(std::move(answer));
+    } catch (...) {
+        _state.fail(generation);
+    }
+    // One flag per kind: whichever load of the kind ends first lowers it.
+    _isLoadingSeries = false;
+    emit changed();
 }
 
 QCoro::Task<void> SeriesProvider::loadSeasons(ApiPtr api, long long seriesId)
 {
     if (!api || _seasonsBySeries.contains(seriesId))
         co_return;
-    co_await runCatalogueLoad(
-        _state, _isLoadingSeasons, [api, seriesId] { return api->getSeriesInfo(seriesId); },
-        [this, seriesId](SharedList<Season> list) { _seasonsBySeries[seriesId] = std::move(list); },
-        [this] { emit changed(); });
+    const std::uint64_t generation = _state.begin(_isLoadingSeasons);
+    emit changed();
+    try {
+        std::vector<Season> answer = co_await api->getSeriesInfo(seriesId);
+        if (_state.isCurrent(generation))
+            _seasonsBySeries[seriesId] = makeSharedList(std::move(answer));
+    } catch (...) {
+        _state.fail(generation);
+    }
+    // One flag per kind: whichever load of the kind ends first lowers it.
+    _isLoadingSeasons = false;
+    emit changed();
 }
 
 SharedList<Series> SeriesProvider::seriesFor(const std::string& categoryId) const
@@ -51,11 +75,10 @@ SharedList<Season> SeriesProvider::seasonsFor(long long seriesId) const
 
 void SeriesProvider::clear()
 {
-    ++_state.generation;
+    _state.clear();
     _categories = emptySharedList<StreamCategory>();
     _seriesByCategory = {};
     _seasonsBySeries = {};
-    _state.error.reset();
     emit changed();
 }
 

@@ -11,19 +11,35 @@ QCoro::Task<void> VodProvider::loadCategories(ApiPtr api)
 {
     if (!api || !_categories->empty())
         co_return;
-    co_await runCatalogueLoad(
-        _state, _isLoadingCategories, [api] { return api->getVodCategories(); },
-        [this](SharedList<StreamCategory> list) { _categories = std::move(list); }, [this] { emit changed(); });
+    const std::uint64_t generation = _state.begin(_isLoadingCategories);
+    emit changed();
+    try {
+        std::vector<StreamCategory> answer = co_await api->getVodCategories();
+        if (_state.isCurrent(generation))
+            _categories = makeSharedList(std::move(answer));
+    } catch (...) {
+        _state.fail(generation);
+    }
+    _isLoadingCategories = false;
+    emit changed();
 }
 
 QCoro::Task<void> VodProvider::loadVod(ApiPtr api, std::string categoryId)
 {
     if (!api || _vodByCategory.contains(categoryId))
         co_return;
-    co_await runCatalogueLoad(
-        _state, _isLoadingVod, [api, categoryId] { return api->getVodStreams(categoryId); },
-        [this, categoryId](SharedList<VodItem> list) { _vodByCategory[categoryId] = std::move(list); },
-        [this] { emit changed(); });
+    const std::uint64_t generation = _state.begin(_isLoadingVod);
+    emit changed();
+    try {
+        std::vector<VodItem> answer = co_await api->getVodStreams(categoryId);
+        if (_state.isCurrent(generation))
+            _vodByCategory[categoryId] = makeSharedList(std::move(answer));
+    } catch (...) {
+        _state.fail(generation);
+    }
+    // One flag per kind: whichever load of the kind ends first lowers it.
+    _isLoadingVod = false;
+    emit changed();
 }
 
 SharedList<VodItem> VodProvider::vodFor(const std::string& categoryId) const
@@ -34,10 +50,9 @@ SharedList<VodItem> VodProvider::vodFor(const std::string& categoryId) const
 
 void VodProvider::clear()
 {
-    ++_state.generation;
+    _state.clear();
     _categories = emptySharedList<StreamCategory>();
     _vodByCategory = {};
-    _state.error.reset();
     emit changed();
 }
 

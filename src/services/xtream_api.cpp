@@ -11,8 +11,44 @@
 
 namespace xtream_decode {
 
-LoginResult login(panel_json::Object answer)
-{
+namespace {
+// True when decodeBody would read the body as UTF-8: application/json without a charset, or a
+// charset named utf-8.
+bool isUtf8(const QByteArray& contentType) {
+    const QByteArray lower = contentType.toLower();
+    const qsizetype semicolon = lower.indexOf(';');
+    const QByteArray mediaType = lower.left(semicolon < 0 ? lower.size() : semicolon).trimmed();
+    if (semicolon < 0)
+        return mediaType == "application/json";
+    QByteArray charset;
+    bool named = false;
+    for (const QByteArray& part : lower.mid(semicolon + 1).split(';')) {
+        const QByteArray parameter = part.trimmed();
+        if (parameter.startsWith("charset=")) {
+            charset = parameter.mid(8);
+            if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
+                charset = charset.mid(1, charset.size() - 2);
+            named = true;
+        }
+    }
+    if (!named || charset.isEmpty())
+        return mediaType == "application/json";
+    return charset == "utf-8" || charset == "utf8";
+}
+} // namespace
+
+panel_json::Element parseBody(const QByteArray& body, const QByteArray& contentType) {
+    if (isUtf8(contentType)) {
+        // A catalogue answer is tens of megabytes: checking it in place spares a copy of the body.
+        if (!simdjson::validate_utf8(body.constData(), size_t(body.size())))
+            throw OrvException("Invalid UTF-8 data in the answer");
+        return panel_json::parseWithThreadParser(std::string_view(body.constData(), size_t(body.size())));
+    }
+    const std::string text = decodeBody(body, contentType);
+    return panel_json::parseWithThreadParser(text);
+}
+
+LoginResult login(panel_json::Object answer) {
     using namespace panel_json;
     // Missing or null counts as an empty object; any other non-object fails the login.
     const auto userInfo = find(answer, "user_info");
@@ -23,8 +59,7 @@ LoginResult login(panel_json::Object answer)
     };
 }
 
-std::vector<Season> seriesInfo(panel_json::Object answer)
-{
+std::vector<Season> seriesInfo(panel_json::Object answer) {
     using namespace panel_json;
     std::vector<Season> seasons;
     const auto episodes = find(answer, "episodes");
@@ -48,8 +83,7 @@ std::vector<Season> seriesInfo(panel_json::Object answer)
     return seasons;
 }
 
-std::vector<EpgProgram> shortEpg(panel_json::Element root, const QDateTime& now)
-{
+std::vector<EpgProgram> shortEpg(panel_json::Element root, const QDateTime& now) {
     using namespace panel_json;
     std::optional<Array> entries;
     if (root.is_array()) {
@@ -69,8 +103,7 @@ std::vector<EpgProgram> shortEpg(panel_json::Element root, const QDateTime& now)
 }
 
 namespace {
-void scanTracks(panel_json::Object answer, std::string_view holder, std::vector<SubtitleTrack>& tracks)
-{
+void scanTracks(panel_json::Object answer, std::string_view holder, std::vector<SubtitleTrack>& tracks) {
     using namespace panel_json;
     const auto group = find(answer, holder);
     if (!group || !group->is_object())
@@ -89,8 +122,7 @@ void scanTracks(panel_json::Object answer, std::string_view holder, std::vector<
 }
 } // namespace
 
-std::vector<SubtitleTrack> subtitles(panel_json::Object answer)
-{
+std::vector<SubtitleTrack> subtitles(panel_json::Object answer) {
     std::vector<SubtitleTrack> tracks;
     scanTracks(answer, "info", tracks);
     scanTracks(answer, "movie_data", tracks);
@@ -101,163 +133,175 @@ std::vector<SubtitleTrack> subtitles(panel_json::Object answer)
 
 namespace {
 
-template <typename T> struct Outcome {
-    std::optional<T> value;
-    std::exception_ptr error;
-    std::chrono::microseconds decodeTime{0};
+template <typename T> std::size_t recordCount(const T&) {
+    return 1;
+}
+template <typename T> std::size_t recordCount(const std::vector<T>& list) {
+    return list.size();
+}
+
+// The coroutines below never build a capturing lambda inside a co_await expression: GCC 12
+// destroys such temporaries twice. The worker job is made here, in an ordinary function.
+template <typename T, typename Decode>
+QFuture<void> startDecode(const std::shared_ptr<xtream_decode::Outcome<T>>& outcome,
+                          const HttpResponse& response, Decode decode) {
+    // The result travels back through the shared slot: a QFuture would copy a list of 100k records.
+    return QtConcurrent::run([outcome, response, decode] {
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            outcome->value.emplace(decode(xtream_decode::parseBody(response.body, response.contentType)));
+        } catch (...) {
+            outcome->error = std::current_exception();
+        }
+        outcome->decodeTime = std::chrono::microseconds(clock.nsecsElapsed() / 1000);
+    });
+}
+
+template <typename T> struct ObjectDecoder {
+    T (*decode)(panel_json::Object);
+    T operator()(panel_json::Element root) const {
+        if (!root.is_object())
+            throw OrvException("Unexpected response format");
+        return decode(root.get_object().value_unsafe());
+    }
 };
 
-template <typename T> std::size_t recordCount(const T&) { return 1; }
-template <typename T> std::size_t recordCount(const std::vector<T>& list) { return list.size(); }
+template <typename T> struct ListDecoder {
+    std::vector<T> operator()(panel_json::Element root) const { return xtream_decode::list<T>(root); }
+};
+
+struct GuideDecoder {
+    QDateTime now;
+    std::vector<EpgProgram> operator()(panel_json::Element root) const {
+        return xtream_decode::shortEpg(root, now);
+    }
+};
 
 } // namespace
 
-XtreamApi::XtreamApi(XtreamServer server) : _server(std::move(server)), _client(std::make_unique<HttpClient>()) {}
+XtreamApi::XtreamApi(XtreamServer server)
+    : _server(std::move(server)), _client(std::make_unique<HttpClient>()) {}
 
 XtreamApi::~XtreamApi() = default;
 
-void XtreamApi::dispose() { _client->close(); }
+void XtreamApi::dispose() {
+    _client->close();
+}
 
-void XtreamApi::setTimeLimits(std::chrono::milliseconds single, std::chrono::milliseconds list)
-{
+void XtreamApi::setTimeLimits(std::chrono::milliseconds single, std::chrono::milliseconds list) {
     _singleLimit = single;
     _listLimit = list;
 }
 
-QCoro::Task<HttpResponse> XtreamApi::_fetch(std::string url, std::chrono::milliseconds limit)
-{
-    HttpResponse response = co_await _client->get(QString::fromStdString(url), limit);
+QCoro::Task<HttpResponse> XtreamApi::_fetch(const std::string& url, std::chrono::milliseconds limit) {
+    const QString address = QString::fromStdString(url);
+    HttpResponse response = co_await _client->get(address, limit);
     _stats = RequestStats{std::size_t(response.body.size()), {}, 0};
     if (response.status != 200)
         throw OrvException("Server returned " + std::to_string(response.status));
     co_return response;
 }
 
-template <typename T>
-QCoro::Task<T> XtreamApi::_decodeOnWorker(HttpResponse response, std::function<T(panel_json::Element)> decode)
-{
-    // The result travels back through a shared slot: a QFuture would copy a list of 100k records.
-    auto outcome = std::make_shared<Outcome<T>>();
-    co_await QtConcurrent::run([outcome, response = std::move(response), decode = std::move(decode)] {
-        QElapsedTimer clock;
-        clock.start();
-        try {
-            const std::string text = decodeBody(response.body, response.contentType);
-            outcome->value.emplace(decode(panel_json::parseWithThreadParser(text)));
-        } catch (...) {
-            outcome->error = std::current_exception();
-        }
-        outcome->decodeTime = std::chrono::microseconds(clock.nsecsElapsed() / 1000);
-    });
-    _stats.decodeTime = outcome->decodeTime;
-    if (outcome->error)
-        std::rethrow_exception(outcome->error);
-    _stats.records = recordCount(*outcome->value);
-    co_return std::move(*outcome->value);
+template <typename T> T XtreamApi::_finish(xtream_decode::Outcome<T>& outcome) {
+    _stats.decodeTime = outcome.decodeTime;
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    _stats.records = recordCount(*outcome.value);
+    return std::move(*outcome.value);
 }
 
-template <typename T> QCoro::Task<T> XtreamApi::_get(std::string url, std::function<T(panel_json::Object)> decode)
-{
-    HttpResponse response = co_await _fetch(std::move(url), _singleLimit);
-    co_return co_await _decodeOnWorker<T>(std::move(response), [decode = std::move(decode)](panel_json::Element root) {
-        if (!root.is_object())
-            throw OrvException("Unexpected response format");
-        return decode(root.get_object().value_unsafe());
-    });
+template <typename T> QCoro::Task<T> XtreamApi::_get(std::string url, T (*decode)(panel_json::Object)) {
+    const HttpResponse response = co_await _fetch(url, _singleLimit);
+    auto outcome = std::make_shared<xtream_decode::Outcome<T>>();
+    QFuture<void> job = startDecode(outcome, response, ObjectDecoder<T>{decode});
+    co_await job;
+    co_return _finish(*outcome);
 }
 
-template <typename T> QCoro::Task<std::vector<T>> XtreamApi::_getList(std::string url)
-{
-    HttpResponse response = co_await _fetch(std::move(url), _listLimit);
-    co_return co_await _decodeOnWorker<std::vector<T>>(std::move(response), &xtream_decode::list<T>);
+template <typename T> QCoro::Task<std::vector<T>> XtreamApi::_getList(std::string url) {
+    const HttpResponse response = co_await _fetch(url, _listLimit);
+    auto outcome = std::make_shared<xtream_decode::Outcome<std::vector<T>>>();
+    QFuture<void> job = startDecode(outcome, response, ListDecoder<T>{});
+    co_await job;
+    co_return _finish(*outcome);
 }
 
-std::string XtreamApi::_withCategory(const char* action, const std::optional<std::string>& categoryId) const
-{
+std::string XtreamApi::_withCategory(const char* action, const std::optional<std::string>& categoryId) const {
     std::string url = _baseUrl() + "&action=" + action;
     if (categoryId)
         url += "&category_id=" + *categoryId; // sent as given, like the panel's own clients do
     return url;
 }
 
-QCoro::Task<LoginResult> XtreamApi::login()
-{
+QCoro::Task<LoginResult> XtreamApi::login() {
     LoginResult result = co_await _get<LoginResult>(_baseUrl(), &xtream_decode::login);
     if (result.userInfo.status() != "Active")
         throw OrvException("Account is not active (status: " + result.userInfo.status() + ")");
     co_return result;
 }
 
-QCoro::Task<std::vector<StreamCategory>> XtreamApi::getLiveCategories()
-{
+QCoro::Task<std::vector<StreamCategory>> XtreamApi::getLiveCategories() {
     return _getList<StreamCategory>(_withCategory("get_live_categories", std::nullopt));
 }
 
-QCoro::Task<std::vector<LiveChannel>> XtreamApi::getLiveStreams(std::optional<std::string> categoryId)
-{
+QCoro::Task<std::vector<LiveChannel>> XtreamApi::getLiveStreams(std::optional<std::string> categoryId) {
     return _getList<LiveChannel>(_withCategory("get_live_streams", categoryId));
 }
 
-QCoro::Task<std::vector<StreamCategory>> XtreamApi::getVodCategories()
-{
+QCoro::Task<std::vector<StreamCategory>> XtreamApi::getVodCategories() {
     return _getList<StreamCategory>(_withCategory("get_vod_categories", std::nullopt));
 }
 
-QCoro::Task<std::vector<VodItem>> XtreamApi::getVodStreams(std::optional<std::string> categoryId)
-{
+QCoro::Task<std::vector<VodItem>> XtreamApi::getVodStreams(std::optional<std::string> categoryId) {
     return _getList<VodItem>(_withCategory("get_vod_streams", categoryId));
 }
 
-QCoro::Task<std::vector<StreamCategory>> XtreamApi::getSeriesCategories()
-{
+QCoro::Task<std::vector<StreamCategory>> XtreamApi::getSeriesCategories() {
     return _getList<StreamCategory>(_withCategory("get_series_categories", std::nullopt));
 }
 
-QCoro::Task<std::vector<Series>> XtreamApi::getSeries(std::optional<std::string> categoryId)
-{
+QCoro::Task<std::vector<Series>> XtreamApi::getSeries(std::optional<std::string> categoryId) {
     return _getList<Series>(_withCategory("get_series", categoryId));
 }
 
-QCoro::Task<std::vector<Season>> XtreamApi::getSeriesInfo(long long seriesId)
-{
-    return _get<std::vector<Season>>(_baseUrl() + "&action=get_series_info&series_id=" + std::to_string(seriesId),
+QCoro::Task<std::vector<Season>> XtreamApi::getSeriesInfo(long long seriesId) {
+    return _get<std::vector<Season>>(_baseUrl() +
+                                         "&action=get_series_info&series_id=" + std::to_string(seriesId),
                                      &xtream_decode::seriesInfo);
 }
 
-QCoro::Task<std::vector<EpgProgram>> XtreamApi::getShortEpg(long long streamId, int limit)
-{
+QCoro::Task<std::vector<EpgProgram>> XtreamApi::getShortEpg(long long streamId, int limit) {
     const std::string url = _baseUrl() + "&action=get_short_epg&stream_id=" + std::to_string(streamId) +
                             "&limit=" + std::to_string(limit);
-    HttpResponse response = co_await _client->get(QString::fromStdString(url), _singleLimit);
+    const QString address = QString::fromStdString(url);
+    const HttpResponse response = co_await _client->get(address, _singleLimit);
     _stats = RequestStats{std::size_t(response.body.size()), {}, 0};
     if (response.status != 200)
         co_return std::vector<EpgProgram>{};
-    const QDateTime now = QDateTime::currentDateTime();
-    co_return co_await _decodeOnWorker<std::vector<EpgProgram>>(
-        std::move(response), [now](panel_json::Element root) { return xtream_decode::shortEpg(root, now); });
+    auto outcome = std::make_shared<xtream_decode::Outcome<std::vector<EpgProgram>>>();
+    QFuture<void> job = startDecode(outcome, response, GuideDecoder{QDateTime::currentDateTime()});
+    co_await job;
+    co_return _finish(*outcome);
 }
 
-std::vector<SubtitleTrack> XtreamApi::_extractSubtitles(panel_json::Object answer)
-{
+std::vector<SubtitleTrack> XtreamApi::_extractSubtitles(panel_json::Object answer) {
     return xtream_decode::subtitles(answer);
 }
 
-QCoro::Task<std::vector<SubtitleTrack>> XtreamApi::_subtitles(std::string url)
-{
+QCoro::Task<std::vector<SubtitleTrack>> XtreamApi::_subtitles(std::string url) {
     try {
-        co_return co_await _get<std::vector<SubtitleTrack>>(std::move(url), &XtreamApi::_extractSubtitles);
+        co_return co_await _get<std::vector<SubtitleTrack>>(url, &XtreamApi::_extractSubtitles);
     } catch (...) {
         // No tracks is the answer to every failure: the player then simply offers none.
     }
     co_return std::vector<SubtitleTrack>{};
 }
 
-QCoro::Task<std::vector<SubtitleTrack>> XtreamApi::getVodSubtitles(long long streamId)
-{
+QCoro::Task<std::vector<SubtitleTrack>> XtreamApi::getVodSubtitles(long long streamId) {
     return _subtitles(_baseUrl() + "&action=get_vod_info&vod_id=" + std::to_string(streamId));
 }
 
-QCoro::Task<std::vector<SubtitleTrack>> XtreamApi::getSeriesSubtitles(long long seriesId)
-{
+QCoro::Task<std::vector<SubtitleTrack>> XtreamApi::getSeriesSubtitles(long long seriesId) {
     return _subtitles(_baseUrl() + "&action=get_series_info&series_id=" + std::to_string(seriesId));
 }

@@ -3,14 +3,15 @@
 #include "models/category.h"
 #include "models/channel.h"
 #include "models/epg.h"
+#include "models/series.h"
 #include "models/server.h"
 #include "models/server_info.h"
-#include "models/series.h"
 #include "models/subtitle.h"
 #include "models/user_info.h"
 #include "models/vod_item.h"
 #include "services/panel_json.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <chrono>
 #include <functional>
@@ -39,9 +40,11 @@ struct RequestStats {
 // The decoders the client applies to panel answers, usable on any thread. Each throws OrvException
 // on a wrong shape; records themselves never fail on missing keys or loose types.
 namespace xtream_decode {
+// Turns an answer's body into text by its Content-Type, strictly (as decodeBody does), and parses
+// it with the calling thread's parser. UTF-8 bodies are validated in place instead of copied.
+panel_json::Element parseBody(const QByteArray& body, const QByteArray& contentType);
 // A list answer: anything but an array is an empty list; an element that is not an object fails.
-template <typename T> std::vector<T> list(panel_json::Element root)
-{
+template <typename T> std::vector<T> list(panel_json::Element root) {
     std::vector<T> records;
     if (!root.is_array())
         return records;
@@ -56,6 +59,12 @@ LoginResult login(panel_json::Object answer);
 std::vector<Season> seriesInfo(panel_json::Object answer);
 // The "epg_listings" array of an object, or a top-level array; anything else is no entries.
 std::vector<EpgProgram> shortEpg(panel_json::Element root, const QDateTime& now);
+// What a worker hands back: the decoded value or the failure, and the time it took.
+template <typename T> struct Outcome {
+    std::optional<T> value;
+    std::exception_ptr error;
+    std::chrono::microseconds decodeTime{0};
+};
 // The tracks of "info.subtitles" then "movie_data.subtitles"; elements that are not objects with
 // a "url" are skipped.
 std::vector<SubtitleTrack> subtitles(panel_json::Object answer);
@@ -89,14 +98,16 @@ public:
     QCoro::Task<std::vector<SubtitleTrack>> getVodSubtitles(long long streamId);
     QCoro::Task<std::vector<SubtitleTrack>> getSeriesSubtitles(long long seriesId);
 
-    std::string liveUrl(long long streamId, const std::string& ext) const { return _server.liveStreamUrl(streamId, ext); }
-    std::string vodUrl(long long streamId, const std::string& ext) const { return _server.vodStreamUrl(streamId, ext); }
-    std::string seriesUrl(long long episodeId, const std::string& ext) const
-    {
+    std::string liveUrl(long long streamId, const std::string& ext) const {
+        return _server.liveStreamUrl(streamId, ext);
+    }
+    std::string vodUrl(long long streamId, const std::string& ext) const {
+        return _server.vodStreamUrl(streamId, ext);
+    }
+    std::string seriesUrl(long long episodeId, const std::string& ext) const {
         return _server.seriesStreamUrl(episodeId, ext);
     }
-    std::string catchupUrl(long long streamId, const QDateTime& start, long long durationMinutes) const
-    {
+    std::string catchupUrl(long long streamId, const QDateTime& start, long long durationMinutes) const {
         return _server.timeshiftUrl(streamId, start, durationMinutes);
     }
 
@@ -113,14 +124,13 @@ private:
     std::string _baseUrl() const { return _server.baseApiUrl(); }
 
     // GET with a limit; a status other than 200 fails with "Server returned <code>".
-    QCoro::Task<HttpResponse> _fetch(std::string url, std::chrono::milliseconds limit);
-    // Decodes a 200 answer's body on a worker: charset by Content-Type, then JSON, then `decode`.
-    template <typename T>
-    QCoro::Task<T> _decodeOnWorker(HttpResponse response, std::function<T(panel_json::Element)> decode);
-    // A single answer whose top level must be an object (15 s).
-    template <typename T> QCoro::Task<T> _get(std::string url, std::function<T(panel_json::Object)> decode);
-    // A list answer (30 s): a top level other than an array is an empty list.
+    QCoro::Task<HttpResponse> _fetch(const std::string& url, std::chrono::milliseconds limit);
+    // A single answer whose top level must be an object (15 s), decoded on a worker.
+    template <typename T> QCoro::Task<T> _get(std::string url, T (*decode)(panel_json::Object));
+    // A list answer (30 s), decoded on a worker: a top level other than an array is an empty list.
     template <typename T> QCoro::Task<std::vector<T>> _getList(std::string url);
+    // Hands a worker's result (or failure) back on the calling thread and notes its cost.
+    template <typename T> T _finish(xtream_decode::Outcome<T>& outcome);
     QCoro::Task<std::vector<SubtitleTrack>> _subtitles(std::string url);
     std::string _withCategory(const char* action, const std::optional<std::string>& categoryId) const;
 

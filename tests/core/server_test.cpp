@@ -4,19 +4,19 @@
 #include <gtest/gtest.h>
 
 namespace {
-XtreamServer server(std::string url, std::optional<std::string> streamBase = {})
-{
+XtreamServer server(std::string url, std::optional<std::string> streamBase = {}) {
     return XtreamServer("Demo - joe", std::move(url), "joe", "p&ss", std::move(streamBase));
 }
-QDateTime local(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0)
-{
+QDateTime local(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::LocalTime);
 }
 } // namespace
 
-TEST(XtreamServer, ApiAddressTrailingSlashRule)
-{
-    struct Case { const char* url; const char* api; };
+TEST(XtreamServer, ApiAddressTrailingSlashRule) {
+    struct Case {
+        const char* url;
+        const char* api;
+    };
     const Case cases[] = {
         {"http://p.tv:8080", "http://p.tv:8080/player_api.php?username=joe&password=p&ss"},
         {"http://p.tv:8080/", "http://p.tv:8080/player_api.php?username=joe&password=p&ss"},
@@ -29,8 +29,7 @@ TEST(XtreamServer, ApiAddressTrailingSlashRule)
         EXPECT_EQ(server(c.url).baseApiUrl(), c.api) << c.url;
 }
 
-TEST(XtreamServer, StreamAddressesUseTheStreamBaseWhenPresent)
-{
+TEST(XtreamServer, StreamAddressesUseTheStreamBaseWhenPresent) {
     const auto plain = server("http://p.tv/");
     EXPECT_EQ(plain.liveStreamUrl(42, "ts"), "http://p.tv/live/joe/p&ss/42.ts");
     EXPECT_EQ(plain.vodStreamUrl(7, "mkv"), "http://p.tv/movie/joe/p&ss/7.mkv");
@@ -42,11 +41,14 @@ TEST(XtreamServer, StreamAddressesUseTheStreamBaseWhenPresent)
     EXPECT_EQ(adopted.baseApiUrl(), "http://p.tv/player_api.php?username=joe&password=p&ss");
 }
 
-TEST(XtreamServer, TimeshiftStartTextAndDuration)
-{
+TEST(XtreamServer, TimeshiftStartTextAndDuration) {
     const auto s = server("http://p.tv", "http://cdn.p.tv/");
     const std::string base = "http://cdn.p.tv/streaming/timeshift.php?username=joe&password=p&ss&stream=5";
-    struct Case { QDateTime start; long long minutes; std::string tail; };
+    struct Case {
+        QDateTime start;
+        long long minutes;
+        std::string tail;
+    };
     const Case cases[] = {
         {local(2024, 3, 9, 7, 5, 59, 999), 45, "&start=2024-03-09:07-05&duration=45"},
         {local(2024, 12, 31, 0, 0), 1, "&start=2024-12-31:00-00&duration=1"},
@@ -59,8 +61,7 @@ TEST(XtreamServer, TimeshiftStartTextAndDuration)
         EXPECT_EQ(s.timeshiftUrl(5, c.start, c.minutes), base + c.tail) << c.tail;
 }
 
-TEST(XtreamServer, CopyWithNeverClears)
-{
+TEST(XtreamServer, CopyWithNeverClears) {
     const auto fresh = server("http://p.tv");
     EXPECT_EQ(fresh.copyWith(), fresh);
 
@@ -76,21 +77,18 @@ TEST(XtreamServer, CopyWithNeverClears)
     EXPECT_EQ(saved.copyWith(std::nullopt, std::nullopt), saved);
 }
 
-TEST(XtreamServer, EncodeWritesAllKeysInOrder)
-{
+TEST(XtreamServer, EncodeWritesAllKeysInOrder) {
     EXPECT_EQ(server("http://p.tv").encode(),
               R"({"name":"Demo - joe","url":"http://p.tv","username":"joe","password":"p&ss",)"
               R"("streamBaseUrl":null,"lastUsed":null})");
     const auto full = server("http://p.tv", "http://cdn").copyWith({}, local(2024, 3, 9, 7, 5, 3, 20));
-    EXPECT_EQ(full.encode(),
-              R"({"name":"Demo - joe","url":"http://p.tv","username":"joe","password":"p&ss",)"
-              R"("streamBaseUrl":"http://cdn","lastUsed":"2024-03-09T07:05:03.020"})");
+    EXPECT_EQ(full.encode(), R"({"name":"Demo - joe","url":"http://p.tv","username":"joe","password":"p&ss",)"
+                             R"("streamBaseUrl":"http://cdn","lastUsed":"2024-03-09T07:05:03.020"})");
     EXPECT_EQ(XtreamServer::decode(full.encode()), full);
     EXPECT_EQ(XtreamServer::fromJson(full.toJson()), full);
 }
 
-TEST(XtreamServer, DecodeDefaultsAndLenientDate)
-{
+TEST(XtreamServer, DecodeDefaultsAndLenientDate) {
     const auto onlyUrl = XtreamServer::decode(R"({"url":"http://p.tv","extra":[1,2]})");
     EXPECT_EQ(onlyUrl, XtreamServer("", "http://p.tv", "", ""));
 
@@ -111,20 +109,24 @@ TEST(XtreamServer, DecodeDefaultsAndLenientDate)
     EXPECT_EQ(XtreamServer::fromJson(unordered).streamBaseUrl(), "s");
 }
 
-TEST(XtreamServer, DecodeFailsOnWrongTypesAndShapes)
-{
+TEST(XtreamServer, DecodeFailsOnWrongTypesAndShapes) {
     const char* bad[] = {
-        R"({"name":1})",          R"({"url":true})",         R"({"username":["a"]})",
-        R"({"password":{}})",     R"({"streamBaseUrl":5})",  R"({"lastUsed":1710000000})",
-        R"([])",                  R"("text")",               R"({"url":)",
+        R"({"name":1})",
+        R"({"url":true})",
+        R"({"username":["a"]})",
+        R"({"password":{}})",
+        R"({"streamBaseUrl":5})",
+        R"({"lastUsed":1710000000})",
+        R"([])",
+        R"("text")",
+        R"({"url":)",
         "",
     };
     for (const char* text : bad)
         EXPECT_THROW(XtreamServer::decode(text), OrvException) << text;
 }
 
-TEST(XtreamServer, DecodeFailureDoesNotQuoteTheText)
-{
+TEST(XtreamServer, DecodeFailureDoesNotQuoteTheText) {
     try {
         XtreamServer::decode(R"({"password":"hunter2)");
         FAIL();

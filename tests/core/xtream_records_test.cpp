@@ -13,21 +13,24 @@ struct Json {
     panel_json::Document doc;
 };
 
-template <typename T> T read(const std::string& text) { return T::fromJson(Json(text).object()); }
+template <typename T> T read(const std::string& text) {
+    return T::fromJson(Json(text).object());
+}
 
-QDateTime local(int y, int mo, int d, int h, int mi, int s = 0)
-{
+QDateTime local(int y, int mo, int d, int h, int mi, int s = 0) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::LocalTime);
 }
 
 } // namespace
 
-TEST(PanelRecords, IntegerFields)
-{
-    struct Case { const char* value; long long expected; };
+TEST(PanelRecords, IntegerFields) {
+    struct Case {
+        const char* value;
+        long long expected;
+    };
     const Case cases[] = {
-        {"123", 123}, {"\"123\"", 123}, {"12.5", 0},  {"12.0", 0},   {"\"\"", 0}, {"\"12a\"", 0},
-        {"null", 0},  {"true", 0},      {"-4", -4},   {"\"+7\"", 7}, {"[1]", 0},  {"18446744073709551615", 0},
+        {"123", 123}, {"\"123\"", 123}, {"12.5", 0}, {"12.0", 0},   {"\"\"", 0}, {"\"12a\"", 0},
+        {"null", 0},  {"true", 0},      {"-4", -4},  {"\"+7\"", 7}, {"[1]", 0},  {"18446744073709551615", 0},
     };
     for (const auto& c : cases) {
         const std::string json = std::string(R"({"stream_id":)") + c.value + "}";
@@ -37,12 +40,15 @@ TEST(PanelRecords, IntegerFields)
     EXPECT_EQ(read<VodItem>("{}").streamId(), 0);
 }
 
-TEST(PanelRecords, TextFieldsTakeTheTextForm)
-{
-    struct Case { const char* value; std::optional<std::string> rating; };
+TEST(PanelRecords, TextFieldsTakeTheTextForm) {
+    struct Case {
+        const char* value;
+        std::optional<std::string> rating;
+    };
     const Case cases[] = {
-        {"\"7.5\"", "7.5"}, {"7.5", "7.5"}, {"8.0", "8.0"}, {"8", "8"}, {"\"0\"", "0"}, {"0.0", "0.0"},
-        {"1e2", "100.0"},   {"true", "true"}, {"null", std::nullopt}, {"\"\"", ""},
+        {"\"7.5\"", "7.5"},     {"7.5", "7.5"}, {"8.0", "8.0"},   {"8", "8"},
+        {"\"0\"", "0"},         {"0.0", "0.0"}, {"1e2", "100.0"}, {"true", "true"},
+        {"null", std::nullopt}, {"\"\"", ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(read<VodItem>(std::string(R"({"rating":)") + c.value + "}").rating(), c.rating) << c.value;
@@ -58,18 +64,19 @@ TEST(PanelRecords, TextFieldsTakeTheTextForm)
     EXPECT_EQ(read<VodItem>(R"({"name":12})").name(), "12");
 }
 
-TEST(PanelRecords, Categories)
-{
+TEST(PanelRecords, Categories) {
     EXPECT_EQ(read<StreamCategory>(R"({"category_id":"3"})"), StreamCategory("3", "Unknown"));
     EXPECT_EQ(read<StreamCategory>(R"({"category_id":3,"category_name":""})"), StreamCategory("3", ""));
     EXPECT_EQ(read<StreamCategory>(R"({"category_name":null,"parent_id":0})"), StreamCategory("", "Unknown"));
 }
 
-TEST(PanelRecords, ArchiveFlagOnlyForOne)
-{
-    struct Case { const char* member; bool archive; };
+TEST(PanelRecords, ArchiveFlagOnlyForOne) {
+    struct Case {
+        const char* member;
+        bool archive;
+    };
     const Case cases[] = {
-        {R"("tv_archive":1)", true},     {R"("tv_archive":"1")", true},  {R"("tv_archive":0)", false},
+        {R"("tv_archive":1)", true},     {R"("tv_archive":"1")", true},   {R"("tv_archive":0)", false},
         {R"("tv_archive":"0")", false},  {R"("tv_archive":true)", false}, {R"("tv_archive":1.0)", false},
         {R"("tv_archive":null)", false}, {R"("other":1)", false},
     };
@@ -80,19 +87,18 @@ TEST(PanelRecords, ArchiveFlagOnlyForOne)
               LiveChannel(9, "News", "", 12, false));
 }
 
-TEST(PanelRecords, SeriesAndEpisodes)
-{
+TEST(PanelRecords, SeriesAndEpisodes) {
     EXPECT_EQ(read<Series>(R"({"series_id":"4","name":"Dark","cover":"c.jpg","plot":"x"})"),
               Series(4, "Dark", "c.jpg", "x", std::nullopt));
     EXPECT_EQ(read<Series>("{}"), Series(0, "", "", std::nullopt, std::nullopt));
-    EXPECT_EQ(read<Episode>(R"({"id":"101","episode_num":2,"season":"1","title":"Pilot","direct_source":""})"),
-              Episode(101, 2, 1, "Pilot", "mp4", ""));
+    EXPECT_EQ(
+        read<Episode>(R"({"id":"101","episode_num":2,"season":"1","title":"Pilot","direct_source":""})"),
+        Episode(101, 2, 1, "Pilot", "mp4", ""));
     EXPECT_EQ(read<Episode>(R"({"container_extension":"mkv","direct_source":"http://x/e.mkv"})"),
               Episode(0, 0, 0, "", "mkv", "http://x/e.mkv"));
 }
 
-TEST(LoginRecords, Coercion)
-{
+TEST(LoginRecords, Coercion) {
     const auto result = xtream_decode::login(Json(R"({
         "user_info":{"username":"joe","status":"Active","exp_date":null,"active_cons":2,"is_trial":"0"},
         "server_info":{"url":"p.tv","port":8080,"https_port":"443"}})")
@@ -112,9 +118,10 @@ TEST(LoginRecords, Coercion)
         EXPECT_THROW(xtream_decode::login(Json(bad).object()), OrvException) << bad;
 }
 
-TEST(LoginRecords, ExpiryDisplay)
-{
-    const auto expiry = [](std::string exp) { return UserInfo("", "", std::move(exp), "0", "1").expiryDisplay(); };
+TEST(LoginRecords, ExpiryDisplay) {
+    const auto expiry = [](std::string exp) {
+        return UserInfo("", "", std::move(exp), "0", "1").expiryDisplay();
+    };
     EXPECT_EQ(expiry(""), "Unlimited");
     EXPECT_EQ(expiry("0"), "Unlimited");
     EXPECT_EQ(expiry("null"), "Unlimited");
@@ -126,14 +133,13 @@ TEST(LoginRecords, ExpiryDisplay)
     EXPECT_EQ(expiry(std::to_string(lateDecember.toSecsSinceEpoch())), "31/12/2029");
 }
 
-TEST(SeriesInfo, SeasonsSortedAndShapesChecked)
-{
+TEST(SeriesInfo, SeasonsSortedAndShapesChecked) {
     const auto seasons = xtream_decode::seriesInfo(Json(R"({"info":{},"episodes":{
         "2":[{"id":"21","episode_num":1,"title":"B1"}],
         "1":[{"id":11,"title":"A1"},{"id":12,"title":"A2"}],
         "S1":[],
         "3":null}})")
-                                                        .object());
+                                                       .object());
     ASSERT_EQ(seasons.size(), 4u);
     EXPECT_EQ(seasons[0].seasonNumber(), 0);
     EXPECT_EQ(seasons[1].seasonNumber(), 1);
@@ -150,13 +156,13 @@ TEST(SeriesInfo, SeasonsSortedAndShapesChecked)
         EXPECT_THROW(xtream_decode::seriesInfo(Json(bad).object()), OrvException) << bad;
 }
 
-TEST(ListDecoding, TopLevelAndElements)
-{
+TEST(ListDecoding, TopLevelAndElements) {
     EXPECT_TRUE(xtream_decode::list<VodItem>(Json(R"({"user_info":{}})").root()).empty());
     EXPECT_TRUE(xtream_decode::list<VodItem>(Json("{}").root()).empty());
     EXPECT_TRUE(xtream_decode::list<VodItem>(Json("null").root()).empty());
     EXPECT_TRUE(xtream_decode::list<VodItem>(Json("\"x\"").root()).empty());
-    const auto two = xtream_decode::list<StreamCategory>(Json(R"([{"category_id":"2"},{"category_id":1}])").root());
+    const auto two =
+        xtream_decode::list<StreamCategory>(Json(R"([{"category_id":"2"},{"category_id":1}])").root());
     ASSERT_EQ(two.size(), 2u);
     EXPECT_EQ(two[0].categoryId(), "2");
     EXPECT_EQ(two[1].categoryId(), "1");
@@ -164,8 +170,7 @@ TEST(ListDecoding, TopLevelAndElements)
     EXPECT_THROW(xtream_decode::list<VodItem>(Json(R"([null])").root()), OrvException);
 }
 
-TEST(Subtitles, ScanOrderAndSkips)
-{
+TEST(Subtitles, ScanOrderAndSkips) {
     const auto tracks = xtream_decode::subtitles(Json(R"({
         "info":{"subtitles":[{"language":"en","url":"http://s/en.srt"},{"language":"fr"},
                              {"url":"http://s/x.vtt"},"junk",{"language":"de","url":null},
@@ -182,18 +187,22 @@ TEST(Subtitles, ScanOrderAndSkips)
         EXPECT_TRUE(xtream_decode::subtitles(Json(none).object()).empty()) << none;
 }
 
-TEST(EpgProgramReading, TimesFromTimestampsOrTexts)
-{
+TEST(EpgProgramReading, TimesFromTimestampsOrTexts) {
     const QDateTime now = local(2024, 3, 9, 12, 0);
     const QDateTime t0 = QDateTime::fromSecsSinceEpoch(1710000000, Qt::LocalTime);
     const QDateTime t1 = QDateTime::fromSecsSinceEpoch(1710003600, Qt::LocalTime);
-    struct Case { const char* json; QDateTime start; QDateTime end; };
+    struct Case {
+        const char* json;
+        QDateTime start;
+        QDateTime end;
+    };
     const Case cases[] = {
-        {R"({"start_timestamp":1710000000,"stop_timestamp":"1710003600","start":"2020-01-01 00:00:00"})", t0, t1},
+        {R"({"start_timestamp":1710000000,"stop_timestamp":"1710003600","start":"2020-01-01 00:00:00"})", t0,
+         t1},
         {R"({"start_timestamp":"1710000000","start":"2024-03-09 07:05:00","end":"2024-03-09T08:00:00"})",
          local(2024, 3, 9, 7, 5), local(2024, 3, 9, 8, 0)},
-        {R"({"start_timestamp":"x","stop_timestamp":"1","start":"2024-03-09 07:05:00"})", local(2024, 3, 9, 7, 5),
-         now},
+        {R"({"start_timestamp":"x","stop_timestamp":"1","start":"2024-03-09 07:05:00"})",
+         local(2024, 3, 9, 7, 5), now},
         {R"({"start":"2024-03-09T07:05:00Z","end":"garbage"})",
          QDateTime(QDate(2024, 3, 9), QTime(7, 5), Qt::UTC), now},
         {R"({"start":null,"end":""})", now, now},
@@ -214,21 +223,24 @@ TEST(EpgProgramReading, TimesFromTimestampsOrTexts)
         EXPECT_THROW(EpgProgram::fromJson(Json(bad).object(), now), OrvException) << bad;
 }
 
-TEST(EpgProgramReading, Base64Titles)
-{
-    struct Case { const char* title; const char* expected; };
+TEST(EpgProgramReading, Base64Titles) {
+    struct Case {
+        const char* title;
+        const char* expected;
+    };
     const Case cases[] = {
         {"", ""},
         {"Q2Fmw6kgZGUgbGEgR2FyZQ==", "Café de la Gare"},
         {"Tm90w61jaWFz", "Notícias"},
         {"Evening News", "Evening News"},
-        {"News", "News"},                  // valid Base64 but not UTF-8
-        {"Q2Fmw6k", "Q2Fmw6k"},            // unpadded
-        {"Q2Fm w6k=", "Q2Fm w6k="},        // whitespace
-        {"/w==", "/w=="},                  // the byte 0xFF
+        {"News", "News"},           // valid Base64 but not UTF-8
+        {"Q2Fmw6k", "Q2Fmw6k"},     // unpadded
+        {"Q2Fm w6k=", "Q2Fm w6k="}, // whitespace
+        {"/w==", "/w=="},           // the byte 0xFF
     };
     for (const auto& c : cases) {
-        const std::string json = std::string(R"({"title":")") + c.title + R"(","description":")" + c.title + "\"}";
+        const std::string json =
+            std::string(R"({"title":")") + c.title + R"(","description":")" + c.title + "\"}";
         const auto program = EpgProgram::fromJson(Json(json).object());
         EXPECT_EQ(program.title(), c.expected) << c.title;
         EXPECT_EQ(program.description(), c.expected) << c.title;
@@ -236,8 +248,7 @@ TEST(EpgProgramReading, Base64Titles)
     EXPECT_EQ(EpgProgram::fromJson(Json(R"({"title":123})").object()).title(), "123");
 }
 
-TEST(EpgProgramTimes, NowPastProgressDuration)
-{
+TEST(EpgProgramTimes, NowPastProgressDuration) {
     const QDateTime start = local(2024, 3, 9, 20, 0);
     const EpgProgram hour("t", "d", start, start.addSecs(3600));
     EXPECT_DOUBLE_EQ(hour.progress(start.addSecs(900)), 0.25);
@@ -258,9 +269,13 @@ TEST(EpgProgramTimes, NowPastProgressDuration)
     const EpgProgram tiny("t", "d", start, start.addMSecs(900));
     EXPECT_DOUBLE_EQ(tiny.progress(start.addMSecs(500)), 0.0);
 
-    struct Case { qint64 seconds; long long minutes; };
+    struct Case {
+        qint64 seconds;
+        long long minutes;
+    };
     for (const Case c : {Case{90, 1}, Case{59, 0}, Case{0, 0}, Case{-90, -1}, Case{-30, 0}, Case{7200, 120}})
-        EXPECT_EQ(EpgProgram("", "", start, start.addSecs(c.seconds)).durationMinutes(), c.minutes) << c.seconds;
+        EXPECT_EQ(EpgProgram("", "", start, start.addSecs(c.seconds)).durationMinutes(), c.minutes)
+            << c.seconds;
 
     const EpgProgram untimed = EpgProgram::fromJson(Json("{}").object());
     EXPECT_FALSE(untimed.isNow());
@@ -269,14 +284,17 @@ TEST(EpgProgramTimes, NowPastProgressDuration)
     EXPECT_EQ(untimed.durationMinutes(), 0);
 }
 
-TEST(ShortEpgDecoding, Forms)
-{
+TEST(ShortEpgDecoding, Forms) {
     const QDateTime now = local(2024, 3, 9, 12, 0);
     const char* entry = R"({"title":"QQ==","start":"2024-03-09 07:00:00","end":"2024-03-09 08:00:00"})";
-    EXPECT_EQ(xtream_decode::shortEpg(Json(std::string(R"({"epg_listings":[)") + entry + "]}").root(), now).size(), 1u);
-    EXPECT_EQ(xtream_decode::shortEpg(Json(std::string("[") + entry + "," + entry + "]").root(), now).size(), 2u);
+    EXPECT_EQ(
+        xtream_decode::shortEpg(Json(std::string(R"({"epg_listings":[)") + entry + "]}").root(), now).size(),
+        1u);
+    EXPECT_EQ(xtream_decode::shortEpg(Json(std::string("[") + entry + "," + entry + "]").root(), now).size(),
+              2u);
     for (const char* empty : {R"({"epg_listings":null})", R"({"listings":[{}]})", "\"x\"", "null", "{}"})
         EXPECT_TRUE(xtream_decode::shortEpg(Json(empty).root(), now).empty()) << empty;
-    for (const char* bad : {R"({"epg_listings":{}})", R"({"epg_listings":"x"})", R"([1])", R"({"epg_listings":[[]]})"})
+    for (const char* bad :
+         {R"({"epg_listings":{}})", R"({"epg_listings":"x"})", R"([1])", R"({"epg_listings":[[]]})"})
         EXPECT_THROW(xtream_decode::shortEpg(Json(bad).root(), now), OrvException) << bad;
 }
