@@ -6,14 +6,12 @@
 #include "providers/favorites_provider.h"
 #include "providers/live_provider.h"
 #include "providers/series_provider.h"
+#include "providers/registry.h"
+#include "providers/server_provider.h"
 #include "providers/vod_provider.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
-
-#if __has_include("providers/registry.h")
-#include "providers/registry.h"
-#include "providers/server_provider.h"
 
 namespace {
 
@@ -50,47 +48,3 @@ void registerHolders()
     });
 }
 
-#else
-// Until the connection holder and its registry are part of the build, the holders that exist
-// are made here; the screens that need the connection cannot work yet.
-
-namespace {
-
-// The holders live as long as the program; QML only borrows them.
-template <typename T>
-QObject* lend(T* holder)
-{
-    QJSEngine::setObjectOwnership(holder, QJSEngine::CppOwnership);
-    return holder;
-}
-
-template <typename T, typename Make>
-void registerHolder(const char* name, Make make)
-{
-    qmlRegisterSingletonType<T>("Orv", 1, 0, name, [make](QQmlEngine*, QJSEngine*) -> QObject* {
-        static T* holder = make();
-        return lend(holder);
-    });
-}
-
-} // namespace
-
-void registerHolders()
-{
-    registerHolder<ConfigProvider>("ConfigProvider", [] {
-        auto* holder = new ConfigProvider();
-        holder->loadConfig();
-        return holder;
-    });
-    registerHolder<LiveProvider>("LiveProvider", [] { return new LiveProvider(); });
-    registerHolder<VodProvider>("VodProvider", [] { return new VodProvider(); });
-    registerHolder<SeriesProvider>("SeriesProvider", [] { return new SeriesProvider(); });
-    registerHolder<EpgProvider>("EpgProvider", [] { return new EpgProvider(); });
-    registerHolder<FavoritesProvider>("FavoritesProvider", [] {
-        auto* holder = new FavoritesProvider();
-        holder->load();
-        return holder;
-    });
-    registerHolder<ServerStore>("ServerStore", [] { return new ServerStore({}); });
-}
-#endif
