@@ -8,6 +8,7 @@
 #include <QNetworkRequest>
 #include <QQmlEngine>
 #include <QQmlNetworkAccessManagerFactory>
+#include <QQuickStyle>
 
 void registerAppFonts()
 {
@@ -58,4 +59,14 @@ void installImageDiskCache(QQmlEngine& engine, const QString& cacheDir)
     // The engine does not take ownership of its factory, and may call it until it is destroyed:
     // the factory is parented to nothing and lives as long as the program.
     engine.setNetworkAccessManagerFactory(new DiskCacheFactory(cacheDir));
+}
+
+void prepareApplication(QQmlEngine& engine, const QString& dataDir)
+{
+    registerAppFonts();
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    registerHolders();
+    // Where the application's module sits in the resources (not a default import path in Qt 6.4).
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    installImageDiskCache(engine, dataDir + QStringLiteral("/image-cache"));
 }

@@ -10,3 +10,13 @@ void registerAppFonts();
 // Gives the engine's network images (background picture, logos, posters) a disk cache in
 // `cacheDir`; cached pictures are used without asking the network again.
 void installImageDiskCache(QQmlEngine& engine, const QString& cacheDir);
+
+// Makes the seven state holders and the saved-server store reachable from QML as singletons
+// (ConfigProvider, ServerProvider, LiveProvider, VodProvider, SeriesProvider, EpgProvider,
+// FavoritesProvider, ServerStore), registered in that order, each created on first use.
+void registerHolders();
+
+// What main does between the application object and the window: style, fonts, holders, the
+// module's import path and the image cache under `dataDir`. Shared with the end-to-end test so
+// that it runs the application as it starts.
+void prepareApplication(QQmlEngine& engine, const QString& dataDir);

@@ -1,14 +1,13 @@
 #include "app_setup.h"
+#include "services/app_paths.h"
+#include "services/config_settings.h"
 
 #include <QCommandLineParser>
-#include <QDir>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLocale>
 #include <QQmlApplicationEngine>
-#include <QQuickStyle>
 #include <QQuickWindow>
-#include <QStandardPaths>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <clocale>
@@ -37,18 +36,23 @@ int main(int argc, char* argv[])
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption dataDir(QStringLiteral("data-dir"),
-        QStringLiteral("Folder for the preferences store and caches."), QStringLiteral("dir"));
-    parser.addOption(dataDir);
+        QStringLiteral("Folder for the preferences store and caches (default: the user's data folder)."),
+        QStringLiteral("dir"));
+    const QCommandLineOption configBase(QStringLiteral("config-base-url"),
+        QStringLiteral("Base address of the configuration document service."), QStringLiteral("url"));
+    const QCommandLineOption configProject(QStringLiteral("config-project"),
+        QStringLiteral("Project identifier of the configuration document."), QStringLiteral("id"));
+    const QCommandLineOption configKey(QStringLiteral("config-api-key"),
+        QStringLiteral("API key of the configuration document service."), QStringLiteral("key"));
+    parser.addOptions({dataDir, configBase, configProject, configKey});
     parser.process(app);
 
-    registerAppFonts();
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    if (parser.isSet(dataDir))
+        setDataDirectoryOverride(parser.value(dataDir));
+    setCurrentConfigSettings(ConfigSettings::fromArguments(app.arguments()));
 
     QQmlApplicationEngine engine;
-    // Where the application's module sits in the resources (not a default import path in Qt 6.4).
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    installImageDiskCache(engine,
-        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images"));
+    prepareApplication(engine, dataDirectory());
     QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
         [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Orv/AppWindow.qml")));

@@ -84,7 +84,12 @@ QtObject {
     }
 
     // --- connection ------------------------------------------------------------------------
-    function isConnected() { return !!ServerProvider.server && !!ServerProvider.api }
+    // Connected means both a server record and a panel client.
+    function isConnected() {
+        if (ServerProvider.hasServer !== undefined)
+            return !!ServerProvider.hasServer && !!ServerProvider.hasApi
+        return !!ServerProvider.server && !!ServerProvider.api
+    }
     function connecting() { return !!ServerProvider.isLoading }
     function connectionError() {
         const e = ServerProvider.error

@@ -8,6 +8,9 @@ QtObject {
     property var server: null
     property var api: null
     property var userInfo: null
+    readonly property bool hasServer: server !== null
+    readonly property bool hasApi: api !== null
+    readonly property bool isConnected: hasServer && hasApi
     property bool isLoading: false
     property string error: ""
 

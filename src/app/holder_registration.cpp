@@ -1,0 +1,50 @@
+#include "app_setup.h"
+#include "server_store.h"
+
+#include "providers/config_provider.h"
+#include "providers/epg_provider.h"
+#include "providers/favorites_provider.h"
+#include "providers/live_provider.h"
+#include "providers/series_provider.h"
+#include "providers/registry.h"
+#include "providers/server_provider.h"
+#include "providers/vod_provider.h"
+
+#include <QJSEngine>
+#include <QQmlEngine>
+
+namespace {
+
+// The registry owns the holders for the whole run; QML only borrows them. Each is created the
+// first time QML reads it.
+template <typename T>
+void registerHolder(const char* name, T* (Providers::*get)())
+{
+    qmlRegisterSingletonType<T>("Orv", 1, 0, name, [get](QQmlEngine*, QJSEngine*) -> QObject* {
+        T* holder = (Providers::instance().*get)();
+        QJSEngine::setObjectOwnership(holder, QJSEngine::CppOwnership);
+        return holder;
+    });
+}
+
+} // namespace
+
+void registerHolders()
+{
+    registerHolder<ConfigProvider>("ConfigProvider", &Providers::config);
+    registerHolder<ServerProvider>("ServerProvider", &Providers::server);
+    registerHolder<LiveProvider>("LiveProvider", &Providers::live);
+    registerHolder<VodProvider>("VodProvider", &Providers::vod);
+    registerHolder<SeriesProvider>("SeriesProvider", &Providers::series);
+    registerHolder<EpgProvider>("EpgProvider", &Providers::epg);
+    registerHolder<FavoritesProvider>("FavoritesProvider", &Providers::favorites);
+    qmlRegisterSingletonType<ServerStore>("Orv", 1, 0, "ServerStore", [](QQmlEngine*, QJSEngine*) -> QObject* {
+        static ServerStore* store = new ServerStore([](const XtreamServer& saved) {
+            // Runs on by itself; the connection records its own outcome.
+            Providers::instance().server()->reconnect(saved);
+        });
+        QJSEngine::setObjectOwnership(store, QJSEngine::CppOwnership);
+        return store;
+    });
+}
+
