@@ -630,14 +630,15 @@ PanelServer::PanelServer(PanelOptions options) : _impl(std::make_unique<Impl>(st
     d.config = defaultConfig();
     if (!d.options.mediaDir.empty() && !d.options.mediaInBackground)
         d.mediaSlot->media = std::make_shared<const DemoMedia>(d.options.mediaDir);
-    std::atomic<bool> ended{false};
-    d.thread = std::thread([&d, &ended] {
+    // The flag is shared with the thread: it is written after this constructor may have returned.
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    d.thread = std::thread([&d, ended] {
         d.server.listen_after_bind();
-        ended = true;
+        *ended = true;
     });
     // stop() does nothing until the accept loop runs, so a server destroyed right after being
     // made would otherwise wait in accept() forever.
-    while (!d.server.is_running() && !ended)
+    while (!d.server.is_running() && !*ended)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!d.options.mediaDir.empty() && d.options.mediaInBackground) {
         std::thread([slot = d.mediaSlot, dir = d.options.mediaDir] {
