@@ -228,3 +228,86 @@ TEST(PanelServer, RecordsUserAgents)
     EXPECT_EQ(server.seenUserAgents("/live/"), std::vector<std::string>{"OrvPlayer/1.0"});
     EXPECT_EQ(server.seenUserAgents("/player_api.php"), std::vector<std::string>{"Other"});
 }
+
+namespace {
+bool ffmpegInstalled()
+{
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    std::size_t start = 0;
+    while (start <= dirs.size()) {
+        std::size_t end = dirs.find(':', start);
+        std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!dir.empty() && std::filesystem::exists(std::filesystem::path(dir) / "ffmpeg"))
+            return true;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return false;
+}
+} // namespace
+
+TEST(PanelServer, ServesStreamsAndSubtitles)
+{
+    if (!ffmpegInstalled())
+        GTEST_SKIP() << "ffmpeg is needed to make the demo streams";
+    PanelOptions o = small();
+    o.mediaDir = ORV_DEMO_MEDIA_CACHE;
+    PanelServer server(o);
+    ASSERT_TRUE(server.mediaReady());
+    const Catalogue& cat = server.catalogue();
+
+    Fetched ts = fetch(server, "/live/demo/demo/1.ts");
+    EXPECT_EQ(ts.status, 200);
+    ASSERT_FALSE(ts.body.empty());
+    EXPECT_EQ(ts.body[0], '\x47'); // MPEG-TS sync byte
+
+    Fetched playlist = fetch(server, "/live/demo/demo/1.m3u8");
+    ASSERT_EQ(playlist.body.rfind("#EXTM3U", 0), 0u);
+    const auto segment = playlist.body.find("/hls/");
+    ASSERT_NE(segment, std::string::npos);
+    EXPECT_EQ(fetch(server, playlist.body.substr(segment, playlist.body.find('\n', segment) - segment)).status, 200);
+
+    // Players seek with ranges.
+    httplib::Client client("127.0.0.1", server.port());
+    auto part = client.Get("/movie/demo/demo/" + std::to_string(cat.movies[0].streamId) + ".mp4", {{"Range", "bytes=100-199"}});
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->status, 206);
+    EXPECT_EQ(part->body.size(), 100u);
+
+    const EpisodeRecord& episode = cat.series[0].seasons[0].episodes[0];
+    EXPECT_EQ(fetch(server, "/series/demo/demo/" + std::to_string(episode.id) + "." + episode.containerExtension).status, 200);
+    EXPECT_EQ(fetch(server, "/movie/demo/demo/42.mp4").status, 404);
+    EXPECT_EQ(fetch(server, "/live/demo/wrong/1.ts").status, 403);
+
+    const ChannelRecord* archived = nullptr;
+    const ChannelRecord* plain = nullptr;
+    for (const auto& ch : cat.channels)
+        (ch.tvArchive ? archived : plain) = &ch;
+    ASSERT_TRUE(archived && plain);
+    auto timeshift = [&](const ChannelRecord* ch) {
+        return fetch(server, "/streaming/timeshift.php?username=demo&password=demo&stream=" + std::to_string(ch->streamId) +
+                                 "&start=2024-03-09:07-05&duration=45")
+            .status;
+    };
+    EXPECT_EQ(timeshift(archived), 200);
+    EXPECT_EQ(timeshift(plain), 404);
+
+    const MovieRecord* withSubtitles = nullptr;
+    for (const auto& m : cat.movies)
+        if (!m.infoSubtitles.empty() && !withSubtitles)
+            withSubtitles = &m;
+    ASSERT_TRUE(withSubtitles);
+    Fetched subtitle = fetch(server, withSubtitles->infoSubtitles[0].path);
+    EXPECT_EQ(subtitle.status, 200);
+    EXPECT_NE(subtitle.body.find("Café"), std::string::npos);
+    EXPECT_EQ(fetch(server, "/subtitles/movie/1/xx.srt").status, 404);
+
+    server.setFault("stream", PanelFault{200, 0, PanelFault::Body::CloseMidBody});
+    EXPECT_TRUE(fetch(server, "/live/demo/demo/1.ts").failed);
+    server.setFault("subtitle", PanelFault{200, 0, PanelFault::Body::Latin1NoCharset});
+    Fetched latin = fetch(server, withSubtitles->infoSubtitles[0].path);
+    EXPECT_EQ(latin.contentType, "text/plain");
+    EXPECT_NE(latin.body.find("Caf\xe9"), std::string::npos);
+}

@@ -342,32 +342,35 @@ namespace panel_answers {
 
 void appendJsonString(std::string& out, std::string_view text, bool escapeSlash)
 {
-    static const char* hex = "0123456789abcdef";
     out.push_back('"');
-    for (unsigned char ch : text) {
+    appendJsonEscaped(out, text, escapeSlash);
+    out.push_back('"');
+}
+
+void appendJsonEscaped(std::string& out, std::string_view text, bool escapeSlash)
+{
+    static const char* hex = "0123456789abcdef";
+    std::size_t run = 0; // start of the pending run of characters that need no escape
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char ch = text[i];
+        if (ch >= 0x20 && ch != '"' && ch != '\\' && (ch != '/' || !escapeSlash))
+            continue;
+        out.append(text.data() + run, i - run);
+        run = i + 1;
         switch (ch) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
-        case '/':
-            if (escapeSlash)
-                out += "\\/"; // PHP's json_encode writes slashes this way; panels are PHP
-            else
-                out.push_back('/');
-            break;
+        case '/': out += "\\/"; break; // PHP's json_encode writes slashes this way; panels are PHP
         default:
-            if (ch < 0x20) {
-                out += "\\u00";
-                out.push_back(hex[ch >> 4]);
-                out.push_back(hex[ch & 15]);
-            } else {
-                out.push_back(char(ch));
-            }
+            out += "\\u00";
+            out.push_back(hex[ch >> 4]);
+            out.push_back(hex[ch & 15]);
         }
     }
-    out.push_back('"');
+    out.append(text.data() + run, text.size() - run);
 }
 
 std::string base64(std::string_view bytes)
@@ -420,8 +423,9 @@ struct Json {
     {
         if (!out.empty() && out.back() != '{' && out.back() != '[')
             out.push_back(',');
-        appendJsonString(out, k, false);
-        out.push_back(':');
+        out.push_back('"');
+        out += k; // keys are plain ASCII names
+        out += "\":";
     }
     void str(std::string_view k, std::string_view v) { key(k); appendJsonString(out, v); }
     void num(std::string_view k, long long v)
@@ -431,12 +435,33 @@ struct Json {
         auto r = std::to_chars(buf, buf + sizeof buf, v);
         out.append(buf, r.ptr);
     }
+    // A number sent as a text, as panels do for most of theirs.
+    void numText(std::string_view k, long long v)
+    {
+        key(k);
+        char buf[24];
+        auto r = std::to_chars(buf, buf + sizeof buf, v);
+        out.push_back('"');
+        out.append(buf, r.ptr);
+        out.push_back('"');
+    }
     void raw(std::string_view k, std::string_view v) { key(k); out += v; }
+    // An address on the panel: its base and a path, or "" when there is no path.
+    void url(std::string_view k, const std::string& base, const std::string& path)
+    {
+        key(k);
+        out.push_back('"');
+        if (!path.empty()) {
+            panel_answers::appendJsonEscaped(out, base, true);
+            panel_answers::appendJsonEscaped(out, path, true);
+        }
+        out.push_back('"');
+    }
     // An id that panels send as a number on some records and as a text on others.
     void id(std::string_view k, long long v, bool asText)
     {
         if (asText)
-            str(k, std::to_string(v));
+            numText(k, v);
         else
             num(k, v);
     }
@@ -507,9 +532,9 @@ void writeChannel(Json& j, const ChannelRecord& ch, const std::string& base)
     j.str("name", ch.name);
     j.str("stream_type", "live");
     j.id("stream_id", ch.streamId, ch.idAsText);
-    j.str("stream_icon", addr(base, ch.iconPath));
+    j.url("stream_icon", base, ch.iconPath);
     j.str("epg_channel_id", ch.epgChannelId);
-    j.str("added", std::to_string(ch.added));
+    j.numText("added", ch.added);
     j.str("is_adult", "0");
     j.str("category_id", ch.categoryId);
     j.idList("category_ids", ch.categoryIds);
@@ -528,14 +553,14 @@ void writeMovie(Json& j, const MovieRecord& m, const std::string& base)
     j.open('{');
     j.num("num", m.num);
     j.str("name", m.name);
-    j.str("title", m.name.substr(0, m.name.size() > 7 ? m.name.size() - 7 : m.name.size()));
-    j.str("year", std::to_string(m.year));
+    j.str("title", std::string_view(m.name).substr(0, m.name.size() > 7 ? m.name.size() - 7 : m.name.size()));
+    j.numText("year", m.year);
     j.str("stream_type", "movie");
     j.id("stream_id", m.streamId, m.idAsText);
-    j.str("stream_icon", addr(base, m.iconPath));
+    j.url("stream_icon", base, m.iconPath);
     j.loose("rating", m.rating);
     j.raw("rating_5based", oneDecimal(m.rating5));
-    j.str("added", std::to_string(m.added));
+    j.numText("added", m.added);
     j.num("is_adult", 0);
     j.str("category_id", m.categoryId);
     j.idList("category_ids", m.categoryIds);
@@ -543,9 +568,9 @@ void writeMovie(Json& j, const MovieRecord& m, const std::string& base)
         j.str("container_extension", *m.containerExtension);
     j.raw("custom_sid", "null");
     j.str("direct_source", "");
-    j.str("tmdb", std::to_string(100000 + m.streamId % 900000));
+    j.numText("tmdb", 100000 + m.streamId % 900000);
     j.str("trailer", "");
-    j.str("episode_run_time", std::to_string(m.durationSecs / 60));
+    j.numText("episode_run_time", m.durationSecs / 60);
     j.close('}');
 }
 
@@ -556,14 +581,14 @@ void writeSeries(Json& j, const SeriesRecord& s, const std::string& base)
     j.str("name", s.name);
     j.str("title", s.name);
     j.id("series_id", s.seriesId, s.idAsText);
-    j.str("cover", addr(base, s.coverPath));
+    j.url("cover", base, s.coverPath);
     if (s.plot)
         j.str("plot", *s.plot);
     j.str("cast", "Ana Souza, John Smith");
     j.str("director", "Zoë Müller");
     j.str("genre", "Drama / Mystery");
     j.str("releaseDate", "2021-05-14");
-    j.str("last_modified", std::to_string(s.lastModified));
+    j.numText("last_modified", s.lastModified);
     j.loose("rating", s.rating);
     j.raw("rating_5based", oneDecimal(ratingFiveBased(s.rating)));
     j.key("backdrop_path");
@@ -655,14 +680,14 @@ std::string seriesInfoJson(const Catalogue&, const SeriesRecord& s, const std::s
         j.str("name", "Season " + std::to_string(season.number));
         j.str("overview", "");
         j.num("season_number", season.number);
-        j.str("cover", addr(base, s.coverPath));
+        j.url("cover", base, s.coverPath);
         j.close('}');
     }
     j.close(']');
     j.key("info");
     j.open('{');
     j.str("name", s.name);
-    j.str("cover", addr(base, s.coverPath));
+    j.url("cover", base, s.coverPath);
     if (s.plot)
         j.str("plot", *s.plot);
     j.str("genre", "Drama / Mystery");
@@ -694,7 +719,7 @@ std::string seriesInfoJson(const Catalogue&, const SeriesRecord& s, const std::s
                 j.str("movie_image", addr(base, s.coverPath));
                 j.close('}');
                 j.str("custom_sid", "");
-                j.str("added", std::to_string(s.lastModified));
+                j.numText("added", s.lastModified);
                 j.num("season", ep.season);
                 j.str("direct_source", ep.directSource ? base + *ep.directSource : std::string());
                 j.close('}');
@@ -721,7 +746,7 @@ std::string vodInfoJson(const Catalogue&, const MovieRecord& m, const std::strin
     j.key("info");
     j.open('{');
     j.str("kinopoisk_url", "");
-    j.str("tmdb_id", std::to_string(100000 + m.streamId % 900000));
+    j.numText("tmdb_id", 100000 + m.streamId % 900000);
     j.str("name", m.name);
     j.str("o_name", m.name);
     j.str("movie_image", addr(base, m.iconPath));
@@ -738,7 +763,7 @@ std::string vodInfoJson(const Catalogue&, const MovieRecord& m, const std::strin
     j.open('{');
     j.id("stream_id", m.streamId, m.idAsText);
     j.str("name", m.name);
-    j.str("added", std::to_string(m.added));
+    j.numText("added", m.added);
     j.str("category_id", m.categoryId);
     if (m.containerExtension)
         j.str("container_extension", *m.containerExtension);
@@ -762,8 +787,8 @@ std::string shortEpgJson(const Catalogue& c, const ChannelRecord& ch, long long 
     for (const auto& e : c.guide(ch, now, limit)) {
         j.separator();
         j.open('{');
-        j.str("id", std::to_string(ch.streamId * 1000 + n++));
-        j.str("epg_id", std::to_string(ch.streamId));
+        j.numText("id", ch.streamId * 1000 + n++);
+        j.numText("epg_id", ch.streamId);
         j.str("title", ch.guidePlainTitles ? e.title : base64(e.title));
         j.str("lang", "en");
         j.str("start", localTimeText(e.start));
@@ -774,8 +799,8 @@ std::string shortEpgJson(const Catalogue& c, const ChannelRecord& ch, long long 
             j.num("start_timestamp", e.start);
             j.num("stop_timestamp", e.stop);
         } else if (!ch.guideWithoutTimestamps) {
-            j.str("start_timestamp", std::to_string(e.start));
-            j.str("stop_timestamp", std::to_string(e.stop));
+            j.numText("start_timestamp", e.start);
+            j.numText("stop_timestamp", e.stop);
         }
         j.num("now_playing", e.start <= now && now < e.stop ? 1 : 0);
         j.num("has_archive", ch.tvArchive && e.stop <= now ? 1 : 0);

@@ -152,6 +152,7 @@ std::string shortEpgJson(const Catalogue& c, const ChannelRecord& ch, long long 
 
 // Helpers shared with the server.
 void appendJsonString(std::string& out, std::string_view text, bool escapeSlash = true);
+void appendJsonEscaped(std::string& out, std::string_view text, bool escapeSlash = true); // without quotes
 std::string base64(std::string_view bytes);
 // Local wall-clock text "YYYY-MM-DD HH:MM:SS" of an epoch second, as panels write guide times.
 std::string localTimeText(long long epochSeconds);

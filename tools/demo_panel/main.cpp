@@ -19,7 +19,8 @@ namespace {
     if (message)
         std::cerr << "orv-demo-panel: " << message << "\n";
     std::cerr << "usage: orv-demo-panel [--port N] [--port-file FILE] [--seed N] [--channels N --movies N --series N]\n"
-                 "                      [--username U --password P] [--media-dir DIR]\n";
+                 "                      [--username U --password P] [--media-dir DIR]\n"
+                 "Streams are made with ffmpeg into DIR (default: the user's cache folder); --media-dir \"\" serves none.\n";
     std::exit(2);
 }
 
@@ -37,6 +38,12 @@ long long number(const char* text, const char* flag)
 int main(int argc, char** argv)
 {
     PanelOptions options;
+    // Streams are made once into the user's cache folder unless another folder (or "") is given.
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache && *cache)
+        options.mediaDir = std::string(cache) + "/orv-demo-panel";
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        options.mediaDir = std::string(home) + "/.cache/orv-demo-panel";
+    options.mediaInBackground = true; // the panel answers at once; streams follow when made
     std::string portFile;
     for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
@@ -70,7 +77,8 @@ int main(int argc, char** argv)
         std::cout << "Demo panel on " << server.baseUrl() << "\n"
                   << "Configuration document: " << server.configBaseUrl() << " (project "
                   << PanelServer::configProject << ")\n"
-                  << (server.mediaReady() ? "Streams served from " + options.mediaDir : std::string("No streams (no --media-dir)"))
+                  << (options.mediaDir.empty() ? std::string("No streams (--media-dir is empty)")
+                                               : "Streams from " + options.mediaDir)
                   << std::endl;
         if (!portFile.empty()) {
             // Written whole under another name, then renamed, so a reader never sees half a number.
@@ -78,8 +86,19 @@ int main(int argc, char** argv)
             std::ofstream(temporary) << server.port() << "\n";
             std::rename(temporary.c_str(), portFile.c_str());
         }
-        int received = 0;
-        sigwait(&stopSignals, &received);
+        bool told = false;
+        for (;;) {
+            timespec second{1, 0};
+            if (sigtimedwait(&stopSignals, nullptr, &second) > 0)
+                break;
+            if (!told && server.mediaReady()) {
+                std::cout << "Streams ready" << std::endl;
+                told = true;
+            } else if (!told && !server.mediaFailure().empty()) {
+                std::cerr << "orv-demo-panel: no streams: " << server.mediaFailure() << std::endl;
+                told = true;
+            }
+        }
     } catch (const std::exception& e) {
         std::cerr << "orv-demo-panel: " << e.what() << "\n";
         return 1;

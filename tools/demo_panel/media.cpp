@@ -58,7 +58,7 @@ void generate(const fs::path& dir)
     // that the stream cuts into HLS segments without re-encoding.
     runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=10", "-f", "lavfi", "-i",
                "sine=frequency=440:sample_rate=44100:beep_factor=4", "-t", std::to_string(DemoMedia::kLiveSeconds),
-               "-c:v", "libx264", "-preset", "ultrafast", "-tune", "zerolatency", "-pix_fmt", "yuv420p", "-x264-params",
+               "-c:v", "libx264", "-preset", "veryfast", "-crf", "30", "-tune", "zerolatency", "-pix_fmt", "yuv420p", "-x264-params",
                "keyint=20:min-keyint=20:scenecut=0", "-c:a", "aac", "-b:a", "48k", "-ac", "1", "-f", "mpegts", live});
     runFfmpeg({"-i", live, "-t", std::to_string(DemoMedia::kMovieSeconds), "-c", "copy", "-bsf:a", "aac_adtstoasc",
                "-movflags", "+faststart", (work / "movie.mp4").string()});

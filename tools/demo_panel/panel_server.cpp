@@ -180,7 +180,20 @@ struct PanelServer::Impl {
     std::thread thread;
     int port = 0;
     std::string base;
-    std::unique_ptr<DemoMedia> media;
+    // The streams, once made. Shared with the thread that makes them in the background, which
+    // may outlive the server (it is left to finish on its own).
+    struct MediaSlot {
+        std::mutex mutex;
+        std::shared_ptr<const DemoMedia> media;
+        std::string failure;
+    };
+    std::shared_ptr<MediaSlot> mediaSlot = std::make_shared<MediaSlot>();
+
+    std::shared_ptr<const DemoMedia> currentMedia() const
+    {
+        std::lock_guard lock(mediaSlot->mutex);
+        return mediaSlot->media;
+    }
 
     mutable std::mutex mutex;
     std::condition_variable stopped;
@@ -452,6 +465,12 @@ struct PanelServer::Impl {
         case Kind::Movie: known = catalogue.findMovie(id) != nullptr; break;
         case Kind::Episode: known = catalogue.findEpisode(id) != nullptr; break;
         }
+        auto media = currentMedia();
+        if (known && !media && !options.mediaDir.empty()) {
+            res.set_header("Retry-After", "5"); // still being made
+            sendBody(res, 503, "text/html; charset=UTF-8", share(errorPage(503)));
+            return;
+        }
         if (!known || !media) {
             sendBody(res, 404, "text/html; charset=UTF-8", share(errorPage(404)));
             return;
@@ -522,6 +541,7 @@ void PanelServer::Impl::routes()
             return;
         }
         const ChannelRecord* ch = catalogue.findChannel(toInteger(req.matches[3], -1));
+        auto media = currentMedia();
         SharedText data = (ch && media) ? media->hlsSegment(req.matches[4]) : nullptr;
         if (!data) {
             sendBody(res, 404, "text/html; charset=UTF-8", share(errorPage(404)));
@@ -580,6 +600,7 @@ PanelServer::PanelServer(PanelOptions options) : _impl(std::make_unique<Impl>(st
     // Players and the client keep several connections open at once; the default pool is small.
     d.server.new_task_queue = [] { return new httplib::ThreadPool(32); };
     d.server.set_keep_alive_timeout(2);
+    d.server.set_keep_alive_max_count(1000);
     d.routes();
     if (d.options.port == 0) {
         d.port = d.server.bind_to_any_port("127.0.0.1");
@@ -590,8 +611,8 @@ PanelServer::PanelServer(PanelOptions options) : _impl(std::make_unique<Impl>(st
         throw std::runtime_error("the panel server could not listen on 127.0.0.1");
     d.base = "http://127.0.0.1:" + std::to_string(d.port);
     d.config = defaultConfig();
-    if (!d.options.mediaDir.empty())
-        d.media = std::make_unique<DemoMedia>(d.options.mediaDir);
+    if (!d.options.mediaDir.empty() && !d.options.mediaInBackground)
+        d.mediaSlot->media = std::make_shared<const DemoMedia>(d.options.mediaDir);
     std::atomic<bool> ended{false};
     d.thread = std::thread([&d, &ended] {
         d.server.listen_after_bind();
@@ -601,6 +622,18 @@ PanelServer::PanelServer(PanelOptions options) : _impl(std::make_unique<Impl>(st
     // made would otherwise wait in accept() forever.
     while (!d.server.is_running() && !ended)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!d.options.mediaDir.empty() && d.options.mediaInBackground) {
+        std::thread([slot = d.mediaSlot, dir = d.options.mediaDir] {
+            try {
+                auto made = std::make_shared<const DemoMedia>(dir);
+                std::lock_guard lock(slot->mutex);
+                slot->media = std::move(made);
+            } catch (const std::exception& e) {
+                std::lock_guard lock(slot->mutex);
+                slot->failure = e.what();
+            }
+        }).detach();
+    }
 }
 
 PanelServer::~PanelServer()
@@ -760,5 +793,12 @@ std::string PanelServer::configDocumentJson(const DemoConfig& c)
 
 bool PanelServer::mediaReady() const
 {
-    return _impl->media && _impl->media->ready();
+    auto media = _impl->currentMedia();
+    return media && media->ready();
+}
+
+std::string PanelServer::mediaFailure() const
+{
+    std::lock_guard lock(_impl->mediaSlot->mutex);
+    return _impl->mediaSlot->failure;
 }

@@ -18,6 +18,9 @@ struct PanelOptions {
     int channels = 300, movies = 600, series = 120; // catalogue sizes
     int port = 0;                                   // 0 = ephemeral; always binds 127.0.0.1
     std::string mediaDir;                           // cache folder for generated streams; empty = none served
+    // Make missing streams after the server is up instead of before the constructor returns;
+    // stream requests meanwhile get 503.
+    bool mediaInBackground = false;
     // Key that the configuration document requires in its "key" query parameter, as the document
     // service does; empty accepts any.
     std::string configApiKey = "demo";
@@ -98,8 +101,9 @@ public:
     static std::string configDocumentJson(const DemoConfig& config);
 
     // --- Media ------------------------------------------------------------------------------
-    // True when the media files exist in mediaDir (generated on start when missing).
+    // True when the streams are loaded from mediaDir (made on start when missing).
     bool mediaReady() const;
+    std::string mediaFailure() const; // why making them in the background failed, "" otherwise
 
 private:
     struct Impl;

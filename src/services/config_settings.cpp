@@ -1,0 +1,113 @@
+#include "services/config_settings.h"
+
+#include "services/errors.h"
+#include "services/http.h"
+
+#include <QHostAddress>
+#include <QUrl>
+
+#include <optional>
+
+namespace {
+
+std::optional<std::string> environmentValue(const char* name)
+{
+    if (!qEnvironmentVariableIsSet(name))
+        return std::nullopt;
+    return qEnvironmentVariable(name).toStdString();
+}
+
+ConfigSettings& current()
+{
+    static ConfigSettings settings = ConfigSettings::fromEnvironment();
+    return settings;
+}
+
+} // namespace
+
+ConfigSettings ConfigSettings::fromBuild()
+{
+    return {ORV_CONFIG_BASE_URL, ORV_CONFIG_PROJECT, ORV_CONFIG_API_KEY};
+}
+
+ConfigSettings ConfigSettings::fromEnvironment()
+{
+    ConfigSettings settings = fromBuild();
+    if (auto value = environmentValue("ORV_CONFIG_BASE_URL"))
+        settings.baseUrl = *value;
+    if (auto value = environmentValue("ORV_CONFIG_PROJECT"))
+        settings.project = *value;
+    if (auto value = environmentValue("ORV_CONFIG_API_KEY"))
+        settings.apiKey = *value;
+    return settings;
+}
+
+ConfigSettings ConfigSettings::fromArguments(const QStringList& arguments)
+{
+    ConfigSettings settings = fromEnvironment();
+    const std::pair<QString, std::string ConfigSettings::*> options[] = {
+        {QStringLiteral("--config-base-url"), &ConfigSettings::baseUrl},
+        {QStringLiteral("--config-project"), &ConfigSettings::project},
+        {QStringLiteral("--config-api-key"), &ConfigSettings::apiKey},
+    };
+    // The first argument is the program itself.
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        for (const auto& [name, member] : options) {
+            if (argument == name && i + 1 < arguments.size()) {
+                settings.*member = arguments[++i].toStdString();
+                break;
+            }
+            if (argument.startsWith(name + u'=')) {
+                settings.*member = argument.mid(name.size() + 1).toStdString();
+                break;
+            }
+        }
+    }
+    return settings;
+}
+
+bool isLoopbackHost(const std::string& host)
+{
+    const QString name = QString::fromStdString(host).toLower();
+    if (name == u"localhost")
+        return true;
+    QHostAddress address;
+    if (!address.setAddress(name))
+        return false;
+    return address.isLoopback();
+}
+
+std::string ConfigSettings::documentUrl() const
+{
+    if (project.empty())
+        throw OrvException("No configuration project is set (build with ORV_CONFIG_PROJECT, or start with "
+                           "--config-project or the ORV_CONFIG_PROJECT environment variable)");
+
+    QString base = QString::fromStdString(baseUrl).trimmed();
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    const QUrl url(base, QUrl::StrictMode);
+    if (base.isEmpty() || !url.isValid() || url.host().isEmpty() || url.hasQuery() || url.hasFragment())
+        throw OrvException("The configuration base address is not a valid web address");
+
+    const QString scheme = url.scheme().toLower();
+    const bool secure = scheme == u"https";
+    const bool localPlain = scheme == u"http" && isLoopbackHost(url.host().toStdString());
+    if (!secure && !localPlain)
+        // The configuration decides where users send their passwords: only HTTPS may carry it
+        // across a network.
+        throw OrvException("The configuration address must use HTTPS unless it is on this computer (" +
+                           redactedAddress(base).toStdString() + ")");
+
+    std::string address = base.toStdString() + "/projects/" +
+                          QUrl::toPercentEncoding(QString::fromStdString(project)).toStdString() +
+                          "/databases/(default)/documents/player_orv_config/android";
+    if (!apiKey.empty())
+        address += "?key=" + QUrl::toPercentEncoding(QString::fromStdString(apiKey)).toStdString();
+    return address;
+}
+
+const ConfigSettings& currentConfigSettings() { return current(); }
+
+void setCurrentConfigSettings(ConfigSettings settings) { current() = std::move(settings); }
