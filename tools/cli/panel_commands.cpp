@@ -119,12 +119,17 @@ QCoro::Task<void> login(CliContext& context) {
     context.reportStats(api->lastStats());
 }
 
+// Each query is awaited in its own statement: GCC 12 mishandles a task chosen by ?: inside co_await.
 QCoro::Task<void> categories(CliContext& context) {
     const Kind kind = kindArgument(context.args, 0);
     auto api = context.api();
-    const auto list = co_await (kind == Kind::live  ? api->getLiveCategories()
-                                : kind == Kind::vod ? api->getVodCategories()
-                                                    : api->getSeriesCategories());
+    std::vector<StreamCategory> list;
+    if (kind == Kind::live)
+        list = co_await api->getLiveCategories();
+    else if (kind == Kind::vod)
+        list = co_await api->getVodCategories();
+    else
+        list = co_await api->getSeriesCategories();
     printAll(context, list);
     context.reportStats(api->lastStats());
 }
@@ -133,19 +138,24 @@ QCoro::Task<void> streams(CliContext& context) {
     const Kind kind = kindArgument(context.args, 0);
     const auto category = context.args.value("category");
     auto api = context.api();
-    if (kind == Kind::live)
-        printAll(context, co_await api->getLiveStreams(category));
-    else if (kind == Kind::vod)
-        printAll(context, co_await api->getVodStreams(category));
-    else
-        printAll(context, co_await api->getSeries(category));
+    if (kind == Kind::live) {
+        const auto list = co_await api->getLiveStreams(category);
+        printAll(context, list);
+    } else if (kind == Kind::vod) {
+        const auto list = co_await api->getVodStreams(category);
+        printAll(context, list);
+    } else {
+        const auto list = co_await api->getSeries(category);
+        printAll(context, list);
+    }
     context.reportStats(api->lastStats());
 }
 
 QCoro::Task<void> seriesInfo(CliContext& context) {
     const long long id = context.args.integerArgument(0, "SERIES_ID");
     auto api = context.api();
-    printAll(context, co_await api->getSeriesInfo(id));
+    const auto seasons = co_await api->getSeriesInfo(id);
+    printAll(context, seasons);
     context.reportStats(api->lastStats());
 }
 
@@ -172,7 +182,12 @@ QCoro::Task<void> subtitles(CliContext& context) {
         throw UsageError("subtitles: kind must be vod or series");
     const long long id = context.args.integerArgument(1, "ID");
     auto api = context.api();
-    printAll(context, co_await (kind == Kind::vod ? api->getVodSubtitles(id) : api->getSeriesSubtitles(id)));
+    std::vector<SubtitleTrack> tracks;
+    if (kind == Kind::vod)
+        tracks = co_await api->getVodSubtitles(id);
+    else
+        tracks = co_await api->getSeriesSubtitles(id);
+    printAll(context, tracks);
     context.reportStats(api->lastStats());
 }
 
