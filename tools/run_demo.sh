@@ -12,13 +12,5 @@ trap 'kill $PANEL_PID 2>/dev/null || true; rm -f "$PORT_FILE"' EXIT
 for _ in $(seq 100); do [ -s "$PORT_FILE" ] && break; sleep 0.1; done
 PORT=$(cat "$PORT_FILE")
 echo "Demo panel on http://127.0.0.1:$PORT  (username: demo  password: demo)"
-APP="$BUILD/src/app/orv-player"
-if [ -x "$APP" ]; then
-    "$APP" --config-base-url "http://127.0.0.1:$PORT/v1" --config-project demo --config-api-key demo "$@"
-else
-    # Until the window exists, show the panel through the panel doctor.
-    CLI="$BUILD/tools/cli/orv-cli"
-    export ORV_PASSWORD=demo
-    "$CLI" --url "http://127.0.0.1:$PORT" --username demo login
-    "$CLI" --url "http://127.0.0.1:$PORT" --username demo categories live
-fi
+"$BUILD/src/app/orv-player" --config-base-url "http://127.0.0.1:$PORT/v1" --config-project demo \
+    --config-api-key demo "$@"
