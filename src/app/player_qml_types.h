@@ -1,5 +1,6 @@
 #pragma once
 
+#include "player/screen_saver_inhibitor.h"
 #include "screens/player_controller.h"
 
 #include <QObject>
@@ -11,4 +12,10 @@ struct PlayerControllerForeign {
     Q_GADGET
     QML_FOREIGN(PlayerController)
     QML_NAMED_ELEMENT(PlayerController)
+};
+
+struct ScreenSaverInhibitorForeign {
+    Q_GADGET
+    QML_FOREIGN(ScreenSaverInhibitor)
+    QML_NAMED_ELEMENT(ScreenSaverInhibitor)
 };

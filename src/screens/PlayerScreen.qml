@@ -25,6 +25,11 @@ Item {
         onSubtitlePickerRequested: picker.open()
     }
 
+    // No screensaver while a video plays.
+    ScreenSaverInhibitor {
+        active: playback.isPlaying
+    }
+
     Component.onCompleted: {
         forceActiveFocus()
         playback.open()
