@@ -486,6 +486,9 @@ struct Row {
 };
 
 const std::vector<Row>& rows() {
+    // Each row's outcomes follow the columns: TimeOut, Status404, Status500, CloseMidBody,
+    // Truncated, InvalidUtf8, Latin1NoCharset, NotJson, WrongTopLevel, WrongElementType, Huge50MB,
+    // SlowWithinLimit.
     // Outcomes shared by rows of one kind.
     constexpr const char* T = kTimedOut;
     const std::array<Expect, kColumns> categoryList = {{
