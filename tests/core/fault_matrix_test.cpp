@@ -248,8 +248,6 @@ std::optional<std::string> checkedError(std::optional<std::string> error) {
     return error;
 }
 
-class FaultMatrix;
-
 // One cell's surroundings: the shared panel and store, the column's fault and limits.
 struct Cell {
     PanelServer& panel;
