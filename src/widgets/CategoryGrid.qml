@@ -38,6 +38,7 @@ GridView {
         height: grid.cellHeight
 
         FuturisticCard {
+            objectName: "categoryTile" + cell.index
             width: grid.cellWidth - grid.gap
             height: grid.cellHeight - grid.gap
             focus: grid.currentIndex === cell.index
