@@ -230,14 +230,21 @@ private slots:
         QVERIFY(results && result);
         auto* content = results->property("contentItem").value<QQuickItem*>();
         QVERIFY(content);
-        results->setProperty("contentY", result->mapToItem(content, QPointF(0, 0)).y() - 8);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            results->mapFromItem(result, QPointF(0, result->height())).y() <= results->height(), 5000);
+        // Within the list's bounds, so that it does not spring back under the pointer.
+        const qreal wanted = result->mapToItem(content, QPointF(0, 0)).y() - 8;
+        const qreal furthest =
+            std::max<qreal>(0, results->property("contentHeight").toReal() - results->height());
+        results->setProperty("contentY", std::min(wanted, furthest));
+        QTRY_VERIFY_WITH_TIMEOUT(!results->property("moving").toBool() &&
+                                     results->mapFromItem(result, QPointF(0, result->height())).y() <=
+                                         results->height(),
+                                 5000);
         QCOMPARE(result->property("label").toString(), QString::fromStdString(target->name));
 
         QVERIFY(click(app.window, result));
         QTRY_VERIFY_WITH_TIMEOUT(
             app.topPageType().startsWith(QLatin1String("SeriesDetailScreen")) && !app.stackBusy(), 10000);
+        QCOMPARE(app.topPage()->property("seriesId").toLongLong(), target->seriesId);
         // One tab per season.
         const int seasons = int(target->seasons.size());
         QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("seasonTab%1").arg(seasons - 1)), 15000);
