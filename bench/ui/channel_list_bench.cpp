@@ -57,7 +57,7 @@ void openCategory(benchmark::State& state) {
     const int category = int(state.range(0));
     const QString tile = QStringLiteral("categoryTile%1").arg(category);
     UiThreadWatch watch;
-    double worstStall = 0, totalMs = 0;
+    double worstStall = 0, worstBusy = 0, totalMs = 0;
     int rows = 0;
     for (auto _ : state) {
         if (!resetToCategories()) {
@@ -92,18 +92,42 @@ void openCategory(benchmark::State& state) {
         state.SetIterationTime(ms / 1000.0);
         totalMs += ms;
         worstStall = std::max(worstStall, watch.longestStallMs());
+        worstBusy = std::max(worstBusy, watch.longestBusyMs());
         rows = findItem(app->topPage(), QStringLiteral("channelList"))->property("count").toInt();
+        std::fprintf(stderr,
+                     "category %d: shown after %.1f ms, longest stall %.1f ms, longest busy %.1f ms\n",
+                     category, ms, watch.longestStallMs(), watch.longestBusyMs());
     }
     const double mean = totalMs / double(state.iterations());
     meanMsByCategory[category] = mean;
     state.counters["channels"] = rows;
     state.counters["shown_ms"] = mean;
     state.counters["worst_stall_ms"] = worstStall;
+    state.counters["worst_busy_ms"] = worstBusy;
     if (category == 0 && meanMsByCategory.count(1))
         state.counters["x_baseline"] = mean / meanMsByCategory[1];
 }
 
+// The noise floor: the longest gap of the same watch over an idle second of the same window
+// (on a loaded machine the scheduler alone makes gaps of some milliseconds).
+void idleWindow(benchmark::State& state) {
+    UiThreadWatch watch;
+    double worst = 0, worstBusy = 0;
+    for (auto _ : state) {
+        watch.start();
+        watch.waitUntil([&watch] { return watch.elapsedMs() >= 1000; });
+        watch.stop();
+        state.SetIterationTime(watch.elapsedMs() / 1000.0);
+        worst = std::max(worst, watch.longestStallMs());
+        worstBusy = std::max(worstBusy, watch.longestBusyMs());
+    }
+    state.counters["worst_stall_ms"] = worst;
+    state.counters["worst_busy_ms"] = worstBusy;
+}
+
 } // namespace
+
+BENCHMARK(idleWindow)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The baseline (300 channels, tile 1) runs first so that the large category can quote the ratio.
 BENCHMARK(openCategory)->Arg(1)->Arg(0)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -126,6 +150,15 @@ int main(int argc, char** argv) {
     if (!running.start(data.path()) || !running.signIn()) {
         std::fprintf(stderr, "the application did not reach the home screen\n");
         std::_Exit(1);
+    }
+    // The pages' components are compiled on their first use: open each category once, unmeasured.
+    for (int category : {1, 0}) {
+        resetToCategories();
+        click(app->window, app->find(QStringLiteral("categoryTile%1").arg(category)));
+        waitFor([] {
+            return app->topPageType().startsWith(QLatin1String("LiveChannelsScreen")) && !app->stackBusy();
+        });
+        QTest::qWait(500);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

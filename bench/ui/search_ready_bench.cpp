@@ -42,7 +42,7 @@ QObject* searchState() {
 
 void homeToSearchReady(benchmark::State& state) {
     UiThreadWatch watch;
-    double worstStall = 0, totalMs = 0;
+    double worstStall = 0, worstBusy = 0, totalMs = 0;
     for (auto _ : state) {
         if (!app->signIn()) {
             state.SkipWithError("no home screen");
@@ -70,6 +70,9 @@ void homeToSearchReady(benchmark::State& state) {
         state.SetIterationTime(watch.elapsedMs() / 1000.0);
         totalMs += watch.elapsedMs();
         worstStall = std::max(worstStall, watch.longestStallMs());
+        worstBusy = std::max(worstBusy, watch.longestBusyMs());
+        std::fprintf(stderr, "ready after %.1f ms, longest stall %.1f ms, longest busy %.1f ms\n",
+                     watch.elapsedMs(), watch.longestStallMs(), watch.longestBusyMs());
         // Let the categories of the other tabs settle, then leave for the next sign-in.
         QTest::qWait(500);
         Providers::instance().disconnect();
@@ -77,6 +80,7 @@ void homeToSearchReady(benchmark::State& state) {
     }
     state.counters["ready_ms"] = totalMs / double(state.iterations());
     state.counters["worst_stall_ms"] = worstStall;
+    state.counters["worst_busy_ms"] = worstBusy;
 }
 
 // The baseline: the three complete answers decoded into records on the UI thread, which is how

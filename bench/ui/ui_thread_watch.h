@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 
 class UiThreadWatch : public QObject {
@@ -25,6 +26,8 @@ public:
         _clock.start();
         _last = 0;
         _longest = 0;
+        _longestBusy = 0;
+        _lastCpu = threadCpuNs();
         _timer.start();
     }
     void stop() {
@@ -56,12 +59,24 @@ public:
     // Milliseconds since start().
     double elapsedMs() const { return double(_clock.nsecsElapsed()) / 1e6; }
     double longestStallMs() const { return double(_longest) / 1e6; }
+    // The most CPU time the UI thread itself spent within one gap: work done on it, as opposed
+    // to waiting (for the render thread to take a frame, or for a core on a loaded machine).
+    double longestBusyMs() const { return double(_longestBusy) / 1e6; }
 
 private:
+    static qint64 threadCpuNs() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+
     void tick() {
         const qint64 now = _clock.nsecsElapsed();
+        const qint64 cpu = threadCpuNs();
         _longest = std::max(_longest, now - _last);
+        _longestBusy = std::max(_longestBusy, cpu - _lastCpu);
         _last = now;
+        _lastCpu = cpu;
         if (_check)
             _check();
     }
@@ -70,5 +85,7 @@ private:
     QElapsedTimer _clock;
     qint64 _last = 0;
     qint64 _longest = 0;
+    qint64 _longestBusy = 0;
+    qint64 _lastCpu = 0;
     std::function<void()> _check;
 };

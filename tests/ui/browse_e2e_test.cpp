@@ -120,6 +120,22 @@ private slots:
             RunningApp app;
             QVERIFY(app.start(data.path()));
             QVERIFY(app.signIn());
+            // A 1280 window is of the desktop class: four columns of tiles between paddings of 18.
+            QVERIFY(app.openTab(QStringLiteral("live")));
+            QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("categoryTile4")), 20000);
+            QQuickItem* grid = app.find(QStringLiteral("categoryGrid"));
+            auto tileBox = [&](int i) {
+                QQuickItem* t = app.find(QStringLiteral("categoryTile%1").arg(i));
+                return t ? t->mapRectToItem(grid, QRectF(0, 0, t->width(), t->height())) : QRectF();
+            };
+            QCOMPARE(tileBox(3).top(), tileBox(0).top());
+            QVERIFY(tileBox(4).top() > tileBox(0).bottom());
+            QVERIFY(qAbs(tileBox(0).left() - 18) < 0.5);
+            QVERIFY2(qAbs(grid->width() - tileBox(3).right() - 18) < 0.5,
+                     qPrintable(QString::number(tileBox(3).right())));
+            QVERIFY(qAbs(tileBox(1).left() - tileBox(0).right() - 14) < 0.5);
+            QVERIFY(qAbs(tileBox(0).width() / tileBox(0).height() - 1.3) < 0.01);
+
             QVERIFY(openLiveCategory(app, pick.categoryIndex));
 
             // Rows ask for their own guides once drawn; the programme line shows what the panel's
@@ -184,24 +200,25 @@ private slots:
         PanelServer panel;
         useDemoPanel(panel, data.path());
 
-        // A plain word that ends a series name: the first series (in panel order) whose name
-        // holds it is the series looked for, and it has a first season of two episodes or more.
+        // The whole name of a series as the query: only series names start with "The " (movies
+        // and channels never do), so the results are series alone, and the first series in panel
+        // order that holds the name is the one looked for, with a first season of two episodes.
         const auto& allSeries = panel.catalogue().series;
         const SeriesRecord* target = nullptr;
         QString word;
         for (const auto& s : allSeries) {
-            const QString last = QString::fromStdString(s.name).section(QLatin1Char(' '), -1).toLower();
-            if (last.size() < 5 || last.toLatin1() != last.toUtf8())
+            const QString name = QString::fromStdString(s.name).toLower();
+            if (!name.startsWith(QLatin1String("the ")) || name.toLatin1() != name.toUtf8())
                 continue;
             const SeriesRecord* first = nullptr;
             for (const auto& other : allSeries)
-                if (QString::fromStdString(other.name).toLower().contains(last)) {
+                if (QString::fromStdString(other.name).toLower().contains(name)) {
                     first = &other;
                     break;
                 }
             if (first && !first->seasons.empty() && first->seasons.front().episodes.size() >= 2) {
                 target = first;
-                word = last;
+                word = name;
                 break;
             }
         }
@@ -224,21 +241,8 @@ private slots:
         QVERIFY(search);
         QTRY_COMPARE_WITH_TIMEOUT(search->property("text").toString(), word.toUpper(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("seriesResult0")), 30000);
-        // Channels and movies come first: bring the series section into view.
-        QQuickItem* results = app.find(QStringLiteral("searchResults"));
+        QVERIFY(!app.find(QStringLiteral("channelResult0")) && !app.find(QStringLiteral("vodResult0")));
         QQuickItem* result = app.find(QStringLiteral("seriesResult0"));
-        QVERIFY(results && result);
-        auto* content = results->property("contentItem").value<QQuickItem*>();
-        QVERIFY(content);
-        // Within the list's bounds, so that it does not spring back under the pointer.
-        const qreal wanted = result->mapToItem(content, QPointF(0, 0)).y() - 8;
-        const qreal furthest =
-            std::max<qreal>(0, results->property("contentHeight").toReal() - results->height());
-        results->setProperty("contentY", std::min(wanted, furthest));
-        QTRY_VERIFY_WITH_TIMEOUT(!results->property("moving").toBool() &&
-                                     results->mapFromItem(result, QPointF(0, result->height())).y() <=
-                                         results->height(),
-                                 5000);
         QCOMPARE(result->property("label").toString(), QString::fromStdString(target->name));
 
         QVERIFY(click(app.window, result));

@@ -79,7 +79,10 @@ int main(int argc, char** argv) {
     QDir().mkpath(outDir);
 
     QTemporaryDir data;
-    PanelServer panel;
+    // Logos, posters and covers come with the generated media (made once per build tree).
+    PanelOptions options;
+    options.mediaDir = ORV_DEMO_MEDIA_CACHE;
+    PanelServer panel(options);
     useDemoPanel(panel, data.path());
     RunningApp running;
     app = &running;
@@ -187,6 +190,10 @@ int main(int argc, char** argv) {
         typeText(app->window, QStringLiteral("&"));
         waitFor([] { return app->find(QStringLiteral("seriesResult0")) != nullptr; }, 60000);
         shot(QStringLiteral("search-1280"));
+        // The series section is under the others: scroll to the end of the results.
+        if (QQuickItem* results = running.find(QStringLiteral("searchResults")))
+            QMetaObject::invokeMethod(results, "positionViewAtEnd");
+        shot(QStringLiteral("search-1280-end"));
         resize(400, 800);
         shot(QStringLiteral("search-400"));
     }
