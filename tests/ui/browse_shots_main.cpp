@@ -5,9 +5,11 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -183,11 +185,43 @@ int main(int argc, char** argv) {
         back();
     }
 
-    // Search with results in all three sections ("&" is in a few channel, movie and series names,
-    // which also shows markup-like names as plain text).
+    // Search with results in all three sections: the three letters of a channel name that give the
+    // fewest rows while matching at least one channel, one movie and one series.
+    QString query;
+    {
+        QStringList channels, movies, series;
+        for (const auto& c : catalogue.channels)
+            channels << QString::fromStdString(c.name).toLower();
+        for (const auto& m : catalogue.movies)
+            movies << QString::fromStdString(m.name).toLower();
+        for (const auto& x : catalogue.series)
+            series << QString::fromStdString(x.name).toLower();
+        auto count = [](const QStringList& names, const QString& word) {
+            int n = 0;
+            for (const QString& name : names)
+                if (name.contains(word) && ++n == 20)
+                    break;
+            return n;
+        };
+        int best = 1 << 30;
+        QSet<QString> words;
+        for (const QString& name : channels)
+            for (const QString& w : name.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                if (std::all_of(w.begin(), w.end(), [](QChar ch) { return ch >= u'a' && ch <= u'z'; }))
+                    for (int at = 0; at + 3 <= w.size(); ++at)
+                        words.insert(w.mid(at, 3));
+        for (const QString& w : words) {
+            const int c = count(channels, w), m = count(movies, w), x = count(series, w);
+            if (c > 0 && m > 0 && x > 0 && c + m + x < best) {
+                best = c + m + x;
+                query = w;
+            }
+        }
+    }
     resize(1280, 1060);
-    if (running.openTab(QStringLiteral("search")) && clickNamed(app->window, QStringLiteral("searchField"))) {
-        typeText(app->window, QStringLiteral("&"));
+    if (!query.isEmpty() && running.openTab(QStringLiteral("search")) &&
+        clickNamed(app->window, QStringLiteral("searchField"))) {
+        typeText(app->window, query);
         waitFor([] { return app->find(QStringLiteral("seriesResult0")) != nullptr; }, 60000);
         shot(QStringLiteral("search-1280"));
         // The series section is under the others: scroll to the end of the results.
