@@ -15,6 +15,7 @@ Item {
 
     StackView {
         id: stack
+        objectName: "appStack"
         anchors.fill: parent
         focus: true
         initialItem: rootSwitch

@@ -210,6 +210,7 @@ FocusScope {
                                     delegate: ResultRow {
                                         required property int index
                                         required property string name
+                                        objectName: "channelResult" + index
                                         width: results.width
                                         leadingIcon: "live_tv"
                                         label: name
@@ -232,6 +233,7 @@ FocusScope {
                                         required property string name
                                         required property var rating
                                         required property bool ratingShown
+                                        objectName: "vodResult" + index
                                         width: results.width
                                         leadingIcon: "movie"
                                         label: name
@@ -255,6 +257,7 @@ FocusScope {
                                         required property string name
                                         required property var rating
                                         required property bool ratingShown
+                                        objectName: "seriesResult" + index
                                         width: results.width
                                         leadingIcon: "video_collection"
                                         label: name

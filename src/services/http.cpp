@@ -10,7 +10,9 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include <algorithm>
 #include <iconv.h>
+#include <memory>
 #include <simdjson.h>
 
 HttpClient::HttpClient(QObject* parent) : QObject(parent), _manager(new QNetworkAccessManager(this)) {}
@@ -56,6 +58,31 @@ QCoro::Task<HttpResponse> HttpClient::get(QString url, std::chrono::milliseconds
     QNetworkReply* reply = _manager->get(request);
     _inFlight.insert(reply);
 
+    // The body is taken as it arrives, in pieces of at most a megabyte, straight into room reserved
+    // from the announced length. Read in one piece at the end, a catalogue answer of tens of
+    // megabytes would hold the UI thread for one long copy (and the page faults of a fresh buffer).
+    constexpr qint64 pieceSize = 1024 * 1024;
+    reply->setReadBufferSize(pieceSize);
+    auto body = std::make_shared<QByteArray>();
+    auto takeAvailable = [reply, body] {
+        if (body->isEmpty()) {
+            const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            // A length is only a claim: never reserve more than a large catalogue needs.
+            constexpr qint64 reserveCap = 128LL * 1024 * 1024;
+            if (announced > 0)
+                body->reserve(qsizetype(std::min(announced, reserveCap)));
+        }
+        while (const qint64 available = reply->bytesAvailable()) {
+            const qsizetype at = body->size();
+            body->resize(at + qsizetype(available));
+            const qint64 got = reply->read(body->data() + at, available);
+            body->resize(at + qsizetype(std::max<qint64>(got, 0)));
+            if (got <= 0)
+                break;
+        }
+    };
+    const auto take = QObject::connect(reply, &QIODevice::readyRead, reply, takeAvailable);
+
     bool timedOut = false;
     QTimer timer;
     timer.setSingleShot(true);
@@ -66,6 +93,7 @@ QCoro::Task<HttpResponse> HttpClient::get(QString url, std::chrono::milliseconds
     timer.start(limit);
 
     co_await qCoro(reply).waitForFinished();
+    QObject::disconnect(take);
     timer.stop();
     _inFlight.remove(reply);
     reply->deleteLater();
@@ -90,7 +118,8 @@ QCoro::Task<HttpResponse> HttpClient::get(QString url, std::chrono::milliseconds
     HttpResponse response;
     response.status = status.toInt();
     response.contentType = reply->rawHeader("Content-Type");
-    response.body = reply->readAll();
+    takeAvailable();
+    response.body = std::move(*body);
     co_return response;
 }
 

@@ -20,10 +20,13 @@ GridView {
     focus: true
     keyNavigationEnabled: true
     leftMargin: metrics.gridPadding
-    rightMargin: metrics.gridPadding
+    // The view fits as many columns as whole cells fit between its margins; each cell carries
+    // one gap after its card, so the right margin gives that last gap back.
+    rightMargin: metrics.gridPadding - gap
     topMargin: 16
-    bottomMargin: 100
-    cellWidth: Math.max(1, (width - leftMargin - rightMargin + gap) / columns)
+    bottomMargin: 100 - gap
+    // A hair under the exact share, so that rounding never leaves a column out.
+    cellWidth: Math.max(1, (width - leftMargin - rightMargin) / columns - 0.001)
     cellHeight: (cellWidth - gap) / metrics.categoryAspectRatio + gap
     currentIndex: -1
     highlightFollowsCurrentItem: false
@@ -38,6 +41,7 @@ GridView {
         height: grid.cellHeight
 
         FuturisticCard {
+            objectName: "categoryTile" + cell.index
             width: grid.cellWidth - grid.gap
             height: grid.cellHeight - grid.gap
             focus: grid.currentIndex === cell.index

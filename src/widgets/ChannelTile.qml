@@ -106,6 +106,7 @@ TVFocusable {
             }
             Item { visible: !!tile.nowPlaying; width: 1; height: 3 }
             Text {
+                objectName: "nowPlayingTitle"
                 visible: !!tile.nowPlaying
                 width: parent.width
                 text: tile.nowPlaying ? tile.nowPlaying.title : ""
@@ -147,6 +148,7 @@ TVFocusable {
             Item { visible: !!tile.channel.tvArchive; width: 4; height: 1 }
             MaterialIcon {
                 id: heart
+                objectName: "favoriteHeart"
                 anchors.verticalCenter: parent.verticalCenter
                 name: tile.isFavorite ? "favorite" : "favorite_border"
                 size: 20

@@ -33,6 +33,8 @@ Popup {
     parent: Overlay.overlay
     modal: true
     dim: true
+    // Takes the keys while open, so that Escape and Back close the sheet and not the page under it.
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 0
     x: 0
@@ -68,6 +70,7 @@ Popup {
     }
 
     contentItem: Item {
+        objectName: "epgSheetContent"
         Keys.onPressed: function (event) {
             if (event.key === Qt.Key_Back) {
                 sheet.close()
@@ -121,6 +124,7 @@ Popup {
                     }
                     Rectangle {
                         id: catchupBadge
+                        objectName: "catchupBadge"
                         visible: sheet.hasArchive
                         anchors.verticalCenter: parent.verticalCenter
                         width: badgeText.implicitWidth + 12
@@ -208,6 +212,8 @@ Popup {
                 bottomMargin: 4
                 boundsBehavior: Flickable.StopAtBounds
                 delegate: ProgramTile {
+                    required property int index
+                    objectName: "programRow" + index
                     required property string title
                     required property string description
                     required property var start

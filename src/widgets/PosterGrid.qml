@@ -15,10 +15,13 @@ GridView {
     currentIndex: -1
     boundsBehavior: Flickable.StopAtBounds
     leftMargin: metrics.gridPadding
-    rightMargin: metrics.gridPadding
+    // The view fits as many columns as whole cells fit between its margins; each cell carries
+    // one gap after its card, so the right margin gives that last gap back.
+    rightMargin: metrics.gridPadding - gap
     topMargin: metrics.gridPadding
-    bottomMargin: metrics.gridPadding
-    cellWidth: Math.max(1, (width - leftMargin - rightMargin + gap) / columns)
+    bottomMargin: metrics.gridPadding - gap
+    // A hair under the exact share, so that rounding never leaves a column out.
+    cellWidth: Math.max(1, (width - leftMargin - rightMargin) / columns - 0.001)
     cellHeight: (cellWidth - gap) / 0.55 + gap
     cacheBuffer: 0
 

@@ -150,6 +150,18 @@ std::vector<SubtitleRecord> subtitleSet(Rng& r, const std::string& dir, int coun
     return out;
 }
 
+// The category that `sizes` gives the channel at `index`, or -1 when it is spread as usual.
+int leadingCategory(const std::vector<int>& sizes, int index, std::size_t categoryCount)
+{
+    int end = 0;
+    for (std::size_t k = 0; k < sizes.size() && k < categoryCount; ++k) {
+        end += std::max(0, sizes[k]);
+        if (index < end)
+            return int(k);
+    }
+    return -1;
+}
+
 } // namespace
 
 Catalogue Catalogue::generate(const CatalogueOptions& options)
@@ -186,6 +198,10 @@ Catalogue Catalogue::generate(const CatalogueOptions& options)
             ch.iconPath = "/images/live/" + std::to_string(ch.streamId) + ".png";
         ch.epgChannelId = r.chance(10) ? "" : "ch" + std::to_string(ch.streamId) + ".demo";
         pickCategories(r, c.liveCategories, ch.categoryId, ch.categoryIds);
+        if (const int lead = leadingCategory(options.leadingLiveCategorySizes, i, c.liveCategories.size()); lead >= 0) {
+            ch.categoryId = c.liveCategories[std::size_t(lead)].id;
+            ch.categoryIds = {ch.categoryId};
+        }
         ch.tvArchive = r.chance(25);
         ch.archiveAsText = r.chance(40);
         ch.tvArchiveDuration = ch.tvArchive ? r.between(1, 7) : 0;

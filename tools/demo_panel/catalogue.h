@@ -16,6 +16,10 @@
 struct CatalogueOptions {
     std::uint64_t seed = 1;
     int channels = 300, movies = 600, series = 120;
+    // Live categories filled in order before the rest are spread: the first sizes[0] channels all
+    // go to the first live category, the next sizes[1] to the second, and so on (for measuring
+    // large categories).
+    std::vector<int> leadingLiveCategorySizes;
 };
 
 enum class CategoryKind { Live, Vod, Series };

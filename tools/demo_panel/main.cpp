@@ -19,7 +19,7 @@ namespace {
     if (message)
         std::cerr << "orv-demo-panel: " << message << "\n";
     std::cerr << "usage: orv-demo-panel [--port N] [--port-file FILE] [--seed N] [--channels N --movies N --series N]\n"
-                 "                      [--username U --password P] [--media-dir DIR]\n"
+                 "                      [--username U --password P] [--media-dir DIR] [--live-category-sizes N,N,...]\n"
                  "Streams are made once with ffmpeg into DIR and served from there; without it none are served.\n";
     std::exit(2);
 }
@@ -56,6 +56,18 @@ int main(int argc, char** argv)
         else if (flag == "--username") options.username = value;
         else if (flag == "--password") options.password = value;
         else if (flag == "--media-dir") options.mediaDir = value;
+        else if (flag == "--live-category-sizes") {
+            // The first live categories hold exactly these many channels, in order (e.g. 20000,300).
+            std::string list = value;
+            for (std::size_t at = 0; at <= list.size();) {
+                std::size_t comma = list.find(',', at);
+                if (comma == std::string::npos)
+                    comma = list.size();
+                options.leadingLiveCategorySizes.push_back(
+                    int(number(list.substr(at, comma - at).c_str(), "--live-category-sizes")));
+                at = comma + 1;
+            }
+        }
         else usage(("unknown option " + flag).c_str());
     }
 

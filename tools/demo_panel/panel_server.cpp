@@ -210,7 +210,8 @@ struct PanelServer::Impl {
 
     explicit Impl(PanelOptions o) : options(std::move(o))
     {
-        catalogue = Catalogue::generate({options.seed, options.channels, options.movies, options.series});
+        catalogue = Catalogue::generate(
+            {options.seed, options.channels, options.movies, options.series, options.leadingLiveCategorySizes});
         liveCategories = share(panel_answers::categoriesJson(catalogue.liveCategories));
         vodCategories = share(panel_answers::categoriesJson(catalogue.vodCategories));
         seriesCategories = share(panel_answers::categoriesJson(catalogue.seriesCategories));

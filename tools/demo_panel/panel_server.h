@@ -16,6 +16,7 @@ struct PanelOptions {
     std::string username = "demo", password = "demo";
     std::uint64_t seed = 1;
     int channels = 300, movies = 600, series = 120; // catalogue sizes
+    std::vector<int> leadingLiveCategorySizes;      // see CatalogueOptions
     int port = 0;                                   // 0 = ephemeral; always binds 127.0.0.1
     std::string mediaDir;                           // cache folder for generated streams; empty = none served
     // Make missing streams after the server is up instead of before the constructor returns;

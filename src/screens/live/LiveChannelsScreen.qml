@@ -80,6 +80,7 @@ FocusScope {
             }
             ListView {
                 id: list
+                objectName: "channelList"
                 anchors.fill: parent
                 anchors.topMargin: 56
                 visible: parent.state_ === "content"
@@ -106,6 +107,7 @@ FocusScope {
                     focus: ListView.isCurrentItem
 
                     ChannelTile {
+                        objectName: "channelRow" + rowItem.index
                         width: parent.width
                         height: implicitHeight
                         focus: true

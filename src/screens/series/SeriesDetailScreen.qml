@@ -109,6 +109,7 @@ FocusScope {
                 boundsBehavior: Flickable.StopAtBounds
                 delegate: Item {
                     id: tab
+                    objectName: "seasonTab" + index
                     required property int index
                     required property var seasonNumber
                     readonly property bool selected: index === page._selectedSeason
@@ -144,6 +145,7 @@ FocusScope {
 
         delegate: GlassCard {
             id: episodeRow
+            objectName: "episodeRow" + index
             // Roles read through `model`: one of them is named "id", which QML keeps for itself.
             readonly property var episodeNum: model.episodeNum
             readonly property string episodeTitle: model.title

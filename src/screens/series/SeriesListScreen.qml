@@ -69,6 +69,7 @@ FocusScope {
                     height: GridView.view.cellHeight
 
                     SeriesCard {
+                        objectName: "posterCard" + cell.index
                         width: parent.width - cell.GridView.view.gap
                         height: parent.height - cell.GridView.view.gap
                         focus: cell.GridView.isCurrentItem

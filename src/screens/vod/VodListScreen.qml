@@ -78,6 +78,7 @@ FocusScope {
                     height: GridView.view.cellHeight
 
                     VodCard {
+                        objectName: "posterCard" + cell.index
                         width: parent.width - cell.GridView.view.gap
                         height: parent.height - cell.GridView.view.gap
                         focus: cell.GridView.isCurrentItem
