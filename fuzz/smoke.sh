@@ -27,6 +27,8 @@ dictionary() {
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=($(ls "$FUZZ/corpus"))
 status=0
+passed=0
+failed=0
 for target in "${targets[@]}"; do
     work=$(mktemp -d "/tmp/orv-fuzz-$target.XXXXXX")
     mkdir "$work/corpus" "$work/artifacts"
@@ -46,8 +48,11 @@ for target in "${targets[@]}"; do
         echo "fuzz_$target found a fault; its input is in $work/artifacts:" >&2
         grep -E 'ERROR|SUMMARY|check failed|runtime error|Test unit written' "$log" | head -20 >&2
         status=1
+        failed=$((failed + 1))
     else
         rm -rf "$work"
+        passed=$((passed + 1))
     fi
 done
+echo "fuzz: $passed passed, $failed failed"
 exit $status
