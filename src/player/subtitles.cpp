@@ -7,8 +7,12 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 #include <climits>
+#include <exception>
 
 using std::chrono::milliseconds;
 
@@ -229,6 +233,30 @@ std::string subtitleTextAt(const std::vector<SubtitleCue>& cues, milliseconds po
     return {};
 }
 
+namespace {
+
+struct ParsedFile {
+    std::vector<SubtitleCue> cues;
+    std::exception_ptr error;
+};
+
+// Made in an ordinary function, not inside a co_await expression: GCC 12 destroys a capturing
+// lambda built there twice.
+QFuture<ParsedFile> parseOnWorker(QByteArray body, QByteArray contentType, std::string url)
+{
+    return QtConcurrent::run([body = std::move(body), contentType = std::move(contentType), url = std::move(url)] {
+        ParsedFile parsed;
+        try {
+            parsed.cues = parseSubtitleFile(url, decodeBody(body, contentType));
+        } catch (...) {
+            parsed.error = std::current_exception();
+        }
+        return parsed;
+    });
+}
+
+} // namespace
+
 QCoro::Task<std::vector<SubtitleCue>> downloadSubtitleCues(HttpClient& http, std::string url)
 {
     // The address comes from the panel: only web addresses are fetched, never local files or
@@ -241,6 +269,11 @@ QCoro::Task<std::vector<SubtitleCue>> downloadSubtitleCues(HttpClient& http, std
     const HttpResponse response = co_await http.get(address.toString(), std::chrono::hours(24));
     if (response.status != 200)
         throw OrvException("Subtitle download answered " + std::to_string(response.status));
-    const std::string text = decodeBody(response.body, response.contentType);
-    co_return parseSubtitleFile(url, text);
+    // A panel may serve a file of tens of megabytes, which takes seconds to read: that happens on a
+    // worker, so the player keeps drawing and answering keys meanwhile.
+    QFuture<ParsedFile> job = parseOnWorker(response.body, response.contentType, url);
+    ParsedFile parsed = co_await job;
+    if (parsed.error)
+        std::rethrow_exception(parsed.error);
+    co_return std::move(parsed.cues);
 }

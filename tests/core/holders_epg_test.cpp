@@ -76,8 +76,10 @@ TEST_F(EpgHolder, AChannelNeverAskedForHasNothingAndIsNotLoading)
 
 TEST_F(EpgHolder, AGuideThatTimedOutIsHeldEmptyAndNotAskedForAgain)
 {
-    api->setTimeLimits(50ms, 50ms);
-    panel.setFault("get_short_epg", PanelFault{.delayMs = 600});
+    // The limit leaves the request time to reach the panel on a loaded or instrumented build, so
+    // that the count below tells a second request from a first one that never arrived.
+    api->setTimeLimits(500ms, 500ms);
+    panel.setFault("get_short_epg", PanelFault{.delayMs = 10000});
     await(epg.loadEpg(api, channel(2)));
     panel.clearFaults();
     ASSERT_TRUE(epg.programsByStream().contains(channel(2)));

@@ -1,8 +1,7 @@
 #pragma once
 
-// Runs a task that is expected to fail and gives the failure's message ("" when it succeeded).
-// waitFor of QCoro 0.8 never returns when the awaited task throws, so the failure is caught in a
-// coroutine of its own before waiting.
+// Runs a task that is expected to fail and gives the failure's message (nothing when it succeeded),
+// so a table of failing calls reads one line per call.
 #include "services/errors.h"
 #include "support/await.h"
 
@@ -11,15 +10,12 @@
 
 template <typename T> std::optional<std::string> awaitFailure(QCoro::Task<T>&& task)
 {
-    std::optional<std::string> message;
-    await([](QCoro::Task<T> inner, std::optional<std::string>& out) -> QCoro::Task<void> {
-        try {
-            co_await std::move(inner);
-        } catch (const OrvException& e) {
-            out = e.message();
-        } catch (const std::exception& e) {
-            out = std::string("not an OrvException: ") + e.what();
-        }
-    }(std::move(task), message));
-    return message;
+    try {
+        await(std::move(task));
+    } catch (const OrvException& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return std::string("not an OrvException: ") + e.what();
+    }
+    return std::nullopt;
 }
