@@ -134,6 +134,8 @@ XtreamServer XtreamServer::decode(const std::string& text) {
     } catch (const nlohmann::json::parse_error& e) {
         // The reader's own wording quotes the text it read last, which may be the password.
         throw OrvException("Saved server: invalid JSON at byte " + std::to_string(e.byte));
+    } catch (const nlohmann::json::out_of_range&) {
+        throw OrvException("Saved server: a number is out of range");
     }
     return readServer(json);
 }

@@ -69,6 +69,9 @@ inline nlohmann::ordered_json parseObject(const std::string& text, const char* w
         json = nlohmann::ordered_json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
         throw OrvException(std::string(what) + ": invalid JSON at byte " + std::to_string(e.byte));
+    } catch (const nlohmann::json::out_of_range&) {
+        // A number beyond what a double holds (1e999) is well-formed JSON the reader will not take.
+        throw OrvException(std::string(what) + ": a number is out of range");
     }
     if (!json.is_object())
         throw OrvException(std::string(what) + ": not a JSON object");

@@ -100,7 +100,15 @@ std::optional<milliseconds> fromParts(std::optional<long long> hours, std::optio
     const auto seconds = parseDecimal(pieces.at(0));
     if (!hours || !minutes || !seconds)
         return std::nullopt;
-    return milliseconds(*hours * 3'600'000 + *minutes * 60'000 + *seconds * 1000 + millisecondsPiece(pieces));
+    // The fields may hold any number of digits; a time past what milliseconds can count is as
+    // unreadable as one with letters in it.
+    long long total = millisecondsPiece(pieces);
+    for (const auto [value, unit] : {std::pair{*hours, 3'600'000LL}, {*minutes, 60'000LL}, {*seconds, 1000LL}}) {
+        long long part = 0;
+        if (__builtin_mul_overflow(value, unit, &part) || __builtin_add_overflow(total, part, &total))
+            return std::nullopt;
+    }
+    return milliseconds(total);
 }
 
 std::optional<milliseconds> srtTime(const QString& text)

@@ -222,6 +222,14 @@ bool convertWithIconv(const QByteArray& body, const std::string& charset, std::s
 
 } // namespace
 
+bool isUtf8ContentType(const QByteArray& contentType)
+{
+    const ContentType type = parseContentType(contentType);
+    if (type.charset.empty())
+        return type.mediaType == "application/json";
+    return type.charset == "utf-8" || type.charset == "utf8";
+}
+
 std::string decodeBody(const QByteArray& body, const QByteArray& contentType)
 {
     const ContentType type = parseContentType(contentType);

@@ -45,6 +45,9 @@ private:
 // without a charset, the named charset when it is one the system knows, Latin-1 otherwise.
 // Bytes that are not valid in that charset throw OrvException.
 std::string decodeBody(const QByteArray& body, const QByteArray& contentType);
+// True when decodeBody reads a body of this Content-Type as UTF-8, for callers that validate
+// UTF-8 in place instead of copying the body.
+bool isUtf8ContentType(const QByteArray& contentType);
 
 // An address with its user information, query and path removed, fit for an error text.
 QString redactedAddress(const QString& url);

@@ -11,34 +11,8 @@
 
 namespace xtream_decode {
 
-namespace {
-// True when decodeBody would read the body as UTF-8: application/json without a charset, or a
-// charset named utf-8.
-bool isUtf8(const QByteArray& contentType) {
-    const QByteArray lower = contentType.toLower();
-    const qsizetype semicolon = lower.indexOf(';');
-    const QByteArray mediaType = lower.left(semicolon < 0 ? lower.size() : semicolon).trimmed();
-    if (semicolon < 0)
-        return mediaType == "application/json";
-    QByteArray charset;
-    bool named = false;
-    for (const QByteArray& part : lower.mid(semicolon + 1).split(';')) {
-        const QByteArray parameter = part.trimmed();
-        if (parameter.startsWith("charset=")) {
-            charset = parameter.mid(8);
-            if (charset.size() >= 2 && charset.startsWith('"') && charset.endsWith('"'))
-                charset = charset.mid(1, charset.size() - 2);
-            named = true;
-        }
-    }
-    if (!named || charset.isEmpty())
-        return mediaType == "application/json";
-    return charset == "utf-8" || charset == "utf8";
-}
-} // namespace
-
 panel_json::Element parseBody(const QByteArray& body, const QByteArray& contentType) {
-    if (isUtf8(contentType)) {
+    if (isUtf8ContentType(contentType)) {
         // A catalogue answer is tens of megabytes: checking it in place spares a copy of the body.
         if (!simdjson::validate_utf8(body.constData(), size_t(body.size())))
             throw OrvException("Invalid UTF-8 data in the answer");

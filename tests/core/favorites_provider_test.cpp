@@ -124,7 +124,8 @@ TEST_F(Favorites, StoredItemsReadStrictlyWithDefaults)
         R"({"id":4,"name":"Movie","imageUrl":"poster","type":1,"extension":"mkv","addedAt":"2024-05-02T10:00:00.000"})");
 
     for (const char* bad : {"[]", "{", R"({"id":"3"})", R"({"id":1.5})", R"({"type":3})", R"({"type":-1})",
-                            R"({"name":5})", R"({"extension":1})", R"({"addedAt":7})", R"({"type":1.0})"})
+                            R"({"name":5})", R"({"extension":1})", R"({"addedAt":7})", R"({"type":1.0})",
+                            R"({"name":"n","extra":1e999})"})
         EXPECT_THROW(FavoriteItem::decode(bad), OrvException) << bad;
 }
 

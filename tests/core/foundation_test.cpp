@@ -2,6 +2,7 @@
 #include "services/errors.h"
 #include "services/http.h"
 #include "services/panel_json.h"
+#include "services/xtream_api.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,20 @@ TEST(Charset, DecodesStrictlyByContentType)
     EXPECT_EQ(decodeBody("caf\xc3\xa9", "application/json"), "caf\xc3\xa9");
     EXPECT_EQ(decodeBody("\x80", "application/json; charset=windows-1252"), "\xe2\x82\xac");
     EXPECT_EQ(decodeBody(latin, "application/json; charset=no-such-charset"), "caf\xc3\xa9");
+}
+
+// Panel answers read as UTF-8 are checked in place; every other body goes through decodeBody. The
+// two paths must pick the same charset for any header, odd white space included.
+TEST(Charset, InPlaceUtf8ReadingFollowsDecodeBody)
+{
+    const QByteArray body("[\"caf\xc3\xa9\"]");
+    for (const char* type : {"application/json", " application/json ", "\vapplication/json", "\fapplication/json",
+                             "application/json;\vcharset=latin1", "text/html; charset=\"UTF-8\"",
+                             "application/json; charset=\"\"", "text/plain", "application/json; charset=utf-8\r"}) {
+        const panel_json::Document decoded(decodeBody(body, type));
+        EXPECT_EQ(panel_json::textForm(xtream_decode::parseBody(body, type)), panel_json::textForm(decoded.root()))
+            << type;
+    }
 }
 
 TEST(IsoTime, RoundTripAndZones)

@@ -120,6 +120,7 @@ TEST(XtreamServer, DecodeFailsOnWrongTypesAndShapes) {
         R"([])",
         R"("text")",
         R"({"url":)",
+        R"({"url":"u","port":1e999})",
         "",
     };
     for (const char* text : bad)

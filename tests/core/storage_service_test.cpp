@@ -254,6 +254,6 @@ TEST(HistoryItem, ReadsStrictlyWithDefaultsAndWritesInOrder)
     for (const char* bad :
          {"[]", R"({"name":1})", R"({"isLive":"true"})", R"({"isLive":1})", R"({"positionMs":1.5})",
           R"({"positionMs":"5"})", R"({"positionMs":18446744073709551615})", R"({"imageUrl":[]})",
-          R"({"watchedAt":0})"})
+          R"({"watchedAt":0})", R"({"positionMs":-1e400})"})
         EXPECT_THROW(WatchHistoryItem::decode(bad), OrvException) << bad;
 }

@@ -28,6 +28,11 @@ TEST(SubtitleTimes, SrtAndVttForms)
         {"0:0:0:1", none, none},
         {"", none, none},
         {"12", none, none},
+        // Times past what milliseconds can count are unreadable, not wrapped around.
+        {"2562047788015:00:00,000", 9223372036854000000, 9223372036854000000},
+        {"2562047788015:59:59,999", none, none},
+        {"9999999999999999:00:00,000", none, none},
+        {"99999999999999999:00.000", none, none},
     };
     for (const auto& c : cases) {
         const auto srt = _parseSrtTime(c.text);
