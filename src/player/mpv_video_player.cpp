@@ -154,7 +154,9 @@ void MpvVideoPlayer::release()
         // The handle itself goes when its last owner (a video item's renderer, perhaps) lets go.
         _handle.reset();
     }
-    if (_initState == InitState::waitingForRenderer)
+    // The wait for the renderer listens for one wakeup; when the renderer has already sent it, a
+    // second one would still be queued after the wait has ended and reach its finished coroutine.
+    if (_initState == InitState::waitingForRenderer && !_rendererReady)
         emit _events->rendererAttached();
     else if (_initState == InitState::opening)
         settleInitialization(false, "The video player was released");
@@ -162,7 +164,8 @@ void MpvVideoPlayer::release()
 
 void MpvVideoPlayer::rendererReady()
 {
-    if (_rendererReady)
+    // Once released the wait has had its wakeup (see release()), and nothing is opened any more.
+    if (_rendererReady || _released)
         return;
     _rendererReady = true;
     emit _events->rendererAttached();

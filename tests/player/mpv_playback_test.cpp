@@ -4,6 +4,7 @@
 #include "panel_server.h"
 #include "player/mpv_video_player.h"
 #include "player/subtitles.h"
+#include "services/errors.h"
 #include "services/http.h"
 #include "support/await.h"
 
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <optional>
 
 namespace {
 
@@ -155,6 +157,42 @@ TEST_F(MpvPlayback, MissingStreamOrRefusedAnswerShowsTheErrorAndRetryWorks)
     EXPECT_FALSE(refused->hasError());
     ASSERT_TRUE(runUntil([&] { return refused->hasError() || playingPast(*refused, 0); }));
     EXPECT_FALSE(refused->hasError());
+}
+
+// The video item announces its renderer from a queued call, which can arrive just after the page
+// has released the player (Escape right after the page opened), or just before the release.
+// Either way the opening waits for one outcome: a second wakeup must not reach a wait that is
+// already over.
+TEST(MpvRelease, ReleaseAndRendererTogetherEndTheOpeningOnce)
+{
+    for (const bool rendererFirst : {false, true}) {
+        MpvOptions options("null", "null");
+        options.waitForRenderer = true;
+        auto player = std::make_shared<MpvVideoPlayer>("http://127.0.0.1:9/movie/demo/demo/1.mp4",
+                                                       RequestHeaders{}, options);
+        std::optional<std::string> failure;
+        bool finished = false;
+        [](std::shared_ptr<MpvVideoPlayer> player, std::optional<std::string>& failure,
+           bool& finished) -> QCoro::Task<void> {
+            try {
+                co_await player->initialize();
+            } catch (...) {
+                failure = errorText(std::current_exception());
+            }
+            finished = true;
+        }(player, failure, finished);
+        if (rendererFirst)
+            player->rendererReady();
+        player->release();
+        if (!rendererFirst)
+            player->rendererReady();
+        ASSERT_TRUE(runUntil([&] { return finished; })) << rendererFirst;
+        EXPECT_EQ(failure, "Exception: The video player was released") << rendererFirst;
+        // Whatever is still queued for the player runs while it is alive.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(player->handle(), nullptr);
+    }
 }
 
 TEST_F(MpvPlayback, SubtitleFilesDownloadWithTheirCharset)
