@@ -4,7 +4,8 @@
 //                         guide sheet, mark a channel as favourite; then start the application
 //                         again in a new process on the same data folder and see the mark kept.
 //  searchSeriesAndPlayEpisode  search a word, open a series from the results, see its seasons and
-//                         play the second episode of the first season.
+//                         play the second episode of the first season, then leave the player
+//                         with Escape while it is still opening.
 #include "app_driver.h"
 
 #include <QDateTime>
@@ -274,6 +275,14 @@ private slots:
                                       .arg(episode.id)
                                       .arg(QString::fromStdString(episode.containerExtension))),
                      qPrintable(url));
+
+        // Escape while the stream is still opening (the panel has no media, so it never plays)
+        // leaves the page at once and goes back to the series.
+        QTest::keyClick(app.window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            app.topPageType().startsWith(QLatin1String("SeriesDetailScreen")) && !app.stackBusy(), 10000);
+        QCOMPARE(app.topPage()->property("seriesId").toLongLong(), target->seriesId);
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("episodeRow1")), 5000);
     }
 
 private:
