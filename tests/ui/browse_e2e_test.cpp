@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest/QtTest>
 
 #include <cstdio>
@@ -243,7 +244,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(search->property("text").toString(), word.toUpper(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("seriesResult0")), 30000);
         QVERIFY(!app.find(QStringLiteral("channelResult0")) && !app.find(QStringLiteral("vodResult0")));
+        // A new set of rows is placed by its column only at the next polish: until then the rows
+        // overlap and a click at the first row's place can reach another one.
+        QVERIFY(QQuickTest::qWaitForPolish(app.window));
         QQuickItem* result = app.find(QStringLiteral("seriesResult0"));
+        QVERIFY(result);
         QCOMPARE(result->property("label").toString(), QString::fromStdString(target->name));
 
         QVERIFY(click(app.window, result));
