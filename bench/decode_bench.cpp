@@ -4,7 +4,7 @@
 // the decoded list against the size of the JSON.
 #include "catalogue.h"
 #include "services/http.h"
-#include "services/panel_json.h"
+#include "core/panel_json.h"
 #include "services/xtream_api.h"
 
 #include <QByteArray>

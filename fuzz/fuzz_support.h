@@ -4,8 +4,8 @@
 // rejects in the documented way (OrvException); anything else that escapes, a sanitizer report or
 // a failed check aborts the run and libFuzzer keeps the input.
 
-#include "services/errors.h"
-#include "services/panel_json.h"
+#include "core/errors.h"
+#include "core/panel_json.h"
 #include "services/xtream_api.h"
 
 #include <QByteArray>

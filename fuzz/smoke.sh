@@ -11,7 +11,7 @@ shift || true
 SECONDS_EACH=${FUZZ_SECONDS:-20}
 TIMEOUT=${FUZZ_TIMEOUT:-10}
 
-CXX=${FUZZ_CXX:-clang++-14} cmake -S "$FUZZ" -B "$BUILD" -G Ninja >/dev/null
+CXX=${FUZZ_CXX:-clang++-14} cmake -S "$FUZZ" -B "$BUILD" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null
 cmake --build "$BUILD" -j2
 
 dictionary() {

@@ -1,6 +1,6 @@
 #include "models/app_config.h"
 
-#include "services/errors.h"
+#include "core/errors.h"
 
 #include <cctype>
 #include <charconv>

@@ -1,7 +1,7 @@
 #include "models/epg.h"
 
-#include "models/iso_time.h"
-#include "services/errors.h"
+#include "core/iso_time.h"
+#include "core/errors.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "models/server.h"
 
-#include "models/iso_time.h"
-#include "services/errors.h"
+#include "core/iso_time.h"
+#include "core/errors.h"
 
 namespace {
 

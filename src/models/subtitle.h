@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/panel_json.h"
+#include "core/panel_json.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "models/watch_history.h"
 
-#include "models/stored_json.h"
+#include "core/stored_json.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "player/mpv_video_player.h"
 
-#include "services/errors.h"
+#include "core/errors.h"
 
 #include <QLoggingCategory>
 #include <QMetaObject>

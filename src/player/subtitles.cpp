@@ -1,6 +1,6 @@
 #include "player/subtitles.h"
 
-#include "services/errors.h"
+#include "core/errors.h"
 #include "services/http.h"
 
 #include <QRegularExpression>

@@ -4,7 +4,7 @@
 // and a generation that a clear moves on, so that a load which started before a clear and ends after
 // it keeps neither its answer nor its failure (a closed connection's data never comes back).
 
-#include "services/errors.h"
+#include "core/errors.h"
 
 #include <cstdint>
 #include <exception>

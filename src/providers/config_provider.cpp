@@ -1,6 +1,6 @@
 #include "providers/config_provider.h"
 
-#include "services/errors.h"
+#include "core/errors.h"
 #include "services/preferences_store.h"
 
 #include <QJsonDocument>

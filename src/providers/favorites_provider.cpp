@@ -1,6 +1,6 @@
 #include "providers/favorites_provider.h"
 
-#include "models/iso_time.h"
+#include "core/iso_time.h"
 #include "services/preferences_store.h"
 
 #include <QDateTime>

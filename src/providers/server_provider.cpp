@@ -1,7 +1,7 @@
 #include "providers/server_provider.h"
 
 #include "models/server_info.h"
-#include "services/errors.h"
+#include "core/errors.h"
 #include "services/storage_service.h"
 #include "services/xtream_api.h"
 

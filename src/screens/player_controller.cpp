@@ -4,7 +4,7 @@
 #include "services/storage_service.h"
 
 #include "player/mpv_video_player.h"
-#include "services/errors.h"
+#include "core/errors.h"
 #include "services/http.h"
 
 #include <coroutine>

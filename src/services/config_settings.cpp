@@ -1,6 +1,6 @@
 #include "services/config_settings.h"
 
-#include "services/errors.h"
+#include "core/errors.h"
 #include "services/http.h"
 
 #include <QHostAddress>

@@ -1,6 +1,6 @@
 #include "services/firebase_config_service.h"
 
-#include "services/errors.h"
+#include "core/errors.h"
 #include "services/http.h"
 
 #include <charconv>

@@ -6,7 +6,7 @@
 
 #include "models/app_config.h"
 #include "services/config_settings.h"
-#include "services/panel_json.h"
+#include "core/panel_json.h"
 
 #include <chrono>
 #include <optional>

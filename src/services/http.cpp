@@ -1,6 +1,6 @@
 #include "services/http.h"
 
-#include "services/errors.h"
+#include "core/errors.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

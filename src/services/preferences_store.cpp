@@ -1,7 +1,7 @@
 #include "services/preferences_store.h"
 
 #include "services/app_paths.h"
-#include "services/errors.h"
+#include "core/errors.h"
 
 #include <QCoreApplication>
 #include <QDir>

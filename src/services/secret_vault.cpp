@@ -4,7 +4,7 @@
 #include "services/secret_vault.h"
 
 #include "services/app_paths.h"
-#include "services/errors.h"
+#include "core/errors.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

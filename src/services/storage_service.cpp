@@ -1,6 +1,6 @@
 #include "services/storage_service.h"
 
-#include "models/stored_json.h"
+#include "core/stored_json.h"
 #include "services/preferences_store.h"
 #include "services/secret_vault.h"
 

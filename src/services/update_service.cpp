@@ -1,6 +1,6 @@
 #include "services/update_service.h"
 
-#include "services/panel_json.h"
+#include "core/panel_json.h"
 
 #include <string_view>
 #include <vector>

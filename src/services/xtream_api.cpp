@@ -1,6 +1,6 @@
 #include "services/xtream_api.h"
 
-#include "services/errors.h"
+#include "core/errors.h"
 #include "services/http.h"
 
 #include <QElapsedTimer>

@@ -9,7 +9,7 @@
 #include "models/subtitle.h"
 #include "models/user_info.h"
 #include "models/vod_item.h"
-#include "services/panel_json.h"
+#include "core/panel_json.h"
 
 #include <QByteArray>
 #include <QDateTime>

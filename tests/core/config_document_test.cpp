@@ -1,7 +1,7 @@
 // Records are built with designated initializers that name only what differs from the defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
-#include "services/errors.h"
+#include "core/errors.h"
 #include "services/firebase_config_service.h"
 
 #include <gtest/gtest.h>

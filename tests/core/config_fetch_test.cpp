@@ -4,7 +4,7 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 #include "panel_server.h"
-#include "services/errors.h"
+#include "core/errors.h"
 #include "services/firebase_config_service.h"
 #include "support/await.h"
 

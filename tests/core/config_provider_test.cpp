@@ -5,7 +5,7 @@
 
 #include "panel_server.h"
 #include "providers/config_provider.h"
-#include "services/errors.h"
+#include "core/errors.h"
 #include "services/preferences_store.h"
 #include "support/await.h"
 

@@ -2,7 +2,7 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 #include "models/app_config.h"
-#include "services/errors.h"
+#include "core/errors.h"
 
 #include <gtest/gtest.h>
 

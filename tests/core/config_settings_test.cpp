@@ -1,5 +1,5 @@
 #include "services/config_settings.h"
-#include "services/errors.h"
+#include "core/errors.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "providers/series_provider.h"
 #include "providers/server_provider.h"
 #include "providers/vod_provider.h"
-#include "services/errors.h"
+#include "core/errors.h"
 #include "services/http.h"
 #include "services/preferences_store.h"
 #include "services/secret_vault.h"

@@ -1,4 +1,4 @@
-#include "models/iso_time.h"
+#include "core/iso_time.h"
 #include "providers/favorites_provider.h"
 #include "services/preferences_store.h"
 #include "support/await.h"

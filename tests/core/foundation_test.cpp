@@ -1,7 +1,7 @@
-#include "models/iso_time.h"
-#include "services/errors.h"
+#include "core/iso_time.h"
+#include "core/errors.h"
 #include "services/http.h"
-#include "services/panel_json.h"
+#include "core/panel_json.h"
 #include "services/xtream_api.h"
 
 #include <gtest/gtest.h>

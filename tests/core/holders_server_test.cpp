@@ -3,7 +3,7 @@
 #include "holders_fixture.h"
 
 #include "providers/server_provider.h"
-#include "services/errors.h"
+#include "core/errors.h"
 #include "services/preferences_store.h"
 #include "services/secret_vault.h"
 #include "services/storage_service.h"

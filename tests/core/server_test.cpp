@@ -1,5 +1,5 @@
 #include "models/server.h"
-#include "services/errors.h"
+#include "core/errors.h"
 
 #include <gtest/gtest.h>
 

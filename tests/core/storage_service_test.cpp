@@ -1,5 +1,5 @@
-#include "models/iso_time.h"
-#include "services/errors.h"
+#include "core/iso_time.h"
+#include "core/errors.h"
 #include "services/preferences_store.h"
 #include "services/secret_vault.h"
 #include "services/storage_service.h"

@@ -1,5 +1,5 @@
 #include "services/app_paths.h"
-#include "services/errors.h"
+#include "core/errors.h"
 #include "services/preferences_store.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // libsecret (GLib) comes first: Qt's keyword macros would otherwise clash with GIO's headers.
 #include <libsecret/secret.h>
 
-#include "services/errors.h"
+#include "core/errors.h"
 #include "services/secret_vault.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 // Reading rules of the panel records and the answer decoders, on fixed JSON.
-#include "services/errors.h"
+#include "core/errors.h"
 #include "services/xtream_api.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "panel_server.h"
 #include "player/mpv_video_player.h"
 #include "player/subtitles.h"
-#include "services/errors.h"
+#include "core/errors.h"
 #include "services/http.h"
 #include "support/await.h"
 

@@ -5,7 +5,7 @@
 #include "player/timer_source.h"
 #include "player/video_player.h"
 #include "screens/player_controller.h"
-#include "services/errors.h"
+#include "core/errors.h"
 
 #include <algorithm>
 #include <coroutine>

@@ -2,7 +2,7 @@
 
 // Runs a task that is expected to fail and gives the failure's message (nothing when it succeeded),
 // so a table of failing calls reads one line per call.
-#include "services/errors.h"
+#include "core/errors.h"
 #include "support/await.h"
 
 #include <optional>

@@ -7,7 +7,7 @@
 #include "providers/config_provider.h"
 #include "services/app_paths.h"
 #include "services/config_settings.h"
-#include "services/errors.h"
+#include "core/errors.h"
 #include "services/preferences_store.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // prints what it got, one JSON object per line.
 #include "cli.h"
 
-#include "services/errors.h"
+#include "core/errors.h"
 #include "services/xtream_api.h"
 
 #include <QCoreApplication>

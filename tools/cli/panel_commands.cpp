@@ -1,7 +1,7 @@
 // The panel commands: login, catalogue, series info, guide, subtitles and the address forms.
 #include "cli.h"
 
-#include "models/iso_time.h"
+#include "core/iso_time.h"
 #include "services/xtream_api.h"
 
 using Json = nlohmann::ordered_json;

@@ -1,4 +1,4 @@
-#include "models/iso_time.h"
+#include "core/iso_time.h"
 
 #include <QRegularExpression>
 

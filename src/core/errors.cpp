@@ -1,4 +1,4 @@
-#include "services/errors.h"
+#include "core/errors.h"
 
 std::string errorText(const std::exception& e)
 {

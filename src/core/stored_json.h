@@ -3,8 +3,8 @@
 // Strict readers for the JSON the application writes itself (history, favourites): a missing key
 // or null takes the default, a value of another type fails the read. `what` names the record in
 // the error ("History entry", "Favourite"); values are never quoted in errors.
-#include "models/iso_time.h"
-#include "services/errors.h"
+#include "core/iso_time.h"
+#include "core/errors.h"
 
 #include <QDateTime>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "services/panel_json.h"
+#include "core/panel_json.h"
 
-#include "services/errors.h"
+#include "core/errors.h"
 
 #include <charconv>
 #include <cmath>
