@@ -1,4 +1,5 @@
 #include "app_setup.h"
+#include "window_memory.h"
 #include "services/app_paths.h"
 #include "services/config_settings.h"
 
@@ -58,5 +59,6 @@ int main(int argc, char* argv[])
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Orv/AppWindow.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;
+    rememberWindowGeometry(qobject_cast<QQuickWindow*>(engine.rootObjects().first()));
     return app.exec();
 }

@@ -11,6 +11,9 @@ Item {
     property string url
     property bool isLive: false
     property var subtitles: []
+    // For the desktop's media controls: the logo or poster, and a live channel's programme now.
+    property string artUrl
+    property string programme
 
     readonly property alias controller: playback
     readonly property string iconFont: "Material Icons"
@@ -23,6 +26,14 @@ Item {
         subtitles: page.subtitles
         onCloseRequested: page.leave()
         onSubtitlePickerRequested: picker.open()
+    }
+
+    // The desktop's media widget and media keys follow this page while it is open.
+    MediaSession {
+        controller: playback
+        artUrl: page.artUrl
+        programme: page.programme
+        window: page.Window.window
     }
 
     // No screensaver while a video plays.

@@ -202,7 +202,7 @@ FocusScope {
                     width: parent ? parent.width : 0
                     spacing: 0
                     InfoRow { label: "App"; value: "Orv Player" }
-                    InfoRow { label: "Version"; value: "1.0.0" }
+                    InfoRow { label: "Version"; value: AppShell.version }
                 }
             }
         }

@@ -18,9 +18,9 @@ struct UpdateInfo {
 
 class UpdateService {
 public:
-    // The running build; equal to the default latest version, so a configuration without version
-    // data never prompts.
-    static constexpr const char* currentVersion = "1.0.0";
+    // The running build, the project's version from CMake; while it equals the default latest
+    // version ("1.0.0") a configuration without version data never prompts.
+    static constexpr const char* currentVersion = ORV_VERSION;
 
     // Only the desktop ("windows") record is consulted; its flags are copied whether or not an
     // update exists.

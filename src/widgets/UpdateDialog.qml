@@ -13,7 +13,7 @@ Popup {
 
     property var info: ({})
     readonly property bool forced: !!(info && info.forceUpdate)
-    readonly property string currentVersion: "1.0.0"
+    readonly property string currentVersion: AppShell.version
     readonly property string defaultMessage: "Uma nova versão está disponível. Atualize para ter acesso às últimas funcionalidades e melhorias."
 
     function show(updateInfo) {
