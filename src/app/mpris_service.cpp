@@ -20,24 +20,23 @@ namespace {
 // A position further than this from where playback would have carried it is a seek.
 constexpr qlonglong seekToleranceUs = 1'500'000;
 
-QString nextTrackId()
-{
+QString nextTrackId() {
     static std::atomic<int> counter{0};
     return QStringLiteral("/org/orvplayer/OrvPlayer/track/%1").arg(++counter);
 }
 
 } // namespace
 
-MediaSession::MediaSession(QObject* parent) : QObject(parent), _trackId(nextTrackId())
-{
+MediaSession::MediaSession(QObject* parent) : QObject(parent), _trackId(nextTrackId()) {
     new MprisRootAdaptor(this);
     new MprisPlayerAdaptor(this);
 }
 
-MediaSession::~MediaSession() { _unregister(); }
+MediaSession::~MediaSession() {
+    _unregister();
+}
 
-void MediaSession::setController(PlayerController* controller)
-{
+void MediaSession::setController(PlayerController* controller) {
     if (_controller == controller)
         return;
     if (_controller)
@@ -55,8 +54,7 @@ void MediaSession::setController(PlayerController* controller)
         _unregister();
 }
 
-void MediaSession::setArtUrl(const QString& url)
-{
+void MediaSession::setArtUrl(const QString& url) {
     if (_artUrl == url)
         return;
     _artUrl = url;
@@ -64,8 +62,7 @@ void MediaSession::setArtUrl(const QString& url)
     _announceChanges();
 }
 
-void MediaSession::setProgramme(const QString& programme)
-{
+void MediaSession::setProgramme(const QString& programme) {
     if (_programme == programme)
         return;
     _programme = programme;
@@ -73,24 +70,21 @@ void MediaSession::setProgramme(const QString& programme)
     _announceChanges();
 }
 
-void MediaSession::setWindow(QWindow* window)
-{
+void MediaSession::setWindow(QWindow* window) {
     if (_window == window)
         return;
     _window = window;
     emit windowChanged();
 }
 
-void MediaSession::componentComplete()
-{
+void MediaSession::componentComplete() {
     _complete = true;
     _register();
 }
 
 // ---- Bus registration ----
 
-void MediaSession::_register()
-{
+void MediaSession::_register() {
     if (!_busName.isEmpty() || !_controller || !_complete)
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -112,8 +106,7 @@ void MediaSession::_register()
     emit registrationChanged();
 }
 
-void MediaSession::_unregister()
-{
+void MediaSession::_unregister() {
     if (_busName.isEmpty())
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -125,15 +118,13 @@ void MediaSession::_unregister()
 
 // ---- What is published ----
 
-QString MediaSession::displayTitle(const QString& title, bool isLive, const QString& programme)
-{
+QString MediaSession::displayTitle(const QString& title, bool isLive, const QString& programme) {
     if (isLive && !programme.trimmed().isEmpty())
         return title + QStringLiteral(" - ") + programme.trimmed();
     return title;
 }
 
-QString MediaSession::publishableArtUrl(const QString& url)
-{
+QString MediaSession::publishableArtUrl(const QString& url) {
     const QUrl parsed(url, QUrl::StrictMode);
     const QString scheme = parsed.scheme().toLower();
     if (!parsed.isValid() || parsed.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
@@ -149,8 +140,7 @@ QString MediaSession::publishableArtUrl(const QString& url)
     return url;
 }
 
-QString MediaSession::playbackStatus() const
-{
+QString MediaSession::playbackStatus() const {
     if (!_controller || _controller->hasError() || !_controller->isMounted())
         return QStringLiteral("Stopped");
     // Opening or waiting for data counts as playing: playback goes on by itself.
@@ -159,8 +149,7 @@ QString MediaSession::playbackStatus() const
     return QStringLiteral("Paused");
 }
 
-QVariantMap MediaSession::metadata() const
-{
+QVariantMap MediaSession::metadata() const {
     QVariantMap map;
     map.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(_trackId)));
     if (!_controller)
@@ -175,18 +164,20 @@ QVariantMap MediaSession::metadata() const
     return map;
 }
 
-qlonglong MediaSession::positionUs() const
-{
+qlonglong MediaSession::positionUs() const {
     return _controller ? qlonglong(_controller->positionMs() * 1000) : 0;
 }
 
-bool MediaSession::canPlay() const { return _controller && _controller->hasPlayer() && !_controller->hasError(); }
+bool MediaSession::canPlay() const {
+    return _controller && _controller->hasPlayer() && !_controller->hasError();
+}
 
 // Films only: a live stream's time line is not the programme's.
-bool MediaSession::canSeek() const { return canPlay() && _controller->showTimeRow(); }
+bool MediaSession::canSeek() const {
+    return canPlay() && _controller->showTimeRow();
+}
 
-QVariantMap MediaSession::_playerProperties() const
-{
+QVariantMap MediaSession::_playerProperties() const {
     return {{QStringLiteral("PlaybackStatus"), playbackStatus()},
             {QStringLiteral("Metadata"), metadata()},
             {QStringLiteral("CanPlay"), canPlay()},
@@ -194,8 +185,7 @@ QVariantMap MediaSession::_playerProperties() const
             {QStringLiteral("CanSeek"), canSeek()}};
 }
 
-void MediaSession::_announceChanges()
-{
+void MediaSession::_announceChanges() {
     if (_busName.isEmpty())
         return;
     const QVariantMap now = _playerProperties();
@@ -205,9 +195,9 @@ void MediaSession::_announceChanges()
             changed.insert(it.key(), it.value());
     _announced = now;
     if (!changed.isEmpty()) {
-        QDBusMessage signal =
-            QDBusMessage::createSignal(QString::fromLatin1(objectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
-                                       QStringLiteral("PropertiesChanged"));
+        QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(objectPath),
+                                                         QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                         QStringLiteral("PropertiesChanged"));
         signal << QString::fromLatin1(playerInterface) << changed << QStringList();
         QDBusConnection::sessionBus().send(signal);
     }
@@ -228,33 +218,28 @@ void MediaSession::_announceChanges()
 
 // ---- Operations ----
 
-void MediaSession::play()
-{
+void MediaSession::play() {
     if (canPlay() && !_controller->isPlaying())
         _controller->videoPlayer()->play();
 }
 
-void MediaSession::pause()
-{
+void MediaSession::pause() {
     if (canPlay())
         _controller->videoPlayer()->pause();
 }
 
-void MediaSession::playPause()
-{
+void MediaSession::playPause() {
     if (canPlay())
         _controller->_playOrPause();
 }
 
 // The page has no stopped state: stopping leaves the player, as the back key does.
-void MediaSession::stop()
-{
+void MediaSession::stop() {
     if (_controller)
         emit _controller->closeRequested();
 }
 
-void MediaSession::seek(qlonglong offsetUs)
-{
+void MediaSession::seek(qlonglong offsetUs) {
     if (!canSeek())
         return;
     const qlonglong length = qlonglong(_controller->durationMs() * 1000);
@@ -267,8 +252,7 @@ void MediaSession::seek(qlonglong offsetUs)
     _controller->videoPlayer()->seekTo(milliseconds(target / 1000));
 }
 
-void MediaSession::setPosition(const QString& trackId, qlonglong positionUs)
-{
+void MediaSession::setPosition(const QString& trackId, qlonglong positionUs) {
     if (!canSeek() || trackId != _trackId)
         return;
     if (positionUs < 0 || positionUs > qlonglong(_controller->durationMs() * 1000))
@@ -276,8 +260,7 @@ void MediaSession::setPosition(const QString& trackId, qlonglong positionUs)
     _controller->videoPlayer()->seekTo(milliseconds(positionUs / 1000));
 }
 
-void MediaSession::raise()
-{
+void MediaSession::raise() {
     if (!_window)
         return;
     _window->setWindowStates(_window->windowStates() & ~Qt::WindowMinimized);

@@ -13,8 +13,7 @@ namespace {
 
 constexpr const char* storeKey = "window_geometry";
 
-std::optional<WindowPlacement> loadPlacement()
-{
+std::optional<WindowPlacement> loadPlacement() {
     try {
         const auto text = PreferencesStore::instance().getString(storeKey);
         return text ? WindowPlacement::fromJson(*text) : std::nullopt;
@@ -23,8 +22,7 @@ std::optional<WindowPlacement> loadPlacement()
     }
 }
 
-void savePlacement(const WindowPlacement& placement)
-{
+void savePlacement(const WindowPlacement& placement) {
     try {
         PreferencesStore::instance().setString(storeKey, placement.toJson());
     } catch (...) {
@@ -32,8 +30,7 @@ void savePlacement(const WindowPlacement& placement)
     }
 }
 
-std::vector<QRect> availableScreens()
-{
+std::vector<QRect> availableScreens() {
     std::vector<QRect> areas;
     if (QScreen* primary = QGuiApplication::primaryScreen())
         areas.push_back(primary->availableGeometry());
@@ -49,8 +46,7 @@ struct NormalGeometry : QObject {
     QPointer<QQuickWindow> window;
     QRect normal;
 
-    void track()
-    {
+    void track() {
         if (window && window->visibility() == QWindow::Windowed)
             normal = window->geometry();
     }
@@ -58,8 +54,7 @@ struct NormalGeometry : QObject {
 
 } // namespace
 
-void rememberWindowGeometry(QQuickWindow* window)
-{
+void rememberWindowGeometry(QQuickWindow* window) {
     if (!window)
         return;
     auto* state = new NormalGeometry;
@@ -76,7 +71,8 @@ void rememberWindowGeometry(QQuickWindow* window)
     }
     state->normal = window->geometry();
 
-    for (auto signal : {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
+    for (auto signal :
+         {&QWindow::xChanged, &QWindow::yChanged, &QWindow::widthChanged, &QWindow::heightChanged})
         QObject::connect(window, signal, state, [state] { state->track(); });
     QObject::connect(window, &QWindow::visibilityChanged, state, [state] { state->track(); });
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, state, [state] {

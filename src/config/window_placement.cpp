@@ -4,19 +4,14 @@
 
 #include <algorithm>
 
-std::string WindowPlacement::toJson() const
-{
-    nlohmann::ordered_json json{{"x", geometry.x()},
-                                {"y", geometry.y()},
-                                {"width", geometry.width()},
-                                {"height", geometry.height()},
-                                {"fullScreen", fullScreen},
-                                {"maximized", maximized}};
+std::string WindowPlacement::toJson() const {
+    nlohmann::ordered_json json{{"x", geometry.x()},         {"y", geometry.y()},
+                                {"width", geometry.width()}, {"height", geometry.height()},
+                                {"fullScreen", fullScreen},  {"maximized", maximized}};
     return json.dump();
 }
 
-std::optional<WindowPlacement> WindowPlacement::fromJson(const std::string& text)
-{
+std::optional<WindowPlacement> WindowPlacement::fromJson(const std::string& text) {
     const auto json = nlohmann::json::parse(text, nullptr, false);
     if (!json.is_object())
         return std::nullopt;
@@ -39,8 +34,7 @@ std::optional<WindowPlacement> WindowPlacement::fromJson(const std::string& text
     return WindowPlacement{QRect(*x, *y, *width, *height), flag("fullScreen"), flag("maximized")};
 }
 
-std::optional<QRect> placeOnScreens(const QRect& saved, const std::vector<QRect>& screens, QSize minimum)
-{
+std::optional<QRect> placeOnScreens(const QRect& saved, const std::vector<QRect>& screens, QSize minimum) {
     if (saved.isEmpty() || screens.empty())
         return std::nullopt;
     const QRect* target = nullptr;

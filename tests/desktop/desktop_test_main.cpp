@@ -3,8 +3,7 @@
 
 #include <clocale>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QGuiApplication app(argc, argv);
     // libmpv reads numbers in the C locale; the application object has set it from the environment.

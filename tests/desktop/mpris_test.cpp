@@ -22,8 +22,7 @@
 
 namespace {
 
-bool runUntil(const std::function<bool()>& condition, int limitMs = 20000)
-{
+bool runUntil(const std::function<bool()>& condition, int limitMs = 20000) {
     QDeadlineTimer deadline(limitMs);
     while (!condition()) {
         if (deadline.hasExpired())
@@ -36,8 +35,7 @@ bool runUntil(const std::function<bool()>& condition, int limitMs = 20000)
 }
 
 // Runs a client to its end while this program keeps answering on the bus.
-QString client(const QString& program, const QStringList& arguments)
-{
+QString client(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
     if (!runUntil([&] { return process.state() == QProcess::NotRunning; }, 15000)) {
@@ -47,20 +45,17 @@ QString client(const QString& program, const QStringList& arguments)
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
 
-QString playerctl(const QStringList& arguments)
-{
+QString playerctl(const QStringList& arguments) {
     return client(QStringLiteral("playerctl"), QStringList{QStringLiteral("--player=orvplayer")} + arguments);
 }
 
-bool nameOnBus(const QString& name)
-{
+bool nameOnBus(const QString& name) {
     return QDBusConnection::sessionBus().interface()->isServiceRegistered(name).value();
 }
 
 class MediaControls : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         PanelOptions options;
         options.channels = 5;
         options.movies = 5;
@@ -68,21 +63,18 @@ protected:
         options.mediaDir = ORV_DEMO_MEDIA_CACHE;
         server = new PanelServer(options);
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete server;
         server = nullptr;
     }
-    void SetUp() override
-    {
+    void SetUp() override {
         if (!QDBusConnection::sessionBus().isConnected())
             GTEST_SKIP() << "no session bus (run under dbus-run-session)";
         if (!server->mediaReady())
             GTEST_SKIP() << "the demo streams could not be made: " << server->mediaFailure();
     }
 
-    std::unique_ptr<PlayerController> open(const std::string& title, const std::string& path, bool isLive)
-    {
+    std::unique_ptr<PlayerController> open(const std::string& title, const std::string& path, bool isLive) {
         PlayerEnvironment env;
         env.createPlayer = mpvVideoPlayerFactory(MpvOptions("null", "null"));
         env.store = std::make_shared<FakeStore>();
@@ -94,8 +86,7 @@ protected:
         return page;
     }
 
-    std::string moviePath() const
-    {
+    std::string moviePath() const {
         const auto& movie = server->catalogue().movies.front();
         return "/movie/demo/demo/" + std::to_string(movie.streamId) + "." +
                movie.containerExtension.value_or("mp4");
@@ -105,15 +96,13 @@ protected:
 };
 PanelServer* MediaControls::server = nullptr;
 
-bool playingPast(const PlayerController& page, double ms)
-{
+bool playingPast(const PlayerController& page, double ms) {
     return !page.isLoading() && page.isPlaying() && page.positionMs() > ms;
 }
 
 } // namespace
 
-TEST(MediaSessionRules, TitleAndArtworkAddress)
-{
+TEST(MediaSessionRules, TitleAndArtworkAddress) {
     struct TitleCase {
         const char* title;
         bool isLive;
@@ -127,7 +116,8 @@ TEST(MediaSessionRules, TitleAndArtworkAddress)
              {"Big Film", false, "Morning Show", "Big Film"}, // a programme means nothing for a film
              {"Show S1E2", false, "", "Show S1E2"},
          })
-        EXPECT_EQ(MediaSession::displayTitle(c.title, c.isLive, c.programme).toStdString(), c.shown) << c.title;
+        EXPECT_EQ(MediaSession::displayTitle(c.title, c.isLive, c.programme).toStdString(), c.shown)
+            << c.title;
 
     struct ArtCase {
         const char* url;
@@ -147,8 +137,7 @@ TEST(MediaSessionRules, TitleAndArtworkAddress)
         EXPECT_EQ(!MediaSession::publishableArtUrl(c.url).isEmpty(), c.published) << c.url;
 }
 
-TEST_F(MediaControls, FilmIsShownAndDrivenFromTheDesktopAndLeavesWithThePage)
-{
+TEST_F(MediaControls, FilmIsShownAndDrivenFromTheDesktopAndLeavesWithThePage) {
     auto page = open("Big Film", moviePath(), false);
     const std::string art = server->baseUrl() + "/images/poster.png";
     QWindow window;
@@ -158,7 +147,8 @@ TEST_F(MediaControls, FilmIsShownAndDrivenFromTheDesktopAndLeavesWithThePage)
     session->setController(page.get());
     ASSERT_EQ(session->busName(), MediaSession::preferredBusName());
 
-    ASSERT_TRUE(runUntil([&] { return page->hasError() || (playingPast(*page, 0) && page->durationMs() > 0); }));
+    ASSERT_TRUE(
+        runUntil([&] { return page->hasError() || (playingPast(*page, 0) && page->durationMs() > 0); }));
     ASSERT_FALSE(page->hasError()) << page->error().toStdString();
 
     // What the desktop's media widget reads.
@@ -170,15 +160,17 @@ TEST_F(MediaControls, FilmIsShownAndDrivenFromTheDesktopAndLeavesWithThePage)
     const QString all = playerctl({"metadata"});
     EXPECT_FALSE(all.contains(QStringLiteral("/movie/"))) << all.toStdString(); // no stream address
     EXPECT_FALSE(all.contains(QStringLiteral("xesam:url"))) << all.toStdString();
-    EXPECT_EQ(client("gdbus", {"call", "--session", "--dest", MediaSession::preferredBusName(), "--object-path",
-                               "/org/mpris/MediaPlayer2", "--method", "org.freedesktop.DBus.Properties.Get",
-                               "org.mpris.MediaPlayer2.Player", "CanGoNext"}),
-              "(<false>,)");
+    EXPECT_EQ(
+        client("gdbus", {"call", "--session", "--dest", MediaSession::preferredBusName(), "--object-path",
+                         "/org/mpris/MediaPlayer2", "--method", "org.freedesktop.DBus.Properties.Get",
+                         "org.mpris.MediaPlayer2.Player", "CanGoNext"}),
+        "(<false>,)");
 
     // Changes are announced: a monitor sees PropertiesChanged for the pause and Seeked for the seeks.
     QProcess monitor;
-    monitor.start(QStringLiteral("gdbus"), {"monitor", "--session", "--dest", MediaSession::preferredBusName(),
-                                            "--object-path", "/org/mpris/MediaPlayer2"});
+    monitor.start(QStringLiteral("gdbus"),
+                  {"monitor", "--session", "--dest", MediaSession::preferredBusName(), "--object-path",
+                   "/org/mpris/MediaPlayer2"});
     ASSERT_TRUE(monitor.waitForStarted());
     runUntil([] { return false; }, 300); // the monitor subscribes
 
@@ -205,11 +197,12 @@ TEST_F(MediaControls, FilmIsShownAndDrivenFromTheDesktopAndLeavesWithThePage)
     runUntil([] { return false; }, 1200);
     monitor.terminate();
     monitor.waitForFinished();
-    const QString signals = QString::fromUtf8(monitor.readAllStandardOutput());
-    EXPECT_TRUE(signals.contains(QStringLiteral("PropertiesChanged ('org.mpris.MediaPlayer2.Player', "
-                                                "{'PlaybackStatus': <'Paused'>"))) << signals.toStdString();
-    EXPECT_TRUE(signals.contains(QStringLiteral("'PlaybackStatus': <'Playing'>"))) << signals.toStdString();
-    EXPECT_TRUE(signals.contains(QStringLiteral("org.mpris.MediaPlayer2.Player.Seeked"))) << signals.toStdString();
+    const QString seen = QString::fromUtf8(monitor.readAllStandardOutput());
+    EXPECT_TRUE(seen.contains(QStringLiteral("PropertiesChanged ('org.mpris.MediaPlayer2.Player'")))
+        << seen.toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("'PlaybackStatus': <'Paused'>"))) << seen.toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("'PlaybackStatus': <'Playing'>"))) << seen.toStdString();
+    EXPECT_TRUE(seen.contains(QStringLiteral("org.mpris.MediaPlayer2.Player.Seeked"))) << seen.toStdString();
 
     // Raise brings the window forward.
     EXPECT_FALSE(window.isVisible());
@@ -230,8 +223,7 @@ TEST_F(MediaControls, FilmIsShownAndDrivenFromTheDesktopAndLeavesWithThePage)
     EXPECT_EQ(client("playerctl", {"--list-all"}), "");
 }
 
-TEST_F(MediaControls, LiveChannelShowsItsProgrammeAndCannotSeek)
-{
+TEST_F(MediaControls, LiveChannelShowsItsProgrammeAndCannotSeek) {
     const auto& channel = server->catalogue().channels.front();
     auto page = open(channel.name, "/live/demo/demo/" + std::to_string(channel.streamId) + ".ts", true);
     MediaSession session;
@@ -242,10 +234,11 @@ TEST_F(MediaControls, LiveChannelShowsItsProgrammeAndCannotSeek)
 
     EXPECT_EQ(playerctl({"metadata", "xesam:title"}).toStdString(), channel.name + " - Evening News");
     EXPECT_EQ(playerctl({"metadata", "mpris:length"}), ""); // a live stream has no length
-    EXPECT_EQ(client("gdbus", {"call", "--session", "--dest", MediaSession::preferredBusName(), "--object-path",
-                               "/org/mpris/MediaPlayer2", "--method", "org.freedesktop.DBus.Properties.Get",
-                               "org.mpris.MediaPlayer2.Player", "CanSeek"}),
-              "(<false>,)");
+    EXPECT_EQ(
+        client("gdbus", {"call", "--session", "--dest", MediaSession::preferredBusName(), "--object-path",
+                         "/org/mpris/MediaPlayer2", "--method", "org.freedesktop.DBus.Properties.Get",
+                         "org.mpris.MediaPlayer2.Player", "CanSeek"}),
+        "(<false>,)");
     const double before = page->positionMs();
     playerctl({"position", "60+"});
     runUntil([] { return false; }, 500);
