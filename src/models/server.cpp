@@ -1,7 +1,9 @@
 #include "models/server.h"
 
-#include "core/iso_time.h"
 #include "core/errors.h"
+#include "core/iso_time.h"
+
+#include <QUrl>
 
 namespace {
 
@@ -10,6 +12,26 @@ std::string withoutTrailingSlash(const std::string& base) {
     if (!base.empty() && base.back() == '/')
         return base.substr(0, base.size() - 1);
     return base;
+}
+
+// Credentials go into both the query and the path of an address: every byte but the unreserved
+// ones is written as %XX, so "&", "#", "%", "+", "?", "/" and spaces reach the panel as typed.
+std::string percentEncoded(const std::string& text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size() * 3);
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
+            out.push_back(char(c));
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 0x0F]);
+        }
+    }
+    return out;
 }
 
 std::string twoDigits(int value) {
@@ -41,8 +63,11 @@ template <typename Json> XtreamServer readServer(const Json& json) {
     std::optional<QDateTime> lastUsed;
     if (const auto text = optionalText(json, "lastUsed"))
         lastUsed = parseIsoTime(*text); // a text that is not a date-time gives absent
-    return XtreamServer(requiredText(json, "name"), requiredText(json, "url"), requiredText(json, "username"),
+    XtreamServer server(requiredText(json, "name"), requiredText(json, "url"), requiredText(json, "username"),
                         requiredText(json, "password"), optionalText(json, "streamBaseUrl"), lastUsed);
+    if (const auto pin = optionalText(json, "certificateSha256"))
+        server = server.withPinnedCertificate(*pin);
+    return server;
 }
 
 } // namespace
@@ -54,7 +79,12 @@ XtreamServer::XtreamServer(std::string name, std::string url, std::string userna
       _lastUsed(std::move(lastUsed)) {}
 
 std::string XtreamServer::baseApiUrl() const {
-    return withoutTrailingSlash(_url) + "/player_api.php?username=" + _username + "&password=" + _password;
+    return withoutTrailingSlash(_url) + "/player_api.php?username=" + percentEncoded(_username) +
+           "&password=" + percentEncoded(_password);
+}
+
+std::string XtreamServer::_credentialPath() const {
+    return percentEncoded(_username) + "/" + percentEncoded(_password) + "/";
 }
 
 std::string XtreamServer::_streamUrl() const {
@@ -62,18 +92,15 @@ std::string XtreamServer::_streamUrl() const {
 }
 
 std::string XtreamServer::liveStreamUrl(long long streamId, const std::string& extension) const {
-    return _streamUrl() + "/live/" + _username + "/" + _password + "/" + std::to_string(streamId) + "." +
-           extension;
+    return _streamUrl() + "/live/" + _credentialPath() + std::to_string(streamId) + "." + extension;
 }
 
 std::string XtreamServer::vodStreamUrl(long long streamId, const std::string& extension) const {
-    return _streamUrl() + "/movie/" + _username + "/" + _password + "/" + std::to_string(streamId) + "." +
-           extension;
+    return _streamUrl() + "/movie/" + _credentialPath() + std::to_string(streamId) + "." + extension;
 }
 
 std::string XtreamServer::seriesStreamUrl(long long episodeId, const std::string& extension) const {
-    return _streamUrl() + "/series/" + _username + "/" + _password + "/" + std::to_string(episodeId) + "." +
-           extension;
+    return _streamUrl() + "/series/" + _credentialPath() + std::to_string(episodeId) + "." + extension;
 }
 
 std::string XtreamServer::timeshiftUrl(long long streamId, const QDateTime& start,
@@ -83,9 +110,9 @@ std::string XtreamServer::timeshiftUrl(long long streamId, const QDateTime& star
     const std::string startText = std::to_string(date.year()) + "-" + twoDigits(date.month()) + "-" +
                                   twoDigits(date.day()) + ":" + twoDigits(time.hour()) + "-" +
                                   twoDigits(time.minute());
-    return _streamUrl() + "/streaming/timeshift.php?username=" + _username + "&password=" + _password +
-           "&stream=" + std::to_string(streamId) + "&start=" + startText +
-           "&duration=" + std::to_string(durationMinutes);
+    return _streamUrl() + "/streaming/timeshift.php?username=" + percentEncoded(_username) +
+           "&password=" + percentEncoded(_password) + "&stream=" + std::to_string(streamId) +
+           "&start=" + startText + "&duration=" + std::to_string(durationMinutes);
 }
 
 XtreamServer XtreamServer::copyWith(std::optional<std::string> streamBaseUrl,
@@ -98,6 +125,18 @@ XtreamServer XtreamServer::copyWith(std::optional<std::string> streamBaseUrl,
     return copy;
 }
 
+XtreamServer XtreamServer::withPinnedCertificate(std::string fingerprint) const {
+    XtreamServer copy = *this;
+    copy._pinnedCertificate = std::move(fingerprint);
+    return copy;
+}
+
+bool XtreamServer::mayStreamFrom(const std::string& announcedBase) const {
+    const QString panelScheme = QUrl(QString::fromStdString(_url)).scheme().toLower();
+    const QString streamScheme = QUrl(QString::fromStdString(announcedBase)).scheme().toLower();
+    return panelScheme != u"https" || streamScheme == u"https";
+}
+
 nlohmann::ordered_json XtreamServer::toJson() const {
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
     json["name"] = _name;
@@ -107,6 +146,8 @@ nlohmann::ordered_json XtreamServer::toJson() const {
     json["streamBaseUrl"] =
         _streamBaseUrl ? nlohmann::ordered_json(*_streamBaseUrl) : nlohmann::ordered_json();
     json["lastUsed"] = _lastUsed ? nlohmann::ordered_json(isoText(*_lastUsed)) : nlohmann::ordered_json();
+    if (_pinnedCertificate)
+        json["certificateSha256"] = *_pinnedCertificate;
     return json;
 }
 
@@ -143,5 +184,5 @@ XtreamServer XtreamServer::decode(const std::string& text) {
 bool XtreamServer::operator==(const XtreamServer& other) const {
     return _name == other._name && _url == other._url && _username == other._username &&
            _password == other._password && _streamBaseUrl == other._streamBaseUrl &&
-           _lastUsed == other._lastUsed;
+           _lastUsed == other._lastUsed && _pinnedCertificate == other._pinnedCertificate;
 }

@@ -20,6 +20,9 @@ public:
     const std::string& password() const { return _password; }
     const std::optional<std::string>& streamBaseUrl() const { return _streamBaseUrl; }
     const std::optional<QDateTime>& lastUsed() const { return _lastUsed; }
+    // SHA-256 fingerprint (AB:CD:...) of a certificate the user chose to trust for this panel's host
+    // and port although no authority vouches for it; absent for panels verified the usual way.
+    const std::optional<std::string>& pinnedCertificate() const { return _pinnedCertificate; }
 
     // The API address with the credentials; the panel client appends "&action=...".
     std::string baseApiUrl() const;
@@ -33,7 +36,16 @@ public:
     XtreamServer copyWith(std::optional<std::string> streamBaseUrl = {},
                           std::optional<QDateTime> lastUsed = {}) const;
 
-    // Always all six keys in a fixed order; absent optionals are JSON null.
+    // The same record, trusting exactly the certificate with this SHA-256 fingerprint.
+    XtreamServer withPinnedCertificate(std::string fingerprint) const;
+
+    // True when streams may come from `announcedBase`, the stream base the panel reports at login:
+    // never from an address weaker than the panel's own (plain HTTP where the panel is on HTTPS),
+    // which would send the credentials in the clear.
+    bool mayStreamFrom(const std::string& announcedBase) const;
+
+    // Always the six keys below in a fixed order, absent optionals as JSON null; then
+    // "certificateSha256" only when a certificate is pinned (older entries simply lack it).
     nlohmann::ordered_json toJson() const;
     // Compact JSON text of toJson().
     std::string encode() const;
@@ -47,6 +59,8 @@ public:
 
 private:
     std::string _streamUrl() const;
+    // "<username>/<password>/", each percent-encoded, as stream paths carry them.
+    std::string _credentialPath() const;
 
     std::string _name;
     std::string _url;
@@ -54,4 +68,5 @@ private:
     std::string _password;
     std::optional<std::string> _streamBaseUrl;
     std::optional<QDateTime> _lastUsed;
+    std::optional<std::string> _pinnedCertificate;
 };

@@ -1,9 +1,13 @@
 #include "player/mpv_video_player.h"
 
 #include "core/errors.h"
+#include "services/http.h"
+#include "services/tls_trust.h"
 
 #include <QLoggingCategory>
+#include <QFile>
 #include <QMetaObject>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <QCoro/QCoroSignal>
@@ -30,6 +34,34 @@ bool isStreamAddress(const std::string& url)
                                         QStringLiteral("rtp"),   QStringLiteral("udp"),   QStringLiteral("srt"),
                                         QStringLiteral("mms"),   QStringLiteral("mmsh")};
     return address.isValid() && !address.host().isEmpty() && schemes.contains(address.scheme().toLower());
+}
+
+// The file of certificate authorities mpv checks an https stream against: the system's store, plus
+// the one certificate the user trusted for the stream's host and port when there is one. Empty when
+// the system has no such file (mpv then uses the TLS library's own system store).
+std::string caFileFor(const std::string& url)
+{
+    if (const auto peer = TlsPeer::ofAddress(QString::fromStdString(url)))
+        if (const auto pinned = trusted_certificates::caFileFor(*peer))
+            return pinned->toStdString();
+    return QFile::exists(QString::fromUtf8(systemCaBundle)) ? std::string(systemCaBundle) : std::string();
+}
+
+// mpv's messages name the addresses it opens, and a stream address carries the credentials in its
+// path or query: every address in a message keeps only its scheme, host and port.
+QString redactAddresses(QString text)
+{
+    static const QRegularExpression address(QStringLiteral(R"([A-Za-z][A-Za-z0-9+.\-]*://[^\s'"<>]+)"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = address.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        out += text.mid(at, match.capturedStart() - at);
+        out += redactedAddress(match.captured());
+        at = match.capturedEnd();
+    }
+    out += text.mid(at);
+    return out;
 }
 
 } // namespace
@@ -59,7 +91,11 @@ MpvVideoPlayer::MpvVideoPlayer(std::string url, RequestHeaders headers, MpvOptio
         {"terminal", "no"},
         {"sub-auto", "no"},
         {"audio-file-auto", "no"},
+        // Every stream address carries the credentials: check the server's certificate.
+        {"tls-verify", "yes"},
     };
+    if (const std::string caFile = caFileFor(_url); !caFile.empty())
+        settings.push_back({"tls-ca-file", caFile});
     if (!_options.ao.empty())
         settings.push_back({"ao", _options.ao});
 
@@ -290,7 +326,8 @@ void MpvVideoPlayer::handleEvent(const mpv_event& event)
         break;
     case MPV_EVENT_LOG_MESSAGE: {
         const auto* message = static_cast<const mpv_event_log_message*>(event.data);
-        qCDebug(lcMpv, "[%s] %s", message->prefix, QByteArray(message->text).trimmed().constData());
+        const QString text = redactAddresses(QString::fromUtf8(message->text).trimmed());
+        qCDebug(lcMpv, "[%s] %s", message->prefix, text.toUtf8().constData());
         break;
     }
     case MPV_EVENT_SHUTDOWN:

@@ -265,8 +265,9 @@ QCoro::Task<std::vector<SubtitleCue>> downloadSubtitleCues(HttpClient& http, std
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || address.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
         throw OrvException("Not a subtitle address");
-    // No time limit of its own: a slow file simply arrives late (or never) and changes nothing meanwhile.
-    const HttpResponse response = co_await http.get(address.toString(), std::chrono::hours(24));
+    // A subtitle file is small: one that keeps coming, or takes longer than this, is not one.
+    const HttpResponse response =
+        co_await http.get(address.toString(), std::chrono::seconds(30), {}, answer_limits::subtitleFile);
     if (response.status != 200)
         throw OrvException("Subtitle download answered " + std::to_string(response.status));
     // A panel may serve a file of tens of megabytes, which takes seconds to read: that happens on a

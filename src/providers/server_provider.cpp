@@ -2,6 +2,7 @@
 
 #include "models/server_info.h"
 #include "core/errors.h"
+#include "services/http.h"
 #include "services/storage_service.h"
 #include "services/xtream_api.h"
 
@@ -41,18 +42,57 @@ void ServerProvider::setApiFactory(ApiFactory factory)
 QCoro::Task<bool> ServerProvider::connect(std::string address, std::string username, std::string password,
                                           std::optional<std::string> portalName)
 {
+    const Attempt attempt{std::move(address), std::move(username), std::move(password), std::move(portalName),
+                          std::nullopt};
+    const bool connected = co_await _connect(attempt);
+    co_return connected;
+}
+
+QCoro::Task<bool> ServerProvider::connectTrusting(std::string fingerprint)
+{
+    if (!_untrusted)
+        co_return false;
+    Attempt attempt = *_untrusted;
+    attempt.pinnedCertificate = std::move(fingerprint);
+    const bool connected = co_await _connect(attempt);
+    co_return connected;
+}
+
+void ServerProvider::trustCertificate()
+{
+    if (_untrustedFingerprint.empty())
+        return;
+    [[maybe_unused]] auto running = connectTrusting(_untrustedFingerprint);
+}
+
+QString ServerProvider::untrustedCertificateForQml() const
+{
+    return QString::fromStdString(_untrustedFingerprint);
+}
+
+QCoro::Task<bool> ServerProvider::_connect(Attempt attempt)
+{
     _isLoading = true;
     _error.reset();
+    _untrusted.reset();
+    _untrustedFingerprint.clear();
     emit changed();
 
+    const std::string& address = attempt.address;
+    const std::string& username = attempt.username;
+    const std::string& password = attempt.password;
     // A failure after the login took effect (saving) leaves the record, client and account in place.
     try {
-        XtreamServer record(connectionName(address, username, portalName), address, username, password);
+        XtreamServer record(connectionName(address, username, attempt.portalName), address, username, password);
+        if (attempt.pinnedCertificate)
+            record = record.withPinnedCertificate(*attempt.pinnedCertificate);
         std::shared_ptr<XtreamApi> api = _apiFactory(record);
 
         const LoginResult result = co_await api->login();
 
-        if (auto base = reportedStreamBase(result.serverInfo)) {
+        // Streams come from the panel the user chose unless the panel names an address that is no
+        // weaker than its own.
+        if (auto base = reportedStreamBase(result.serverInfo); base && record.mayStreamFrom(*base)) {
             record = record.copyWith(std::move(base));
             api->setServer(record);
         }
@@ -66,6 +106,13 @@ QCoro::Task<bool> ServerProvider::connect(std::string address, std::string usern
         // The saved copy carries the time of use; the connection's own record keeps it absent.
         co_await _storage.saveServer(record);
         co_return true;
+    } catch (const UntrustedCertificateException& e) {
+        _error = stripExceptionPrefix(errorText(e));
+        // A certificate that changed since it was trusted is refused, never offered again here.
+        if (!e.changed() && !e.fingerprint().empty()) {
+            _untrusted = attempt;
+            _untrustedFingerprint = e.fingerprint();
+        }
     } catch (...) {
         _error = stripExceptionPrefix(errorText(std::current_exception()));
     }
@@ -76,8 +123,11 @@ QCoro::Task<bool> ServerProvider::connect(std::string address, std::string usern
 
 QCoro::Task<bool> ServerProvider::reconnect(XtreamServer saved)
 {
-    // The saved name and stream base are not reused: both come from this connect.
-    co_return co_await connect(saved.url(), saved.username(), saved.password());
+    // The saved name and stream base are not reused: both come from this connect. A certificate the
+    // user trusted for this server is.
+    const Attempt attempt{saved.url(), saved.username(), saved.password(), std::nullopt, saved.pinnedCertificate()};
+    const bool connected = co_await _connect(attempt);
+    co_return connected;
 }
 
 void ServerProvider::connect(const QString& address, const QString& username, const QString& password,
@@ -122,6 +172,8 @@ void ServerProvider::disconnect()
     _api.reset();
     _userInfo.reset();
     _error.reset();
+    _untrusted.reset();
+    _untrustedFingerprint.clear();
     emit changed();
 }
 

@@ -37,6 +37,9 @@ class ServerProvider : public QObject {
     Q_PROPERTY(QVariantMap userInfo READ userInfoForQml NOTIFY changed)
     // The panel client as an opaque value for the holders' loads; undefined when not connected.
     Q_PROPERTY(QVariant api READ apiForQml NOTIFY changed)
+    // SHA-256 fingerprint of the certificate that made the last connect fail because no authority
+    // vouches for it; the user may trust it with trustCertificate(). Empty otherwise.
+    Q_PROPERTY(QString untrustedCertificate READ untrustedCertificateForQml NOTIFY changed)
 
 public:
     using ApiFactory = std::function<std::shared_ptr<XtreamApi>(const XtreamServer&)>;
@@ -68,6 +71,11 @@ public:
     // here, so it never has to travel through the interface.
     Q_INVOKABLE void reconnect(const QString& address, const QString& username);
 
+    // Repeats the connect that failed on an untrusted certificate, trusting exactly that certificate
+    // for the panel's host and port; a successful connect saves the trust with the server.
+    Q_INVOKABLE void trustCertificate();
+    QCoro::Task<bool> connectTrusting(std::string fingerprint);
+
     // How a connect builds its panel client; the default makes a plain XtreamApi. Tests use it to shorten
     // time limits.
     void setApiFactory(ApiFactory factory);
@@ -76,6 +84,13 @@ signals:
     void changed();
 
 private:
+    struct Attempt {
+        std::string address, username, password;
+        std::optional<std::string> portalName;
+        std::optional<std::string> pinnedCertificate;
+    };
+    QCoro::Task<bool> _connect(Attempt attempt);
+    QString untrustedCertificateForQml() const;
     QCoro::Task<void> _reconnectSaved(std::string address, std::string username);
     QString errorForQml() const;
     bool hasError() const { return _error.has_value(); }
@@ -92,6 +107,9 @@ private:
     std::optional<UserInfo> _userInfo;
     bool _isLoading = false;
     std::optional<std::string> _error;
+    // The last connect, when it failed on a certificate the user may choose to trust.
+    std::optional<Attempt> _untrusted;
+    std::string _untrustedFingerprint;
 };
 
 // The record's display name: "<portal> - <username>" for a named portal, else "<username>@<host>".

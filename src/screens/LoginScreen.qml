@@ -15,6 +15,11 @@ FocusScope {
     readonly property var portals: { Bridge.configRevision; return Bridge.activePortals() }
     readonly property bool connecting: { Bridge.serverRevision; return Bridge.connecting() }
     readonly property string connectionError: { Bridge.serverRevision; return Bridge.connectionError() }
+    readonly property string untrustedCertificate: {
+        Bridge.serverRevision
+        const fingerprint = ServerProvider.untrustedCertificate
+        return fingerprint ? String(fingerprint) : ""
+    }
     readonly property bool canConnect: !connecting && !configLoading && portals.length > 0
     // After a configuration change a stored position beyond the end means the last portal.
     readonly property int chosenPortal: Math.max(0, Math.min(selectedPortal, portals.length - 1))
@@ -31,7 +36,8 @@ FocusScope {
 
     function _connect() {
         const username = usernameField.text.trim()
-        const password = passwordField.text.trim()
+        // A password may begin or end with a space: it is sent exactly as typed.
+        const password = passwordField.text
         if (username.length === 0 || password.length === 0)
             return
         const portals = Bridge.activePortals()
@@ -292,14 +298,39 @@ FocusScope {
                         anchors.margins: 12
                         spacing: 8
                         MaterialIcon { name: "error_outline"; size: 20; color: "#EF5350"; Layout.alignment: Qt.AlignTop }
-                        Text {
-                            objectName: "connectionErrorText"
+                        ColumnLayout {
                             Layout.fillWidth: true
-                            text: screen.connectionError
-                            textFormat: Text.PlainText
-                            color: "#EF9A9A"
-                            font.pixelSize: 13
-                            wrapMode: Text.Wrap
+                            spacing: 8
+                            Text {
+                                objectName: "connectionErrorText"
+                                Layout.fillWidth: true
+                                text: screen.connectionError
+                                textFormat: Text.PlainText
+                                color: "#EF9A9A"
+                                font.pixelSize: 13
+                                wrapMode: Text.Wrap
+                            }
+                            // A panel whose certificate no authority vouches for: the user may trust
+                            // exactly this certificate after comparing its fingerprint.
+                            Text {
+                                objectName: "certificateFingerprint"
+                                visible: screen.untrustedCertificate.length > 0
+                                Layout.fillWidth: true
+                                text: "SHA-256 fingerprint:\n" + screen.untrustedCertificate
+                                textFormat: Text.PlainText
+                                color: "#EF9A9A"
+                                font.pixelSize: 12
+                                font.family: "monospace"
+                                wrapMode: Text.WrapAnywhere
+                            }
+                            RaisedButton {
+                                objectName: "trustCertificateButton"
+                                visible: screen.untrustedCertificate.length > 0
+                                Layout.fillWidth: true
+                                text: "Trust this panel's certificate"
+                                enabled: !screen.connecting
+                                onClicked: ServerProvider.trustCertificate()
+                            }
                         }
                     }
                 }

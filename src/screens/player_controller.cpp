@@ -256,10 +256,18 @@ QCoro::Task<void> PlayerController::_startPlayer(bool firstStart)
         const auto failure = std::current_exception();
         if (!*alive || !_mounted || (player && _controller != player))
             co_return;
-        _error = "Playback failed: " + ::errorText(failure);
+        _error = _failureText("Playback failed: ", stripExceptionPrefix(::errorText(failure)));
         _isLoading = false;
         emit changed();
     }
+}
+
+// The user sees what failed to play and why, without the failure's "Exception: " prefix.
+std::string PlayerController::_failureText(const char* kind, const std::string& reason) const
+{
+    const QString title = QString::fromStdString(_title).trimmed();
+    const std::string what = title.isEmpty() ? std::string() : "\"" + title.toStdString() + "\": ";
+    return kind + what + reason;
 }
 
 QCoro::Task<void> PlayerController::_resumeIfNeeded(bool firstStart)
@@ -290,7 +298,7 @@ void PlayerController::_onPlayerUpdate()
         return;
     const VideoPlayerValue value = _controller->value();
     if (value.errorDescription) {
-        _error = "Playback error: " + *value.errorDescription;
+        _error = _failureText("Playback error: ", *value.errorDescription);
         _isLoading = false;
         emit changed();
     } else if (value.isPlaying && _isLoading) {

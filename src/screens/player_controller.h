@@ -154,6 +154,8 @@ private:
     void startPositionLookup();
     void emitProgressIfChanged();
 
+    // "<kind>\"<title>\": <reason>", or without the title part when there is none.
+    std::string _failureText(const char* kind, const std::string& reason) const;
     std::string _title;
     std::string _url;
     bool _isLive = false;

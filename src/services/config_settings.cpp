@@ -16,6 +16,13 @@ std::optional<std::string> environmentValue(const char* name) {
     return qEnvironmentVariable(name).toStdString();
 }
 
+// A limit in MB from a setting; the fallback when the text is not a positive whole number.
+long long answerLimitMb(const std::string& text, long long fallback) {
+    bool ok = false;
+    const long long value = QString::fromStdString(text).trimmed().toLongLong(&ok);
+    return ok && value > 0 && value <= 1024 * 1024 ? value : fallback;
+}
+
 ConfigSettings& current() {
     static ConfigSettings settings = ConfigSettings::fromEnvironment();
     return settings;
@@ -35,6 +42,8 @@ ConfigSettings ConfigSettings::fromEnvironment() {
         settings.project = *value;
     if (auto value = environmentValue("ORV_CONFIG_API_KEY"))
         settings.apiKey = *value;
+    if (auto value = environmentValue("ORV_PANEL_ANSWER_LIMIT_MB"))
+        settings.panelAnswerLimitMb = answerLimitMb(*value, settings.panelAnswerLimitMb);
     return settings;
 }
 
@@ -58,6 +67,13 @@ ConfigSettings ConfigSettings::fromArguments(const QStringList& arguments) {
                 break;
             }
         }
+        const QString limitOption = QStringLiteral("--panel-answer-limit-mb");
+        if (argument == limitOption && i + 1 < arguments.size())
+            settings.panelAnswerLimitMb =
+                answerLimitMb(arguments[++i].toStdString(), settings.panelAnswerLimitMb);
+        else if (argument.startsWith(limitOption + u'='))
+            settings.panelAnswerLimitMb = answerLimitMb(argument.mid(limitOption.size() + 1).toStdString(),
+                                                        settings.panelAnswerLimitMb);
     }
     return settings;
 }
@@ -93,6 +109,10 @@ std::string ConfigSettings::documentUrl() const {
         throw OrvException("The configuration address must use HTTPS unless it is on this computer (" +
                            redactedAddress(base).toStdString() + ")");
 
+    // The service's address may be given as its scheme and host alone; the API version is part of
+    // the document's path then.
+    if (!base.endsWith(QStringLiteral("/v1")))
+        base += QStringLiteral("/v1");
     std::string address = base.toStdString() + "/projects/" +
                           QUrl::toPercentEncoding(QString::fromStdString(project)).toStdString() +
                           "/databases/(default)/documents/player_orv_config/android";

@@ -1,6 +1,7 @@
 #pragma once
 
-// Where the remote configuration document lives: a base address, a project identifier and an API key.
+// Where the remote configuration document lives: a base address, a project identifier and an API key;
+// and how large a panel answer may be.
 // Their values come with the build (CMake cache variables) and can be replaced at start by the
 // environment (ORV_CONFIG_BASE_URL, ORV_CONFIG_PROJECT, ORV_CONFIG_API_KEY) and, above that, by the
 // command line (--config-base-url, --config-project, --config-api-key).
@@ -15,6 +16,8 @@ struct ConfigSettings {
     std::string baseUrl;
     std::string project;
     std::string apiKey;
+    // The largest panel answer read, in MB (ORV_PANEL_ANSWER_LIMIT_MB, --panel-answer-limit-mb).
+    long long panelAnswerLimitMb = 512;
 
     // The values the build was made with.
     static ConfigSettings fromBuild();
@@ -24,8 +27,9 @@ struct ConfigSettings {
     // Both "--option value" and "--option=value" are understood; other arguments are ignored.
     static ConfigSettings fromArguments(const QStringList& arguments);
 
-    // The full address of the configuration document. Throws OrvException with a clear text when
-    // no project is set or when the address would not be HTTPS to a non-loopback host.
+    // The full address of the configuration document. The base address is the service's scheme and
+    // host, optionally with a path; "/v1" is added unless the base already ends in it. Throws OrvException
+    // with a clear text when no project is set or when the address would not be HTTPS to a non-loopback host.
     std::string documentUrl() const;
 };
 

@@ -76,7 +76,7 @@ QCoro::Task<AppRemoteConfig> FirebaseConfigService::fetchConfig() const {
     const auto limit = _timeLimit;
 
     HttpClient client;
-    const HttpResponse response = co_await client.get(url, limit);
+    const HttpResponse response = co_await client.get(url, limit, {}, answer_limits::configDocument);
     if (response.status == 404)
         co_return AppRemoteConfig::defaults(); // the document does not exist
     if (response.status != 200)

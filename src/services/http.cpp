@@ -5,6 +5,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QSslError>
 #include <QTimer>
 #include <QUrl>
 
@@ -17,18 +19,18 @@
 
 HttpClient::HttpClient(QObject* parent) : QObject(parent), _manager(new QNetworkAccessManager(this)) {}
 
-HttpClient::~HttpClient() { close(); }
+HttpClient::~HttpClient() {
+    close();
+}
 
-void HttpClient::close()
-{
+void HttpClient::close() {
     _closed = true;
     const auto replies = _inFlight;
     for (auto* reply : replies)
         reply->abort();
 }
 
-QString redactedAddress(const QString& url)
-{
+QString redactedAddress(const QString& url) {
     const QUrl parsed(url);
     if (!parsed.isValid() || parsed.host().isEmpty())
         return QStringLiteral("(address)");
@@ -37,8 +39,7 @@ QString redactedAddress(const QString& url)
 }
 
 // Qt's error texts may quote the whole address, credentials included; keep only its host part.
-static std::string safeErrorText(QNetworkReply* reply, const QString& url)
-{
+static std::string safeErrorText(QNetworkReply* reply, const QString& url) {
     QString text = reply->errorString();
     const QString safe = redactedAddress(url);
     for (const QString& form : {url, reply->url().toString(), QString::fromUtf8(reply->url().toEncoded())})
@@ -47,47 +48,125 @@ static std::string safeErrorText(QNetworkReply* reply, const QString& url)
     return text.toStdString();
 }
 
-QCoro::Task<HttpResponse> HttpClient::get(QString url, std::chrono::milliseconds limit, HttpHeaders headers)
-{
+std::string answerTooLargeMessage(qint64 limitBytes) {
+    const qint64 mb = answer_limits::megabyte;
+    const std::string amount = limitBytes % mb == 0
+                                   ? std::to_string(limitBytes / mb)
+                                   : QString::number(double(limitBytes) / double(mb), 'f', 1).toStdString();
+    return "Answer too large (over " + amount + " MB)";
+}
+
+void HttpClient::setPinnedCertificate(TlsPeer peer, std::string fingerprint) {
+    _pin.emplace(std::move(peer), normalizedFingerprint(fingerprint));
+}
+
+namespace {
+
+// What one request learnt while it ran, shared by its signal handlers and the coroutine.
+struct RequestState {
+    QByteArray body;
+    bool timedOut = false;
+    bool tooLarge = false;
+    // Set when a certificate was refused: the fingerprint seen, and whether a pin for that host
+    // and port named another certificate.
+    std::optional<TlsPeer> refusedPeer;
+    std::string refusedFingerprint;
+    bool pinMismatch = false;
+};
+
+// Overlooks the errors of a handshake only when the server's certificate is exactly the pinned one
+// for this host and port, and only the errors that concern that certificate.
+void judgeCertificate(QNetworkReply* reply, const QList<QSslError>& errors,
+                      const std::optional<std::pair<TlsPeer, std::string>>& pin, RequestState& state) {
+    const QSslCertificate peerCertificate = reply->sslConfiguration().peerCertificate();
+    const std::optional<TlsPeer> peer = TlsPeer::ofAddress(reply->url().toString());
+    const std::string seen =
+        peerCertificate.isNull() ? std::string() : certificateFingerprint(peerCertificate);
+    if (pin && peer && pin->first == *peer && !seen.empty()) {
+        if (seen == pin->second) {
+            const bool onlyThisCertificate =
+                std::all_of(errors.begin(), errors.end(), [&](const QSslError& e) {
+                    return e.certificate().isNull() || e.certificate() == peerCertificate;
+                });
+            if (onlyThisCertificate) {
+                reply->ignoreSslErrors(errors);
+                trusted_certificates::remember(*peer, peerCertificate);
+                return;
+            }
+        } else {
+            state.pinMismatch = true;
+        }
+    }
+    state.refusedPeer = peer;
+    state.refusedFingerprint = seen;
+}
+
+} // namespace
+
+QCoro::Task<HttpResponse> HttpClient::get(QString url, std::chrono::milliseconds limit, HttpHeaders headers,
+                                          std::optional<qint64> maxBytes) {
     if (_closed)
         throw NetworkException("Connection closed: the client is no longer in use");
+    const qint64 byteLimit = maxBytes.value_or(_maxBytes);
 
     QNetworkRequest request{QUrl(url)};
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
+    // Qt's own guard against compressed answers judges by the ratio, which a large but honest
+    // catalogue can pass; the byte limit below bounds what an answer may unpack to instead.
+    request.setDecompressedSafetyCheckThreshold(-1);
     QNetworkReply* reply = _manager->get(request);
     _inFlight.insert(reply);
+    auto state = std::make_shared<RequestState>();
 
     // The body is taken as it arrives, in pieces of at most a megabyte, straight into room reserved
     // from the announced length. Read in one piece at the end, a catalogue answer of tens of
     // megabytes would hold the UI thread for one long copy (and the page faults of a fresh buffer).
+    // An answer that passes its limit, announced or as it arrives, ends the request at once.
     constexpr qint64 pieceSize = 1024 * 1024;
     reply->setReadBufferSize(pieceSize);
-    auto body = std::make_shared<QByteArray>();
-    auto takeAvailable = [reply, body] {
-        if (body->isEmpty()) {
+    auto takeAvailable = [reply, state, byteLimit] {
+        QByteArray& body = state->body;
+        if (state->tooLarge)
+            return;
+        if (body.isEmpty()) {
             const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            // Without a Content-Encoding the announced length is the body's own.
+            if (announced > byteLimit && !reply->hasRawHeader("Content-Encoding")) {
+                state->tooLarge = true;
+                reply->abort();
+                return;
+            }
             // A length is only a claim: never reserve more than a large catalogue needs.
             constexpr qint64 reserveCap = 128LL * 1024 * 1024;
             if (announced > 0)
-                body->reserve(qsizetype(std::min(announced, reserveCap)));
+                body.reserve(qsizetype(std::min({announced, reserveCap, byteLimit})));
         }
         while (const qint64 available = reply->bytesAvailable()) {
-            const qsizetype at = body->size();
-            body->resize(at + qsizetype(available));
-            const qint64 got = reply->read(body->data() + at, available);
-            body->resize(at + qsizetype(std::max<qint64>(got, 0)));
+            if (body.size() + available > byteLimit) {
+                state->tooLarge = true;
+                reply->abort();
+                return;
+            }
+            const qsizetype at = body.size();
+            body.resize(at + qsizetype(available));
+            const qint64 got = reply->read(body.data() + at, available);
+            body.resize(at + qsizetype(std::max<qint64>(got, 0)));
             if (got <= 0)
                 break;
         }
     };
     const auto take = QObject::connect(reply, &QIODevice::readyRead, reply, takeAvailable);
+    const auto pin = _pin;
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply,
+                     [reply, state, pin](const QList<QSslError>& errors) {
+                         judgeCertificate(reply, errors, pin, *state);
+                     });
 
-    bool timedOut = false;
     QTimer timer;
     timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, reply, [reply, &timedOut] {
-        timedOut = true;
+    QObject::connect(&timer, &QTimer::timeout, reply, [reply, state] {
+        state->timedOut = true;
         reply->abort();
     });
     timer.start(limit);
@@ -98,10 +177,24 @@ QCoro::Task<HttpResponse> HttpClient::get(QString url, std::chrono::milliseconds
     _inFlight.remove(reply);
     reply->deleteLater();
 
-    if (timedOut) {
+    if (state->tooLarge)
+        throw OrvException(answerTooLargeMessage(byteLimit));
+    if (state->timedOut) {
         const auto ms = limit.count();
-        throw TimeoutException("Request timed out after " +
-                               (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms"));
+        throw TimeoutException("Request timed out after " + (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s"
+                                                                            : std::to_string(ms) + " ms"));
+    }
+    if (reply->error() == QNetworkReply::SslHandshakeFailedError && state->refusedPeer) {
+        const std::string where =
+            state->refusedPeer->host.toStdString() + ":" + std::to_string(state->refusedPeer->port);
+        if (state->pinMismatch)
+            throw UntrustedCertificateException(
+                "The certificate of " + where +
+                    " has changed since you trusted it (its SHA-256 fingerprint is now " +
+                    state->refusedFingerprint + "); the connection was refused",
+                *state->refusedPeer, state->refusedFingerprint, true);
+        throw UntrustedCertificateException(safeErrorText(reply, url), *state->refusedPeer,
+                                            state->refusedFingerprint, false);
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || reply->error() == QNetworkReply::OperationCanceledError) {
@@ -119,7 +212,9 @@ QCoro::Task<HttpResponse> HttpClient::get(QString url, std::chrono::milliseconds
     response.status = status.toInt();
     response.contentType = reply->rawHeader("Content-Type");
     takeAvailable();
-    response.body = std::move(*body);
+    if (state->tooLarge)
+        throw OrvException(answerTooLargeMessage(byteLimit));
+    response.body = std::move(state->body);
     co_return response;
 }
 
@@ -130,8 +225,7 @@ struct ContentType {
     std::string charset;   // lower-cased, empty when not named
 };
 
-std::string trimLower(std::string_view s)
-{
+std::string trimLower(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
@@ -142,8 +236,7 @@ std::string trimLower(std::string_view s)
     return out;
 }
 
-ContentType parseContentType(const QByteArray& header)
-{
+ContentType parseContentType(const QByteArray& header) {
     ContentType result;
     const std::string_view all(header.constData(), size_t(header.size()));
     size_t start = 0;
@@ -167,8 +260,7 @@ ContentType parseContentType(const QByteArray& header)
     return result;
 }
 
-std::string latin1ToUtf8(const QByteArray& body)
-{
+std::string latin1ToUtf8(const QByteArray& body) {
     std::string out;
     out.reserve(size_t(body.size()) + size_t(body.size()) / 8);
     for (const char ch : body) {
@@ -183,23 +275,20 @@ std::string latin1ToUtf8(const QByteArray& body)
     return out;
 }
 
-std::string validatedUtf8(const QByteArray& body)
-{
+std::string validatedUtf8(const QByteArray& body) {
     if (!simdjson::validate_utf8(body.constData(), size_t(body.size())))
         throw OrvException("Invalid UTF-8 data in the answer");
     return std::string(body.constData(), size_t(body.size()));
 }
 
-bool isLatin1Name(const std::string& name)
-{
+bool isLatin1Name(const std::string& name) {
     return name == "iso-8859-1" || name == "latin1" || name == "latin-1" || name == "l1" ||
            name == "iso_8859-1" || name == "iso-ir-100" || name == "cp819" || name == "ibm819" ||
            name == "us-ascii" || name == "ascii";
 }
 
 // Strict conversion through iconv; returns false when iconv does not know the charset.
-bool convertWithIconv(const QByteArray& body, const std::string& charset, std::string& out)
-{
+bool convertWithIconv(const QByteArray& body, const std::string& charset, std::string& out) {
     // iconv reads suffixes such as //IGNORE from the name; a panel must not switch off strictness.
     if (charset.find('/') != std::string::npos)
         return false;
@@ -222,16 +311,14 @@ bool convertWithIconv(const QByteArray& body, const std::string& charset, std::s
 
 } // namespace
 
-bool isUtf8ContentType(const QByteArray& contentType)
-{
+bool isUtf8ContentType(const QByteArray& contentType) {
     const ContentType type = parseContentType(contentType);
     if (type.charset.empty())
         return type.mediaType == "application/json";
     return type.charset == "utf-8" || type.charset == "utf8";
 }
 
-std::string decodeBody(const QByteArray& body, const QByteArray& contentType)
-{
+std::string decodeBody(const QByteArray& body, const QByteArray& contentType) {
     const ContentType type = parseContentType(contentType);
     if (type.charset.empty())
         return type.mediaType == "application/json" ? validatedUtf8(body) : latin1ToUtf8(body);

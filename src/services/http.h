@@ -6,10 +6,14 @@
 #include <QSet>
 #include <QString>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include <QCoro/QCoroTask>
+
+#include "core/errors.h"
+#include "services/tls_trust.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -22,6 +26,35 @@ struct HttpResponse {
 
 using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 
+// Limits on the size of an answer's body in bytes (after any Content-Encoding is undone).
+namespace answer_limits {
+inline constexpr qint64 megabyte = 1024 * 1024;
+inline constexpr qint64 panelJsonDefault = 512 * megabyte; // a 200,000-item catalogue fits many times
+inline constexpr qint64 configDocument = 4 * megabyte;
+inline constexpr qint64 subtitleFile = 20 * megabyte;
+} // namespace answer_limits
+
+// "Answer too large (over N MB)": the body passed its limit, so the request was ended at once.
+std::string answerTooLargeMessage(qint64 limitBytes);
+
+// The server's certificate is not one the system trusts and no pin vouches for it. `fingerprint` is
+// what the user may choose to trust; `changed` says a pin for this host and port exists and the
+// certificate is another one (that is never offered for trust from the error).
+class UntrustedCertificateException : public NetworkException {
+public:
+    UntrustedCertificateException(std::string message, TlsPeer peer, std::string fingerprint, bool changed)
+        : NetworkException(std::move(message)), _peer(std::move(peer)), _fingerprint(std::move(fingerprint)),
+          _changed(changed) {}
+    const TlsPeer& peer() const { return _peer; }
+    const std::string& fingerprint() const { return _fingerprint; }
+    bool changed() const { return _changed; }
+
+private:
+    TlsPeer _peer;
+    std::string _fingerprint;
+    bool _changed;
+};
+
 // GET with a limit on the whole answer. Several requests may be in flight at once; close()
 // ends those with a closed-connection failure and refuses new ones.
 class HttpClient : public QObject {
@@ -30,13 +63,26 @@ public:
     explicit HttpClient(QObject* parent = nullptr);
     ~HttpClient() override;
 
-    // Throws TimeoutException when no complete answer arrives within `limit`, NetworkException when
-    // the transport fails. Any HTTP status is an answer, not a failure.
-    QCoro::Task<HttpResponse> get(QString url, std::chrono::milliseconds limit, HttpHeaders headers = {});
+    // Throws TimeoutException when no complete answer arrives within `limit`, OrvException with
+    // answerTooLargeMessage() when the body passes `maxBytes` (the client's own limit when not given),
+    // UntrustedCertificateException when the server's certificate is refused, NetworkException when
+    // the transport fails otherwise. Any HTTP status is an answer, not a failure.
+    QCoro::Task<HttpResponse> get(QString url, std::chrono::milliseconds limit, HttpHeaders headers = {},
+                                  std::optional<qint64> maxBytes = std::nullopt);
     void close();
+
+    // The limit for requests that name none; panelJsonDefault until set.
+    void setMaxAnswerBytes(qint64 bytes) { _maxBytes = bytes; }
+    qint64 maxAnswerBytes() const { return _maxBytes; }
+    // Accept exactly the certificate with this SHA-256 fingerprint at this host and port, besides
+    // every certificate the system's authorities vouch for. Only the errors that concern that very
+    // certificate are overlooked.
+    void setPinnedCertificate(TlsPeer peer, std::string fingerprint);
 
 private:
     QNetworkAccessManager* _manager;
+    qint64 _maxBytes = answer_limits::panelJsonDefault;
+    std::optional<std::pair<TlsPeer, std::string>> _pin;
     QSet<QNetworkReply*> _inFlight;
     bool _closed = false;
 };

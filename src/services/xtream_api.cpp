@@ -1,6 +1,7 @@
 #include "services/xtream_api.h"
 
 #include "core/errors.h"
+#include "services/config_settings.h"
 #include "services/http.h"
 
 #include <QElapsedTimer>
@@ -27,10 +28,14 @@ LoginResult login(panel_json::Object answer) {
     // Missing or null counts as an empty object; any other non-object fails the login.
     const auto userInfo = find(answer, "user_info");
     const auto serverInfo = find(answer, "server_info");
-    return LoginResult{
+    LoginResult result{
         serverInfo ? ServerInfo::fromJson(expectObject(*serverInfo, "\"server_info\"")) : ServerInfo(),
         userInfo ? UserInfo::fromJson(expectObject(*userInfo, "\"user_info\"")) : UserInfo(),
     };
+    if (userInfo && userInfo->is_object())
+        if (const auto auth = find(userInfo->get_object().value_unsafe(), "auth"); auth && !auth->is_null())
+            result.authRefused = parseInteger(textForm(*auth)) == 0;
+    return result;
 }
 
 std::vector<Season> seriesInfo(panel_json::Object answer) {
@@ -155,7 +160,17 @@ struct GuideDecoder {
 } // namespace
 
 XtreamApi::XtreamApi(XtreamServer server)
-    : _server(std::move(server)), _client(std::make_unique<HttpClient>()) {}
+    : _server(std::move(server)), _client(std::make_unique<HttpClient>()) {
+    setAnswerLimit(currentConfigSettings().panelAnswerLimitMb * answer_limits::megabyte);
+    // A certificate the user trusted for this panel counts for the panel's own host and port only.
+    if (const auto& pin = _server.pinnedCertificate())
+        if (const auto peer = TlsPeer::ofAddress(QString::fromStdString(_server.url())))
+            _client->setPinnedCertificate(*peer, *pin);
+}
+
+void XtreamApi::setAnswerLimit(qint64 bytes) {
+    _client->setMaxAnswerBytes(bytes);
+}
 
 XtreamApi::~XtreamApi() = default;
 
@@ -210,9 +225,14 @@ std::string XtreamApi::_withCategory(const char* action, const std::optional<std
 
 QCoro::Task<LoginResult> XtreamApi::login() {
     LoginResult result = co_await _get<LoginResult>(_baseUrl(), &xtream_decode::login);
-    if (result.userInfo.status() != "Active")
-        throw OrvException("Account is not active (status: " + result.userInfo.status() + ")");
-    co_return result;
+    const std::string& status = result.userInfo.status();
+    if (status == "Active" && !result.authRefused)
+        co_return result;
+    // A named status says more than a refused login; without one, "auth": 0 means the panel
+    // does not know the credentials.
+    if (result.authRefused && (status.empty() || status == "Active"))
+        throw OrvException("Wrong username or password");
+    throw OrvException("Account is not active (status: " + status + ")");
 }
 
 QCoro::Task<std::vector<StreamCategory>> XtreamApi::getLiveCategories() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/panel_json.h"
 #include "models/category.h"
 #include "models/channel.h"
 #include "models/epg.h"
@@ -9,7 +10,6 @@
 #include "models/subtitle.h"
 #include "models/user_info.h"
 #include "models/vod_item.h"
-#include "core/panel_json.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -28,6 +28,8 @@ struct HttpResponse;
 struct LoginResult {
     ServerInfo serverInfo;
     UserInfo userInfo;
+    // The panel answered "auth": 0 in "user_info": it does not know these credentials.
+    bool authRefused = false;
 };
 
 // What the last finished request cost, for diagnostics (the panel doctor's --stats).
@@ -117,6 +119,8 @@ public:
     // The limits on the whole answer: 15 s for single answers and 30 s for lists. Tests and
     // diagnostics may shorten them.
     void setTimeLimits(std::chrono::milliseconds single, std::chrono::milliseconds list);
+    // The largest answer read, in bytes; the panel answer setting (512 MB unless set) by default.
+    void setAnswerLimit(qint64 bytes);
     const RequestStats& lastStats() const { return _stats; }
 
 private:

@@ -1,5 +1,5 @@
-#include "services/config_settings.h"
 #include "core/errors.h"
+#include "services/config_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,14 @@ TEST(ConfigSettings, DocumentAddress) {
     EXPECT_EQ(
         (ConfigSettings{"http://127.0.0.1:8080/v1", "demo", ""}.documentUrl()),
         "http://127.0.0.1:8080/v1/projects/demo/databases/(default)/documents/player_orv_config/android");
+    // The service's scheme and host alone name the same document as the address with "/v1".
+    for (const char* base : {"https://firestore.googleapis.com", "https://firestore.googleapis.com/",
+                             "https://firestore.googleapis.com/v1", "https://firestore.googleapis.com/v1/"})
+        EXPECT_EQ(
+            (ConfigSettings{base, "p", ""}.documentUrl()),
+            "https://firestore.googleapis.com/v1/projects/p/databases/(default)/documents/player_orv_config/"
+            "android")
+            << base;
 }
 
 TEST(ConfigSettings, PlainHttpOnlyForLoopbackHosts) {

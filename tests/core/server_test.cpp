@@ -1,5 +1,5 @@
-#include "models/server.h"
 #include "core/errors.h"
+#include "models/server.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +18,12 @@ TEST(XtreamServer, ApiAddressTrailingSlashRule) {
         const char* api;
     };
     const Case cases[] = {
-        {"http://p.tv:8080", "http://p.tv:8080/player_api.php?username=joe&password=p&ss"},
-        {"http://p.tv:8080/", "http://p.tv:8080/player_api.php?username=joe&password=p&ss"},
-        {"http://p.tv//", "http://p.tv//player_api.php?username=joe&password=p&ss"},
-        {"http://p.tv/sub/path/", "http://p.tv/sub/path/player_api.php?username=joe&password=p&ss"},
-        {"p.tv", "p.tv/player_api.php?username=joe&password=p&ss"},
-        {"", "/player_api.php?username=joe&password=p&ss"},
+        {"http://p.tv:8080", "http://p.tv:8080/player_api.php?username=joe&password=p%26ss"},
+        {"http://p.tv:8080/", "http://p.tv:8080/player_api.php?username=joe&password=p%26ss"},
+        {"http://p.tv//", "http://p.tv//player_api.php?username=joe&password=p%26ss"},
+        {"http://p.tv/sub/path/", "http://p.tv/sub/path/player_api.php?username=joe&password=p%26ss"},
+        {"p.tv", "p.tv/player_api.php?username=joe&password=p%26ss"},
+        {"", "/player_api.php?username=joe&password=p%26ss"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(server(c.url).baseApiUrl(), c.api) << c.url;
@@ -31,19 +31,19 @@ TEST(XtreamServer, ApiAddressTrailingSlashRule) {
 
 TEST(XtreamServer, StreamAddressesUseTheStreamBaseWhenPresent) {
     const auto plain = server("http://p.tv/");
-    EXPECT_EQ(plain.liveStreamUrl(42, "ts"), "http://p.tv/live/joe/p&ss/42.ts");
-    EXPECT_EQ(plain.vodStreamUrl(7, "mkv"), "http://p.tv/movie/joe/p&ss/7.mkv");
-    EXPECT_EQ(plain.seriesStreamUrl(9, "mp4"), "http://p.tv/series/joe/p&ss/9.mp4");
+    EXPECT_EQ(plain.liveStreamUrl(42, "ts"), "http://p.tv/live/joe/p%26ss/42.ts");
+    EXPECT_EQ(plain.vodStreamUrl(7, "mkv"), "http://p.tv/movie/joe/p%26ss/7.mkv");
+    EXPECT_EQ(plain.seriesStreamUrl(9, "mp4"), "http://p.tv/series/joe/p%26ss/9.mp4");
 
     const auto adopted = server("http://p.tv/", "https://cdn.p.tv:443/");
-    EXPECT_EQ(adopted.liveStreamUrl(42, "m3u8"), "https://cdn.p.tv:443/live/joe/p&ss/42.m3u8");
-    EXPECT_EQ(adopted.seriesStreamUrl(-1, ""), "https://cdn.p.tv:443/series/joe/p&ss/-1.");
-    EXPECT_EQ(adopted.baseApiUrl(), "http://p.tv/player_api.php?username=joe&password=p&ss");
+    EXPECT_EQ(adopted.liveStreamUrl(42, "m3u8"), "https://cdn.p.tv:443/live/joe/p%26ss/42.m3u8");
+    EXPECT_EQ(adopted.seriesStreamUrl(-1, ""), "https://cdn.p.tv:443/series/joe/p%26ss/-1.");
+    EXPECT_EQ(adopted.baseApiUrl(), "http://p.tv/player_api.php?username=joe&password=p%26ss");
 }
 
 TEST(XtreamServer, TimeshiftStartTextAndDuration) {
     const auto s = server("http://p.tv", "http://cdn.p.tv/");
-    const std::string base = "http://cdn.p.tv/streaming/timeshift.php?username=joe&password=p&ss&stream=5";
+    const std::string base = "http://cdn.p.tv/streaming/timeshift.php?username=joe&password=p%26ss&stream=5";
     struct Case {
         QDateTime start;
         long long minutes;
@@ -134,4 +134,38 @@ TEST(XtreamServer, DecodeFailureDoesNotQuoteTheText) {
     } catch (const OrvException& e) {
         EXPECT_EQ(errorText(e).find("hunter2"), std::string::npos) << errorText(e);
     }
+}
+
+TEST(XtreamServer, PinnedCertificateTravelsWithTheSavedRecord) {
+    const std::string pin(95, 'A');
+    const auto pinned = server("https://p.tv").withPinnedCertificate(pin);
+    EXPECT_EQ(pinned.pinnedCertificate(), pin);
+    EXPECT_NE(pinned, server("https://p.tv"));
+    // Written after the six usual keys; a record without a pin keeps exactly those six.
+    EXPECT_EQ(pinned.encode(),
+              R"({"name":"Demo - joe","url":"https://p.tv","username":"joe","password":"p&ss",)"
+              R"("streamBaseUrl":null,"lastUsed":null,"certificateSha256":")" +
+                  pin + R"("})");
+    EXPECT_EQ(XtreamServer::decode(pinned.encode()), pinned);
+    EXPECT_EQ(pinned.copyWith(std::string("https://cdn")).pinnedCertificate(), pin);
+    // Entries saved before pins existed read as before; a pin of the wrong type is a broken entry.
+    EXPECT_FALSE(XtreamServer::decode(R"({"url":"u"})").pinnedCertificate());
+    EXPECT_FALSE(XtreamServer::decode(R"({"url":"u","certificateSha256":null})").pinnedCertificate());
+    EXPECT_THROW(XtreamServer::decode(R"({"url":"u","certificateSha256":5})"), OrvException);
+}
+
+TEST(XtreamServer, StreamsNeverComeFromAWeakerAddressThanThePanel) {
+    struct Case {
+        const char* panel;
+        const char* announced;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"http://p.tv", "http://p.tv:8080", true},         {"http://p.tv", "http://cdn.example:80", true},
+        {"http://p.tv", "https://cdn.example:443", true},  {"https://p.tv", "https://p.tv:8443", true},
+        {"https://p.tv", "https://cdn.example:443", true}, {"https://p.tv", "http://p.tv:80", false},
+        {"https://p.tv", "http://cdn.example:80", false},  {"HTTPS://p.tv", "rtmp://cdn.example:1935", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(server(c.panel).mayStreamFrom(c.announced), c.followed) << c.panel << " -> " << c.announced;
 }

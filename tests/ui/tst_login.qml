@@ -80,10 +80,13 @@ Item {
             compare(button.busy, data.connecting)
         }
 
+        // The username is trimmed; the password is sent exactly as typed (it may begin or end
+        // with a space).
         function test_credentialsAreTrimmedAndEmptyOnesIgnored_data() {
             return [
-                { tag: "trailing space in password", user: "alice", pass: "secret ", sent: ["alice", "secret"] },
-                { tag: "spaces around both", user: "  bob\t", pass: "\tpw  ", sent: ["bob", "pw"] },
+                { tag: "trailing space in password", user: "alice", pass: "secret ", sent: ["alice", "secret "] },
+                { tag: "spaces around both", user: "  bob\t", pass: " pw  ", sent: ["bob", " pw  "] },
+                { tag: "password of spaces", user: "dave", pass: "  ", sent: ["dave", "  "] },
                 { tag: "blank username", user: "   ", pass: "pw", sent: null },
                 { tag: "empty password", user: "carol", pass: "", sent: null },
             ]
