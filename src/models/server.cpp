@@ -57,6 +57,12 @@ std::string XtreamServer::baseApiUrl() const {
     return withoutTrailingSlash(_url) + "/player_api.php?username=" + _username + "&password=" + _password;
 }
 
+std::string XtreamServer::xmltvUrl() const {
+    static const std::string api = "/player_api.php";
+    std::string address = baseApiUrl();
+    return address.replace(withoutTrailingSlash(_url).size(), api.size(), "/xmltv.php");
+}
+
 std::string XtreamServer::_streamUrl() const {
     return withoutTrailingSlash(_streamBaseUrl.value_or(_url));
 }
