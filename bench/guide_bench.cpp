@@ -3,8 +3,9 @@
 //
 // In one run: expat alone parses the file (the baseline), then the whole ingest (UTF-8 mending,
 // expat, the reading rules, the indexed store and its search index) reads the same file. Counters:
-// MB/s of both, the ingest's ratio to expat alone, the peak memory the ingest added, and the
-// median time of a grid window query (50 channels x 4 hours).
+// MB/s of both, the ingest's ratio to expat alone (wall clock and CPU time), the peak memory the
+// ingest added, and the median time of a grid window query (50 channels x 4 hours) and of a
+// title plus word search.
 
 #include "catalogue.h"
 #include "xmltv.h"
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -84,11 +86,19 @@ void resetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-double expatSeconds = 0;
+double expatSeconds = 0, expatCpuSeconds = 0;
+
+// CPU time of this process: on a shared machine it varies less than the wall clock.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 void BM_ExpatAlone(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) {
+        const double cpuStart = cpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         XML_Parser parser = XML_ParserCreate(nullptr);
         long elements = 0;
@@ -101,6 +111,7 @@ void BM_ExpatAlone(benchmark::State& state) {
         XML_ParserFree(parser);
         benchmark::DoNotOptimize(elements);
         expatSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        expatCpuSeconds = cpuSeconds() - cpuStart;
         state.SetIterationTime(expatSeconds);
     }
     state.counters["MB"] = double(f.bytes) / 1e6;
@@ -109,12 +120,13 @@ void BM_ExpatAlone(benchmark::State& state) {
 
 void BM_IngestIntoStore(benchmark::State& state) {
     Fixture& f = fixture();
-    double seconds = 0;
+    double seconds = 0, cpu = 0;
     long peakAddedKb = 0;
     std::uint64_t programmes = 0;
     for (auto _ : state) {
         resetPeak();
         const long before = statusKb("VmRSS:");
+        const double cpuStart = cpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         {
             GuideStoreWriter writer(f.storePath + ".part");
@@ -126,11 +138,13 @@ void BM_IngestIntoStore(benchmark::State& state) {
         }
         replaceGuideFile(f.storePath + ".part", f.storePath);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu = cpuSeconds() - cpuStart;
         peakAddedKb = statusKb("VmHWM:") - before;
         state.SetIterationTime(seconds);
     }
     state.counters["MB_per_s"] = double(f.bytes) / 1e6 / seconds;
     state.counters["ratio_vs_expat"] = expatSeconds / seconds;
+    state.counters["cpu_ratio_vs_expat"] = expatCpuSeconds / cpu;
     state.counters["peak_added_MB"] = double(peakAddedKb) / 1024.0;
     state.counters["programmes"] = double(programmes);
 }

@@ -4,11 +4,15 @@
 
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <stdexcept>
 
 namespace xmltv {
 
 namespace {
+
+const char* const kCategories[] = {"News", "Sports", "Movie",  "Documentary",
+                                   "Kids", "Music",  "Series", "Talk & Show"};
 
 void escaped(std::string& out, std::string_view text) {
     for (const char c : text) {
@@ -84,7 +88,14 @@ void write(const Catalogue& catalogue, long long now, int days,
             escaped(text, entry.title);
             text += "</title>\n    <desc lang=\"en\">";
             escaped(text, entry.description);
-            text += "</desc>\n  </programme>\n";
+            // What real guides carry besides: a category, an episode number, a picture.
+            text += "</desc>\n    <category lang=\"en\">";
+            escaped(text,
+                    kCategories[std::size_t(entry.start / 900 + channel.streamId) % std::size(kCategories)]);
+            text += "</category>\n    <episode-num system=\"onscreen\">S" +
+                    std::to_string(1 + entry.start % 7) + " E" + std::to_string(1 + entry.start / 900 % 24) +
+                    "</episode-num>\n    <icon src=\"/images/live/" + std::to_string(channel.streamId) +
+                    ".png\" />\n  </programme>\n";
             if (text.size() > 256 * 1024) {
                 out(text);
                 text.clear();
