@@ -87,6 +87,12 @@ std::string XtreamServer::_credentialPath() const {
     return percentEncoded(_username) + "/" + percentEncoded(_password) + "/";
 }
 
+std::string XtreamServer::xmltvUrl() const {
+    static const std::string api = "/player_api.php";
+    std::string address = baseApiUrl();
+    return address.replace(withoutTrailingSlash(_url).size(), api.size(), "/xmltv.php");
+}
+
 std::string XtreamServer::_streamUrl() const {
     return withoutTrailingSlash(_streamBaseUrl.value_or(_url));
 }

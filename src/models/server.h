@@ -26,6 +26,8 @@ public:
 
     // The API address with the credentials; the panel client appends "&action=...".
     std::string baseApiUrl() const;
+    // The full guide (XMLTV) address, with the credentials written exactly as in baseApiUrl.
+    std::string xmltvUrl() const;
     std::string liveStreamUrl(long long streamId, const std::string& extension) const;
     std::string vodStreamUrl(long long streamId, const std::string& extension) const;
     std::string seriesStreamUrl(long long episodeId, const std::string& extension) const;

@@ -1,5 +1,7 @@
 #include "screens/search_index.h"
 
+#include "services/guide_text.h"
+
 #include <QString>
 #include <algorithm>
 #include <cstring>
@@ -19,8 +21,8 @@ std::string lowerText(std::string_view utf8) {
     }
     if (ascii)
         return out;
-    const QByteArray lowered = QString::fromUtf8(utf8.data(), qsizetype(utf8.size())).toLower().toUtf8();
-    return std::string(lowered.constData(), std::size_t(lowered.size()));
+    // Accents fold away as in the programme search, so "cafe" finds "Café".
+    return guide_text::searchKey(utf8);
 }
 
 void NameIndex::append(std::string_view name) {

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-// Unicode lower case without locale rules (accents stay). ASCII text takes a byte-wise fast path
-// that gives the same result.
+// Unicode lower case without locale rules, with accents removed ("Café" -> "cafe"), the same
+// folding as the programme search. ASCII text takes a byte-wise fast path that gives the same result.
 std::string lowerText(std::string_view utf8);
 
 class NameIndex {

@@ -42,9 +42,12 @@ TEST(NameIndex, LimitKeepsCatalogueOrder) {
     EXPECT_EQ(search(names, "movie", 0), V{});
 }
 
-TEST(NameIndex, UnicodeLowerCase) {
-    EXPECT_EQ(lowerText("ÉCOLE Ça"), "école ça");
-    EXPECT_EQ(search({"NOTÍCIAS", "noticias"}, "notícias"), (V{0}));
+TEST(NameIndex, UnicodeLowerCaseWithoutAccents) {
+    EXPECT_EQ(lowerText("ÉCOLE Ça"), "ecole ca");
+    // Accents are ignored on both sides: "cafe" finds "Café", and the reverse.
+    EXPECT_EQ(search({"NOTÍCIAS", "noticias", "Notícias 24"}, "notícias"), (V{0, 1, 2}));
+    EXPECT_EQ(search({"Café Brasil", "CAFÉ", "Cafeteria", "Caffè"}, "cafe"), (V{0, 1, 2}));
+    EXPECT_EQ(search({"Café Brasil", "Télé-Québec"}, "quebec"), (V{1}));
     EXPECT_EQ(search({"ΑΘΗΝΑ"}, "αθ"), (V{0}));
     // a query with a NUL still works, one name at a time
     EXPECT_EQ(search({std::string("a\0b", 3), "ab"}, std::string_view("a\0b", 3)), (V{0}));

@@ -321,17 +321,11 @@ const EpisodeRecord* Catalogue::findEpisode(long long episodeId) const
     return &series[at[0]].seasons[at[1]].episodes[at[2]];
 }
 
-std::vector<GuideEntry> Catalogue::guide(const ChannelRecord& channel, long long now, int limit) const
+std::vector<GuideEntry> Catalogue::schedule(const ChannelRecord& channel, long long from, long long to) const
 {
-    std::vector<GuideEntry> out;
-    if (limit <= 0)
-        return out;
     constexpr long long kSlot = 15 * 60;
-    // Walk programme boundaries from a fixed anchor (midnight UTC of yesterday) so that every
-    // request made on the same day sees the same schedule.
-    long long t = (now / 86400 - 1) * 86400;
     std::vector<GuideEntry> all;
-    while (t < now + 12 * 3600) {
+    for (long long t = from; t < to;) {
         Rng r = recordRng(options.seed ^ std::uint64_t(t), 4, std::uint64_t(channel.streamId));
         long long length = kSlot * r.between(1, 8);
         const char* name = r.pick(kProgrammeNames);
@@ -343,6 +337,17 @@ std::vector<GuideEntry> Catalogue::guide(const ChannelRecord& channel, long long
         all.push_back(std::move(e));
         t += length;
     }
+    return all;
+}
+
+std::vector<GuideEntry> Catalogue::guide(const ChannelRecord& channel, long long now, int limit) const
+{
+    std::vector<GuideEntry> out;
+    if (limit <= 0)
+        return out;
+    // Walk programme boundaries from a fixed anchor (midnight UTC of yesterday) so that every
+    // request made on the same day sees the same schedule.
+    std::vector<GuideEntry> all = schedule(channel, (now / 86400 - 1) * 86400, now + 12 * 3600);
     // Two programmes that ended (for catch-up), then the one showing and what follows.
     std::size_t current = 0;
     while (current < all.size() && all[current].stop <= now)

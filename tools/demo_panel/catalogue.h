@@ -145,6 +145,9 @@ struct Catalogue {
     // Programmes of a channel around `now` (seconds since the epoch): a few that ended, the one
     // showing, and the next ones, at most `limit`. The same channel and time give the same guide.
     std::vector<GuideEntry> guide(const ChannelRecord& channel, long long now, int limit) const;
+    // Every programme of a channel that starts in [from, to), walking from `from` (a midnight UTC
+    // gives the same boundaries as guide()).
+    std::vector<GuideEntry> schedule(const ChannelRecord& channel, long long from, long long to) const;
 };
 
 // The panel's JSON answers. `base` is the panel's own address ("http://127.0.0.1:port"), which

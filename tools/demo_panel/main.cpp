@@ -20,6 +20,7 @@ namespace {
         std::cerr << "orv-demo-panel: " << message << "\n";
     std::cerr << "usage: orv-demo-panel [--port N] [--port-file FILE] [--seed N] [--channels N --movies N --series N]\n"
                  "                      [--username U --password P] [--media-dir DIR] [--live-category-sizes N,N,...]\n"
+                 "                      [--guide-days N] [--guide-gzip none|header|raw]\n"
                  "Streams are made once with ffmpeg into DIR and served from there; without it none are served.\n";
     std::exit(2);
 }
@@ -56,6 +57,14 @@ int main(int argc, char** argv)
         else if (flag == "--username") options.username = value;
         else if (flag == "--password") options.password = value;
         else if (flag == "--media-dir") options.mediaDir = value;
+        else if (flag == "--guide-days") options.guideDays = int(number(value, "--guide-days"));
+        else if (flag == "--guide-gzip") {
+            const std::string form = value;
+            if (form == "none") options.guideCompression = PanelOptions::GuideCompression::None;
+            else if (form == "header") options.guideCompression = PanelOptions::GuideCompression::ContentEncoding;
+            else if (form == "raw") options.guideCompression = PanelOptions::GuideCompression::RawGzip;
+            else usage("--guide-gzip takes none, header or raw");
+        }
         else if (flag == "--live-category-sizes") {
             // The first live categories hold exactly these many channels, in order (e.g. 20000,300).
             std::string list = value;

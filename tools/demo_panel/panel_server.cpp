@@ -1,5 +1,7 @@
 #include "panel_server.h"
 
+#include "xmltv.h"
+
 #include "media.h"
 
 #include <httplib.h>
@@ -510,6 +512,26 @@ void PanelServer::Impl::routes()
         respond(action.empty() ? "login" : action, apiAnswer(action, req), res);
     });
 
+    server.Get("/xmltv.php", [this](const httplib::Request& req, httplib::Response& res) {
+        if (!credentialsMatch(req.get_param_value("username"), req.get_param_value("password"))) {
+            sendBody(res, 401, "text/html; charset=UTF-8", share(errorPage(401)));
+            return;
+        }
+        PanelOptions::GuideCompression compression;
+        {
+            std::lock_guard lock(mutex);
+            compression = options.guideCompression;
+        }
+        std::string body = xmltv::document(catalogue, std::time(nullptr), options.guideDays);
+        if (compression != PanelOptions::GuideCompression::None)
+            body = xmltv::gzip(body);
+        if (compression == PanelOptions::GuideCompression::ContentEncoding)
+            res.set_header("Content-Encoding", "gzip");
+        const char* type = compression == PanelOptions::GuideCompression::RawGzip ? "application/octet-stream"
+                                                                                  : "application/xml; charset=UTF-8";
+        respond("xmltv", Answer{200, type, share(std::move(body))}, res);
+    });
+
     server.Get(R"(/v1/projects/([^/]+)/databases/\(default\)/documents/player_orv_config/([^/]+))",
                [this](const httplib::Request& req, httplib::Response& res) { respond("config", configAnswer(req), res); });
 
@@ -677,6 +699,12 @@ void PanelServer::setFault(const std::string& target, PanelFault fault)
 {
     std::lock_guard lock(_impl->mutex);
     _impl->faults[target] = fault;
+}
+
+void PanelServer::setGuideCompression(PanelOptions::GuideCompression compression)
+{
+    std::lock_guard lock(_impl->mutex);
+    _impl->options.guideCompression = compression;
 }
 
 void PanelServer::clearFaults()

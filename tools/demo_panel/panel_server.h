@@ -25,6 +25,9 @@ struct PanelOptions {
     // Key that the configuration document requires in its "key" query parameter, as the document
     // service does; empty accepts any.
     std::string configApiKey = "demo";
+    int guideDays = 3; // days of full guide (xmltv.php) after today's start, plus yesterday
+    // How xmltv.php is sent: plain, gzip announced by Content-Encoding, or a gzip body without it.
+    enum class GuideCompression { None, ContentEncoding, RawGzip } guideCompression = GuideCompression::None;
 };
 
 struct PanelFault {                 // injected on the next matching requests until cleared
@@ -88,10 +91,12 @@ public:
     const PanelOptions& options() const;
 
     // What a fault applies to: "login" (player_api.php without action), an action name such as
-    // "get_live_streams", "get_series_info", "get_short_epg", "get_vod_info", "config" (the
+    // "get_live_streams", "get_series_info", "get_short_epg", "get_vod_info", "xmltv" (the full
+    // guide, xmltv.php), "config" (the
     // configuration document), "subtitle" (subtitle files), "stream" (media).
     void setFault(const std::string& target, PanelFault fault);
     void clearFaults();
+    void setGuideCompression(PanelOptions::GuideCompression compression);
 
     // User-Agent headers of the requests whose path starts with `pathPrefix`, in arrival order
     // ("" for a request without one).

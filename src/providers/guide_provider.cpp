@@ -1,0 +1,131 @@
+#include "providers/guide_provider.h"
+
+#include "services/app_paths.h"
+#include "services/guide_job.h"
+#include "services/xtream_api.h"
+
+#include <QDateTime>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <algorithm>
+
+GuideProvider::GuideProvider(QString guidePath, QObject* parent)
+    : QObject(parent), _path(guidePath.isEmpty() ? GuideStore::pathIn(dataDirectory().toStdString())
+                                                 : guidePath.toStdString()) {
+    _refresh.setInterval(std::chrono::hours(kRefreshHours));
+    connect(&_refresh, &QTimer::timeout, this, [this] {
+        if (_api)
+            sync(_api);
+    });
+    try {
+        _reopen();
+    } catch (const std::exception& e) {
+        _lastError = QString::fromStdString(e.what());
+    }
+}
+
+GuideProvider::~GuideProvider() {
+    if (_cancel)
+        _cancel->store(true);
+}
+
+void GuideProvider::_reopen() {
+    _store = GuideStore::open(_path);
+    _summary = _store ? _store->summary() : GuideSummary{};
+    _mapping = _store ? GuideMapping(_store->channels()) : GuideMapping();
+}
+
+void GuideProvider::_notify() {
+    ++_revision;
+    emit changed();
+}
+
+void GuideProvider::start(ApiPtr api) {
+    _api = std::move(api);
+    _refresh.start();
+    sync(_api);
+}
+
+void GuideProvider::stop() {
+    _api.reset();
+    _refresh.stop();
+    if (_cancel)
+        _cancel->store(true);
+}
+
+void GuideProvider::syncNow(const QVariant& api) {
+    if (auto pointer = apiFromVariant(api))
+        sync(pointer);
+}
+
+void GuideProvider::_onProgress(qint64 received, qint64 total) {
+    _received = received;
+    _percent = total > 0 ? int(std::min<qint64>(100, received * 100 / total)) : -1;
+    emit progressChanged();
+}
+
+QCoro::Task<void> GuideProvider::sync(ApiPtr api) {
+    if (_syncing || !api)
+        co_return;
+    _syncing = true;
+    _received = 0;
+    _percent = -1;
+    _notify();
+    QDir().mkpath(QFileInfo(QString::fromStdString(_path)).absolutePath());
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    _cancel = cancel;
+    // Progress comes from the worker thread; it is handed to this thread, throttled by the
+    // network layer's own progress steps.
+    QPointer<GuideProvider> self(this);
+    GuideProgressCallback progress = [self](std::int64_t received, std::int64_t total) {
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, received, total] {
+                if (self)
+                    self->_onProgress(received, total);
+            },
+            Qt::QueuedConnection);
+    };
+    const std::string url = api->server().xmltvUrl();
+    const std::string path = _path;
+    const GuideIngestOptions options = _options;
+    QString failure;
+    try {
+        co_await ingestGuideInBackground(url, path, options, progress, cancel);
+    } catch (const std::exception& e) {
+        failure = QString::fromStdString(e.what());
+    }
+    if (!self)
+        co_return;
+    if (_cancel == cancel)
+        _cancel.reset();
+    _syncing = false;
+    _lastError = failure;
+    if (failure.isEmpty()) {
+        try {
+            _reopen();
+        } catch (const std::exception& e) {
+            _lastError = QString::fromStdString(e.what());
+        }
+    }
+    _notify();
+}
+
+std::optional<std::string> GuideProvider::channelKey(const std::string& epgChannelId,
+                                                     const std::string& name) const {
+    return _mapping.channelKey(epgChannelId, name);
+}
+
+std::vector<EpgProgram> GuideProvider::programmes(const std::string& channelKey, std::int64_t from,
+                                                  std::int64_t to) const {
+    std::vector<EpgProgram> out;
+    if (!_store)
+        return out;
+    for (auto& p : _store->window(channelKey, from, to))
+        out.emplace_back(std::move(p.title), std::move(p.description),
+                         QDateTime::fromSecsSinceEpoch(p.start).toLocalTime(),
+                         QDateTime::fromSecsSinceEpoch(p.stop).toLocalTime());
+    return out;
+}

@@ -1,0 +1,137 @@
+// orv-cli's guide commands end to end against the demo panel: sync, window and search, and the
+// answers before any guide is stored and after a failed sync.
+
+#include "panel_server.h"
+
+#include "services/guide_time.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    std::vector<nlohmann::json> lines;
+    std::string error;
+};
+
+struct GuideCli : ::testing::Test {
+    PanelServer panel{[] {
+        PanelOptions options;
+        options.channels = 30;
+        options.movies = 0;
+        options.series = 0;
+        options.guideDays = 2;
+        return options;
+    }()};
+    QTemporaryDir dir;
+
+    CliRun cli(QStringList arguments) {
+        QFile password(dir.filePath("password"));
+        password.open(QIODevice::WriteOnly);
+        password.write("demo\n");
+        password.close();
+        QStringList all = {"--url",
+                           QString::fromStdString(panel.baseUrl()),
+                           "--username",
+                           "demo",
+                           "--password-file",
+                           password.fileName(),
+                           "--data-dir",
+                           dir.filePath("data"),
+                           "guide"};
+        all += arguments;
+        QProcess process;
+        process.start(ORV_CLI, all);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        CliRun run;
+        run.exitCode = process.exitCode();
+        run.error = process.readAllStandardError().toStdString();
+        for (const QByteArray& line : process.readAllStandardOutput().split('\n'))
+            if (!line.isEmpty())
+                run.lines.push_back(nlohmann::json::parse(line.toStdString()));
+        return run;
+    }
+};
+
+TEST_F(GuideCli, BeforeAnyGuideWindowAndSearchSayNoGuide) {
+    for (const QStringList& arguments :
+         {QStringList{"window", "ch1.demo", "2026-12-15T18:00:00Z", "2026-12-15T20:00:00Z"},
+          QStringList{"search", "news"}}) {
+        const CliRun run = cli(arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.error, "No guide stored yet\n");
+        EXPECT_TRUE(run.lines.empty());
+    }
+}
+
+TEST_F(GuideCli, SyncThenWindowAndSearch) {
+    const CliRun synced = cli({"sync"});
+    ASSERT_EQ(synced.exitCode, 0) << synced.error;
+    ASSERT_EQ(synced.lines.size(), 1u);
+    EXPECT_EQ(synced.lines[0]["channels"], 30);
+    EXPECT_EQ(synced.lines[0]["skipped"], 0);
+    const int programmes = synced.lines[0]["programmes"];
+    EXPECT_GT(programmes, 30 * 24);
+
+    // A channel of the catalogue with a guide id, over the next four hours (ids match ignoring case).
+    const auto& channel = *std::find_if(panel.catalogue().channels.begin(), panel.catalogue().channels.end(),
+                                        [](const ChannelRecord& c) { return !c.epgChannelId.empty(); });
+    const long long now = std::time(nullptr);
+    const std::string from = guide_time::isoUtc(now), to = guide_time::isoUtc(now + 4 * 3600);
+    QString id = QString::fromStdString(channel.epgChannelId).toUpper();
+    const CliRun window = cli({"window", " " + id, QString::fromStdString(from), QString::fromStdString(to)});
+    ASSERT_EQ(window.exitCode, 0) << window.error;
+    const auto expected = panel.catalogue().schedule(channel, (now / 86400 - 1) * 86400, now + 4 * 3600);
+    std::vector<std::string> wanted, got;
+    for (const auto& e : expected)
+        if (e.stop > now && e.start < now + 4 * 3600)
+            wanted.push_back(guide_time::isoUtc(e.start) + " " + e.title);
+    for (const auto& line : window.lines) {
+        EXPECT_EQ(line["channel"], channel.epgChannelId);
+        EXPECT_EQ(line.size(), 5u);
+        got.push_back(line["start"].get<std::string>() + " " + line["title"].get<std::string>());
+    }
+    EXPECT_EQ(got, wanted);
+
+    // Accents and case are ignored; results by start; 50 by default, --limit otherwise.
+    const CliRun cafe = cli({"search", "CAFE DA MANHA"});
+    ASSERT_EQ(cafe.exitCode, 0) << cafe.error;
+    ASSERT_FALSE(cafe.lines.empty());
+    EXPECT_LE(cafe.lines.size(), 50u);
+    for (std::size_t i = 0; i < cafe.lines.size(); ++i) {
+        EXPECT_EQ(cafe.lines[i]["title"], "Café da Manhã");
+        if (i > 0)
+            EXPECT_LE(cafe.lines[i - 1]["start"].get<std::string>(),
+                      cafe.lines[i]["start"].get<std::string>());
+    }
+    EXPECT_EQ(cli({"search", "é", "--limit", "3"}).lines.size(), 3u);
+    // '%' and '_' are plain characters: no title holds them.
+    for (const char* literal : {"%", "_", "Caf_"}) {
+        const CliRun none = cli({"search", literal});
+        EXPECT_EQ(none.exitCode, 0);
+        EXPECT_TRUE(none.lines.empty()) << literal;
+    }
+    // A channel the guide does not know: nothing, and success.
+    const CliRun unknown = cli({"window", "nope", QString::fromStdString(from), QString::fromStdString(to)});
+    EXPECT_EQ(unknown.exitCode, 0);
+    EXPECT_TRUE(unknown.lines.empty());
+
+    // A failed sync says why on one line and leaves the stored guide as it was.
+    panel.setFault("xmltv", {500, 0, PanelFault::Body::Normal});
+    const CliRun failed = cli({"sync"});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(std::count(failed.error.begin(), failed.error.end(), '\n'), 1) << failed.error;
+    EXPECT_NE(failed.error.find("HTTP 500"), std::string::npos);
+    EXPECT_EQ(cli({"search", "CAFE DA MANHA"}).lines.size(), cafe.lines.size());
+}
+
+} // namespace
