@@ -44,7 +44,9 @@ public:
     PlayerController* controller() const { return _controller; }
     void setController(PlayerController* controller);
     QObject* controllerObject() const { return _controller; }
-    void setControllerObject(QObject* controller) { setController(qobject_cast<PlayerController*>(controller)); }
+    void setControllerObject(QObject* controller) {
+        setController(qobject_cast<PlayerController*>(controller));
+    }
     QString artUrl() const { return _artUrl; }
     void setArtUrl(const QString& url);
     QString programme() const { return _programme; }
