@@ -23,7 +23,8 @@ class MediaSession : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(PlayerController* controller READ controller WRITE setController NOTIFY controllerChanged)
+    // The page's PlayerController (typed QObject here: QML hands over the foreign type's object).
+    Q_PROPERTY(QObject* controller READ controllerObject WRITE setControllerObject NOTIFY controllerChanged)
     // Logo or poster address (only http and https addresses without user information are shown).
     Q_PROPERTY(QString artUrl READ artUrl WRITE setArtUrl NOTIFY metadataInputChanged)
     // The programme now showing on a live channel, when known.
@@ -42,6 +43,10 @@ public:
 
     PlayerController* controller() const { return _controller; }
     void setController(PlayerController* controller);
+    QObject* controllerObject() const { return _controller; }
+    void setControllerObject(QObject* controller) {
+        setController(qobject_cast<PlayerController*>(controller));
+    }
     QString artUrl() const { return _artUrl; }
     void setArtUrl(const QString& url);
     QString programme() const { return _programme; }

@@ -172,7 +172,7 @@ TEST_F(MediaControls, FilmIsShownAndDrivenFromTheDesktopAndLeavesWithThePage) {
                   {"monitor", "--session", "--dest", MediaSession::preferredBusName(), "--object-path",
                    "/org/mpris/MediaPlayer2"});
     ASSERT_TRUE(monitor.waitForStarted());
-    runUntil([] { return false; }, 300); // the monitor subscribes
+    runUntil([] { return false; }, 500); // the monitor subscribes
 
     playerctl({"play-pause"});
     ASSERT_TRUE(runUntil([&] { return !page->isPlaying(); }));
