@@ -81,6 +81,11 @@ done < "$WORK/subtitles"
 printf 'WEBVTT - title\n\nNOTE a note\n\nSTYLE\n::cue { color: red }\n\nid1\n00:00:01.000 --> 00:00:02.000\nOne <b>bold</b>\n\n00:03.000 --> 00:04.000 align:start\nTwo\nlines\n' > "$OUT/vtt/styled.vtt"
 printf '\xef\xbb\xbfWEBVTT\r\n\r\n00:00:01.500 --> 00:00:02.250\r\nCaf\xc3\xa9\r\n\r\n01:02:03.004 --> 01:02:05.000 line:0\r\n<i>Fin</i>\r\n' > "$OUT/vtt/bom_crlf.vtt"
 printf '1\n00:00:01,000 --> 00:00:02,000\nGood\n\n2\nno timing here\nBad\n\n3\n00:00:05,000 --> 00:00:04,000\nBackwards\n\n4\r\n00:00:10.5 --> 00:00:11,000\r\n<font color="red">Also</font> good' > "$OUT/srt/mixed.srt"
+# Files in the forms real tools write: Windows-1252 with CR line ends, coordinates and override tags;
+# UTF-16 with byte-order marks (LE SubRip, BE WebVTT with regions, ruby, voices and timestamps).
+printf '00:00:01,000 --> 00:00:02,000 X1:40 X2:600\r{\\an8}Caf\xe9 &amp; \x93q\x94\r \r00:00:03,000 --> 00:00:04,000\r&#xE9;&nbsp;<i>x</i>\r' > "$OUT/srt/awkward_cp1252_cr.srt"
+python3 -c "open('$OUT/srt/utf16le_bom.srt','wb').write(b'\xff\xfe'+'1\r\n00:00:01,000 --> 00:00:02,000\r\n\u00c4rger\r\n'.encode('utf-16-le'))"
+python3 -c "open('$OUT/vtt/utf16be_ruby.vtt','wb').write(b'\xfe\xff'+'WEBVTT\n\nNOTE x\n\nREGION\nid:r\n\nid\n00:01.000 --> 00:02.000 line:0\n<ruby>\u6f22<rt>kan</rt></ruby> <v Bob>hi</v>\n00:03.000 --> 00:04.000\n<c.a>&lt;3</c><00:03.500>\n'.encode('utf-16-be'))"
 CONFIG="$BASE/v1/projects/demo/databases/(default)/documents/player_orv_config/android?key=demo"
 fetch "$CONFIG" "$OUT/config_document/demo.json"
 printf '{"name":"projects/p/documents/x"}' > "$OUT/config_document/no_fields.json"

@@ -22,7 +22,7 @@ Q_LOGGING_CATEGORY(lcMpv, "orv.player.mpv", QtWarningMsg)
 namespace {
 
 // Observed properties, identified by their position in this list (the reply user data).
-enum Observed : uint64_t { timePos = 1, duration, pause, coreIdle, pausedForCache, idleActive, eofReached };
+enum Observed : uint64_t { timePos = 1, duration, pause, coreIdle, pausedForCache, idleActive, eofReached, trackList };
 
 // Network transports only: a panel-supplied address must not make the player read local files or
 // use mpv's special protocols (edl://, av://, memory://, fd://, ...).
@@ -142,6 +142,7 @@ MpvVideoPlayer::MpvVideoPlayer(std::string url, RequestHeaders headers, MpvOptio
         {"time-pos", MPV_FORMAT_DOUBLE}, {"duration", MPV_FORMAT_DOUBLE},        {"pause", MPV_FORMAT_FLAG},
         {"core-idle", MPV_FORMAT_FLAG},  {"paused-for-cache", MPV_FORMAT_FLAG}, {"idle-active", MPV_FORMAT_FLAG},
         {"eof-reached", MPV_FORMAT_FLAG},
+        {"track-list", MPV_FORMAT_NODE},
     };
     uint64_t id = Observed::timePos;
     for (const auto& [name, format] : observed) {
@@ -272,7 +273,7 @@ void MpvVideoPlayer::drainEvents()
     const bool changed = before.position != _value.position || before.duration != _value.duration ||
                          before.isPlaying != _value.isPlaying || before.isBuffering != _value.isBuffering ||
                          errorBefore != _value.errorDescription.has_value() ||
-                         before.errorDescription != _value.errorDescription;
+                         before.errorDescription != _value.errorDescription || before.tracks != _value.tracks;
     if (changed)
         notifyListeners();
 }
@@ -293,6 +294,12 @@ void MpvVideoPlayer::handleEvent(const mpv_event& event)
             break;
         case Observed::idleActive: _idleActive = known && *static_cast<int*>(property->data) != 0; break;
         case Observed::eofReached: _eofReached = known && *static_cast<int*>(property->data) != 0; break;
+        case Observed::trackList:
+            if (known)
+                readTrackList(*static_cast<mpv_node*>(property->data));
+            else
+                _tracks.clear();
+            break;
         default: break;
         }
         break;
@@ -348,6 +355,69 @@ void MpvVideoPlayer::updateValue()
     const bool active = _fileLoaded && !_idleActive && !_pause && !_eofReached;
     _value.isPlaying = active && !_coreIdle && !_pausedForCache;
     _value.isBuffering = active && (_coreIdle || _pausedForCache);
+    _value.tracks = _tracks;
+}
+
+namespace {
+
+const mpv_node* member(const mpv_node& map, const char* key)
+{
+    if (map.format != MPV_FORMAT_NODE_MAP)
+        return nullptr;
+    for (int i = 0; i < map.u.list->num; ++i)
+        if (std::string_view(map.u.list->keys[i]) == key)
+            return &map.u.list->values[i];
+    return nullptr;
+}
+
+std::string textMember(const mpv_node& map, const char* key)
+{
+    const mpv_node* node = member(map, key);
+    return node && node->format == MPV_FORMAT_STRING ? std::string(node->u.string) : std::string();
+}
+
+bool flagMember(const mpv_node& map, const char* key)
+{
+    const mpv_node* node = member(map, key);
+    return node && node->format == MPV_FORMAT_FLAG && node->u.flag != 0;
+}
+
+} // namespace
+
+void MpvVideoPlayer::readTrackList(const mpv_node& list)
+{
+    _tracks.clear();
+    if (list.format != MPV_FORMAT_NODE_ARRAY)
+        return;
+    for (int i = 0; i < list.u.list->num; ++i) {
+        const mpv_node& entry = list.u.list->values[i];
+        const std::string type = textMember(entry, "type");
+        const mpv_node* id = member(entry, "id");
+        // Only the file's own tracks: external subtitles are the page's, drawn by the page.
+        if ((type != "audio" && type != "sub") || !id || id->format != MPV_FORMAT_INT64 ||
+            flagMember(entry, "external"))
+            continue;
+        _tracks.push_back({type == "audio" ? MediaTrackKind::audio : MediaTrackKind::subtitle, id->u.int64,
+                           textMember(entry, "lang"), textMember(entry, "title"),
+                           flagMember(entry, "selected")});
+    }
+}
+
+void MpvVideoPlayer::setPreferredLanguages(const TrackLanguages& languages)
+{
+    // Options of the next file: a language list, or "no" to start without embedded subtitles.
+    if (!languages.audio.empty())
+        setString("alang", languages.audio);
+    if (languages.subtitle == "no")
+        setString("sid", "no");
+    else if (!languages.subtitle.empty())
+        setString("slang", languages.subtitle);
+}
+
+void MpvVideoPlayer::selectTrack(MediaTrackKind kind, long long id)
+{
+    const char* property = kind == MediaTrackKind::audio ? "aid" : "sid";
+    setString(property, id > 0 ? std::to_string(id) : std::string("no"));
 }
 
 void MpvVideoPlayer::notifyListeners()

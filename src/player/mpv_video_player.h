@@ -46,6 +46,8 @@ public:
     void pause() override;
     void seekTo(std::chrono::milliseconds position) override;
     void setAspectMode(AspectMode mode) override;
+    void setPreferredLanguages(const TrackLanguages& languages) override;
+    void selectTrack(MediaTrackKind kind, long long id) override;
     void release() override;
 
     // Shared with the video item's renderer, which frees its render context on the render thread
@@ -62,6 +64,7 @@ private:
     void drainEvents();
     void handleEvent(const mpv_event& event);
     void updateValue();
+    void readTrackList(const struct mpv_node& list);
     void notifyListeners();
     void settleInitialization(bool ok, std::string error);
     void setFlag(const char* name, bool value);
@@ -86,6 +89,7 @@ private:
     double _timePos = 0, _duration = 0;
     bool _pause = true, _coreIdle = true, _pausedForCache = false, _idleActive = true, _eofReached = false;
     bool _fileLoaded = false;
+    std::vector<MediaTrack> _tracks;
 
     VideoPlayerValue _value;
     std::map<int, Listener> _listeners;

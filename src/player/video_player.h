@@ -30,6 +30,34 @@ inline AspectMode nextAspectMode(AspectMode mode)
     return mode == AspectMode::stretch ? AspectMode::fit : AspectMode(int(mode) + 1);
 }
 
+// An audio or subtitle track inside the playing file (several languages of an MKV or MP4).
+enum class MediaTrackKind { audio, subtitle };
+
+struct MediaTrack {
+    MediaTrackKind kind = MediaTrackKind::audio;
+    long long id = 0;     // the player's number for it, counted per kind from 1
+    std::string language; // as the file names it ("eng", "de"), "" when it names none
+    std::string title;    // as the file names it, "" when it names none
+    bool selected = false;
+
+    // The name in the track picker: title and language as the file has them, "Track N" without either.
+    std::string label() const
+    {
+        if (!title.empty() && !language.empty())
+            return title + " (" + language + ")";
+        if (!title.empty() || !language.empty())
+            return title.empty() ? language : title;
+        return "Track " + std::to_string(id);
+    }
+    bool operator==(const MediaTrack&) const = default;
+};
+
+// The languages picked first when a file opens; "" leaves the choice to the player.
+struct TrackLanguages {
+    std::string audio;
+    std::string subtitle; // "no": embedded subtitles start off
+};
+
 // What a player reports; read on every change and by the page's timers.
 struct VideoPlayerValue {
     std::chrono::milliseconds position{0};
@@ -37,6 +65,7 @@ struct VideoPlayerValue {
     bool isPlaying = false;                // frames are advancing
     bool isBuffering = false;              // asked to play, waiting for data
     std::optional<std::string> errorDescription;
+    std::vector<MediaTrack> tracks{}; // audio and subtitle tracks of the file, in the file's order
 };
 
 using RequestHeaders = std::vector<std::pair<std::string, std::string>>;
@@ -58,6 +87,10 @@ public:
     // Any target is accepted: one before the start or past the end is bounded by the player.
     virtual void seekTo(std::chrono::milliseconds position) = 0;
     virtual void setAspectMode(AspectMode mode) = 0;
+    // Languages to pick first; takes effect for a file opened after it (call before initialize()).
+    virtual void setPreferredLanguages(const TrackLanguages& languages) = 0;
+    // Switches to the track at once; a subtitle id of 0 switches embedded subtitles off.
+    virtual void selectTrack(MediaTrackKind kind, long long id) = 0;
     // Ends the player: listeners are removed first, a pending initialize() fails.
     virtual void release() = 0;
 };

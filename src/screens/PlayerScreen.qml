@@ -92,8 +92,11 @@ Item {
         anchors.right: parent.right
         anchors.leftMargin: 24
         anchors.rightMargin: 24
-        anchors.bottom: parent.bottom
+        // A cue that asks for the top ({\an8}, line:0) hangs below the top bar instead.
+        anchors.bottom: playback.subtitleAtTop ? undefined : parent.bottom
         anchors.bottomMargin: playback.showControls ? 120 : 40
+        anchors.top: playback.subtitleAtTop ? parent.top : undefined
+        anchors.topMargin: playback.showControls ? 88 : 40
         height: subtitleBox.height
         Rectangle {
             id: subtitleBox
@@ -237,9 +240,9 @@ Item {
             }
             IconButton {
                 id: subtitleButton
-                visible: playback.hasSubtitles
-                icon: playback.subtitleIndex >= 0 ? "closed_caption" : "closed_caption_off"
-                color: playback.subtitleIndex >= 0 ? "#2196F3" : "white"
+                visible: playback.hasTrackChoices
+                icon: playback.subtitlesOn ? "closed_caption" : "closed_caption_off"
+                color: playback.subtitlesOn ? "#2196F3" : "white"
                 onClicked: playback._showSubtitlePicker()
             }
             IconButton { icon: "aspect_ratio"; onClicked: playback._cycleAspect() }
@@ -369,7 +372,15 @@ Item {
         }
         // The marks show the selection as it was when the sheet opened.
         property int shownIndex: -1
-        onAboutToShow: shownIndex = playback.subtitleIndex
+        property var shownAudio: []
+        property var shownEmbedded: []
+        property bool shownOff: true
+        onAboutToShow: {
+            shownIndex = playback.subtitleIndex
+            shownAudio = playback.audioTracks
+            shownEmbedded = playback.embeddedSubtitles
+            shownOff = !playback.subtitlesOn
+        }
         contentItem: Column {
             Item { width: 1; height: 10 }
             Rectangle {
@@ -377,45 +388,88 @@ Item {
                 width: 40; height: 4; radius: 2; color: Qt.rgba(1, 1, 1, 0.24)
             }
             Item { width: 1; height: 6 }
-            Text {
-                padding: 12
-                text: "Subtitles"
-                color: "white"
-                font.pixelSize: 16
-                font.weight: 600
+            // The file's own audio tracks, when there is a choice.
+            Column {
+                width: parent.width
+                visible: picker.shownAudio.length > 1
+                SheetHeading { text: "Audio" }
+                Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.1) }
+                Repeater {
+                    model: picker.shownAudio
+                    delegate: PickerEntry {
+                        required property var modelData
+                        label: modelData.label
+                        marked: modelData.selected
+                        onChosen: playback.selectAudioTrack(modelData.id)
+                    }
+                }
             }
+            SheetHeading { text: "Subtitles" }
             Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.1) }
+            PickerEntry {
+                label: "Off"
+                marked: picker.shownOff
+                onChosen: playback.switchSubtitlesOff()
+            }
+            // The file's own subtitle tracks, then the panel's.
             Repeater {
-                model: [ { language: "Off", index: -1 } ].concat(
-                           playback.subtitleLanguages.map((language, i) => ({ language: language, index: i })))
-                delegate: ItemDelegate {
+                model: picker.shownEmbedded
+                delegate: PickerEntry {
                     required property var modelData
-                    width: picker.width
-                    onClicked: {
-                        picker.close()
-                        playback._loadSubtitle(modelData.index)
-                    }
-                    contentItem: Row {
-                        spacing: 16
-                        Text {
-                            text: picker.shownIndex === modelData.index ? "radio_button_checked" : "radio_button_off"
-                            color: picker.shownIndex === modelData.index ? "#2196F3" : "#9E9E9E"
-                            font.family: page.iconFont
-                            font.pixelSize: 20
-                        }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: modelData.language
-                            textFormat: Text.PlainText
-                            color: "white"
-                            font.pixelSize: 14
-                        }
-                    }
-                    background: Rectangle { color: parent.down ? Qt.rgba(1, 1, 1, 0.08) : "transparent" }
+                    label: modelData.label
+                    marked: modelData.selected
+                    onChosen: playback.selectEmbeddedSubtitle(modelData.id)
+                }
+            }
+            Repeater {
+                model: playback.subtitleLanguages
+                delegate: PickerEntry {
+                    required property var modelData
+                    required property int index
+                    label: modelData
+                    marked: picker.shownIndex === index
+                    onChosen: playback._loadSubtitle(index)
                 }
             }
             Item { width: 1; height: 8 }
         }
+    }
+
+    component SheetHeading: Text {
+        padding: 12
+        color: "white"
+        font.pixelSize: 16
+        font.weight: 600
+    }
+
+    // One entry of the picker: a radio mark and its label. Choosing closes the sheet first.
+    component PickerEntry: ItemDelegate {
+        id: entry
+        property string label
+        property bool marked
+        signal chosen()
+        width: picker.width
+        onClicked: {
+            picker.close()
+            entry.chosen()
+        }
+        contentItem: Row {
+            spacing: 16
+            Text {
+                text: entry.marked ? "radio_button_checked" : "radio_button_off"
+                color: entry.marked ? "#2196F3" : "#9E9E9E"
+                font.family: page.iconFont
+                font.pixelSize: 20
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: entry.label
+                textFormat: Text.PlainText
+                color: "white"
+                font.pixelSize: 14
+            }
+        }
+        background: Rectangle { color: entry.down ? Qt.rgba(1, 1, 1, 0.08) : "transparent" }
     }
 
     component IconButton: Item {

@@ -6,7 +6,9 @@
 #include "player/mpv_video_player.h"
 #include "core/errors.h"
 #include "services/http.h"
+#include "services/preferences_store.h"
 
+#include <algorithm>
 #include <coroutine>
 
 using std::chrono::milliseconds;
@@ -41,6 +43,33 @@ QCoro::Task<std::vector<SubtitleCue>> fetchWith(std::shared_ptr<HttpClient> http
     co_return co_await downloadSubtitleCues(*http, std::move(url));
 }
 
+// The chosen track languages in the application's preferences store.
+class PreferencesTrackLanguages : public TrackLanguageStore {
+public:
+    TrackLanguages load() override
+    {
+        try {
+            auto& store = PreferencesStore::instance();
+            return {store.getString(audioKey).value_or(""), store.getString(subtitleKey).value_or("")};
+        } catch (const std::exception&) {
+            return {};
+        }
+    }
+    void save(const TrackLanguages& languages) override
+    {
+        try {
+            auto& store = PreferencesStore::instance();
+            store.setString(audioKey, languages.audio);
+            store.setString(subtitleKey, languages.subtitle);
+        } catch (const std::exception&) {
+        }
+    }
+
+private:
+    static constexpr const char* audioKey = "player_audio_language";
+    static constexpr const char* subtitleKey = "player_subtitle_language";
+};
+
 } // namespace
 
 PlayerEnvironment PlayerEnvironment::application()
@@ -51,6 +80,7 @@ PlayerEnvironment PlayerEnvironment::application()
     env.timers = qtTimerSource();
     auto http = std::shared_ptr<HttpClient>(new HttpClient, [](HttpClient* c) { c->deleteLater(); });
     env.fetchSubtitle = [http](std::string url) { return fetchWith(http, std::move(url)); };
+    env.trackLanguages = std::make_shared<PreferencesTrackLanguages>();
     return env;
 }
 
@@ -236,6 +266,8 @@ QCoro::Task<void> PlayerController::_startPlayer(bool firstStart)
         if (!player)
             throw OrvException("The video player could not be created");
         _controller = player;
+        if (_env.trackLanguages)
+            player->setPreferredLanguages(_env.trackLanguages->load());
         emit changed();
 
         co_await player->initialize();
@@ -306,6 +338,10 @@ void PlayerController::_onPlayerUpdate()
         emit changed();
     } else if (value.isBuffering && !_isLoading) {
         _isLoading = true;
+        emit changed();
+    }
+    if (value.tracks != _tracks) {
+        _tracks = value.tracks;
         emit changed();
     }
     emitProgressIfChanged();
@@ -492,6 +528,7 @@ void PlayerController::_loadSubtitle(int index)
         _subtitleIndex = -1;
         _cues.clear();
         _subtitleText.clear();
+        _subtitleAtTop = false;
         emit changed();
         return;
     }
@@ -509,6 +546,10 @@ void PlayerController::_loadSubtitle(int index)
         self->_subtitleIndex = index;
         self->_cues = std::move(cues);
         self->_subtitleText.clear();
+        self->_subtitleAtTop = false;
+        // A panel track replaces the file's own subtitles, which would otherwise show as well.
+        if (self->_controller && self->embeddedSubtitleOn())
+            self->_controller->selectTrack(MediaTrackKind::subtitle, 0);
         emit self->changed();
     }(this, _alive, index, _subtitles[size_t(index)].url(), _env.fetchSubtitle);
 }
@@ -521,10 +562,92 @@ void PlayerController::_startSubtitleSync()
     _subtitleTimer->start(subtitleInterval, true, [this] {
         if (!_controller || _subtitleIndex < 0 || _cues.empty())
             return;
-        std::string text = subtitleTextAt(_cues, _controller->value().position);
-        if (text != _subtitleText && _mounted) {
+        const SubtitleCue* cue = subtitleCueAt(_cues, _controller->value().position);
+        std::string text = cue ? cue->text : std::string();
+        const bool top = cue && cue->top;
+        if ((text != _subtitleText || top != _subtitleAtTop) && _mounted) {
             _subtitleText = std::move(text);
+            _subtitleAtTop = top;
             emit changed();
         }
     });
+}
+
+// ---- The file's own tracks ----
+
+QVariantList PlayerController::trackList(MediaTrackKind kind) const
+{
+    QVariantList list;
+    for (const auto& track : _tracks)
+        if (track.kind == kind)
+            list.append(QVariantMap{{QStringLiteral("id"), track.id},
+                                    {QStringLiteral("label"), QString::fromStdString(track.label())},
+                                    {QStringLiteral("selected"), track.selected}});
+    return list;
+}
+
+const MediaTrack* PlayerController::findTrack(MediaTrackKind kind, long long id) const
+{
+    for (const auto& track : _tracks)
+        if (track.kind == kind && track.id == id)
+            return &track;
+    return nullptr;
+}
+
+bool PlayerController::hasTrackChoices() const
+{
+    const auto audio = std::count_if(_tracks.begin(), _tracks.end(),
+                                     [](const MediaTrack& t) { return t.kind == MediaTrackKind::audio; });
+    return hasSubtitles() || audio > 1 || _tracks.size() > size_t(audio);
+}
+
+bool PlayerController::embeddedSubtitleOn() const
+{
+    return std::any_of(_tracks.begin(), _tracks.end(),
+                       [](const MediaTrack& t) { return t.kind == MediaTrackKind::subtitle && t.selected; });
+}
+
+bool PlayerController::subtitlesOn() const
+{
+    return _subtitleIndex >= 0 || embeddedSubtitleOn();
+}
+
+void PlayerController::rememberLanguage(MediaTrackKind kind, const std::string& language)
+{
+    if (!_env.trackLanguages || language.empty())
+        return;
+    TrackLanguages languages = _env.trackLanguages->load();
+    (kind == MediaTrackKind::audio ? languages.audio : languages.subtitle) = language;
+    _env.trackLanguages->save(languages);
+}
+
+void PlayerController::selectAudioTrack(qint64 id)
+{
+    const MediaTrack* track = findTrack(MediaTrackKind::audio, id);
+    if (!_controller || !track)
+        return;
+    const std::string language = track->language;
+    _controller->selectTrack(MediaTrackKind::audio, id);
+    rememberLanguage(MediaTrackKind::audio, language);
+}
+
+void PlayerController::selectEmbeddedSubtitle(qint64 id)
+{
+    const MediaTrack* track = findTrack(MediaTrackKind::subtitle, id);
+    if (!_controller || !track)
+        return;
+    const std::string language = track->language;
+    if (_subtitleIndex >= 0)
+        _loadSubtitle(-1);
+    _controller->selectTrack(MediaTrackKind::subtitle, id);
+    rememberLanguage(MediaTrackKind::subtitle, language);
+}
+
+void PlayerController::switchSubtitlesOff()
+{
+    if (_controller && embeddedSubtitleOn()) {
+        _controller->selectTrack(MediaTrackKind::subtitle, 0);
+        rememberLanguage(MediaTrackKind::subtitle, "no");
+    }
+    _loadSubtitle(-1);
 }

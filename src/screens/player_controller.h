@@ -4,6 +4,7 @@
 #include "player/playback_store.h"
 #include "player/subtitles.h"
 #include "player/timer_source.h"
+#include "player/track_language_store.h"
 #include "player/video_player.h"
 
 #include <QObject>
@@ -27,6 +28,8 @@ struct PlayerEnvironment {
     std::shared_ptr<TimerSource> timers;
     // Downloads and parses one subtitle file; throws on any failure.
     std::function<QCoro::Task<std::vector<SubtitleCue>>(std::string url)> fetchSubtitle;
+    // The languages chosen among a file's own tracks; none keeps no preference.
+    std::shared_ptr<TrackLanguageStore> trackLanguages;
 
     // The application's environment: libmpv drawing into the window, Qt timers, HTTP downloads and
     // the storage service (unless setApplicationStore replaced it).
@@ -59,6 +62,15 @@ class PlayerController : public QObject {
     Q_PROPERTY(bool showAspectLabel READ showAspectLabel NOTIFY changed)
     Q_PROPERTY(int subtitleIndex READ subtitleIndex NOTIFY changed)
     Q_PROPERTY(QString subtitleText READ subtitleText NOTIFY changed)
+    // The shown cue asks for the top of the picture ({\an8}, line:0).
+    Q_PROPERTY(bool subtitleAtTop READ subtitleAtTop NOTIFY changed)
+    // The file's own tracks, each {id, label, selected}, in the file's order.
+    Q_PROPERTY(QVariantList audioTracks READ audioTracks NOTIFY changed)
+    Q_PROPERTY(QVariantList embeddedSubtitles READ embeddedSubtitles NOTIFY changed)
+    // Something to choose in the track picker: panel subtitles, embedded ones, or two audio tracks.
+    Q_PROPERTY(bool hasTrackChoices READ hasTrackChoices NOTIFY changed)
+    // Subtitles show: a panel track or an embedded one is selected.
+    Q_PROPERTY(bool subtitlesOn READ subtitlesOn NOTIFY changed)
     Q_PROPERTY(bool hasPlayer READ hasPlayer NOTIFY changed)
     Q_PROPERTY(QVariant player READ player NOTIFY changed)
     // Playback values, read afresh from the player; progressChanged follows them once per second.
@@ -102,6 +114,12 @@ public:
     Q_INVOKABLE void _showSubtitlePicker();
     Q_INVOKABLE void _loadSubtitle(int index);
     void _startSubtitleSync();
+    // The file's own tracks: switch at once and remember the language for the next film. An
+    // embedded subtitle track replaces a panel one (and the other way round); id 0 is off.
+    Q_INVOKABLE void selectAudioTrack(qint64 id);
+    Q_INVOKABLE void selectEmbeddedSubtitle(qint64 id);
+    // "Off" in the picker: neither panel nor embedded subtitles.
+    Q_INVOKABLE void switchSubtitlesOff();
 
     QString title() const { return QString::fromStdString(_title); }
     QString url() const { return QString::fromStdString(_url); }
@@ -129,6 +147,13 @@ public:
     int subtitleIndex() const { return _subtitleIndex; }
     QString subtitleText() const { return QString::fromStdString(_subtitleText); }
     const std::vector<SubtitleCue>& cues() const { return _cues; }
+    bool subtitleAtTop() const { return _subtitleAtTop; }
+    QVariantList audioTracks() const { return trackList(MediaTrackKind::audio); }
+    QVariantList embeddedSubtitles() const { return trackList(MediaTrackKind::subtitle); }
+    const std::vector<MediaTrack>& tracks() const { return _tracks; }
+    bool hasTrackChoices() const;
+    bool subtitlesOn() const;
+    bool embeddedSubtitleOn() const;
     bool hasPlayer() const { return _controller != nullptr; }
     QVariant player() const;
     std::shared_ptr<VideoPlayer> videoPlayer() const { return _controller; }
@@ -153,6 +178,9 @@ private:
     void _startPositionSaving();
     void startPositionLookup();
     void emitProgressIfChanged();
+    QVariantList trackList(MediaTrackKind kind) const;
+    const MediaTrack* findTrack(MediaTrackKind kind, long long id) const;
+    void rememberLanguage(MediaTrackKind kind, const std::string& language);
 
     // "<kind>\"<title>\": <reason>", or without the title part when there is none.
     std::string _failureText(const char* kind, const std::string& reason) const;
@@ -176,7 +204,9 @@ private:
     std::vector<SubtitleCue> _cues;
     int _subtitleIndex = -1;
     std::string _subtitleText;
+    bool _subtitleAtTop = false;
     std::unique_ptr<Timer> _subtitleTimer;
+    std::vector<MediaTrack> _tracks; // as the player last reported them
 
     bool _opened = false;
     bool _mounted = false;

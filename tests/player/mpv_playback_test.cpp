@@ -232,3 +232,60 @@ TEST_F(MpvPlayback, SubtitleFilesDownloadWithTheirCharset)
     EXPECT_TRUE(fails("file:///etc/passwd"));
     EXPECT_FALSE(fails(url));
 }
+
+namespace {
+QStringList trackLabels(const QVariantList& tracks)
+{
+    QStringList out;
+    for (const auto& item : tracks)
+        out.append(item.toMap().value("label").toString() + (item.toMap().value("selected").toBool() ? "*" : ""));
+    return out;
+}
+} // namespace
+
+TEST_F(MpvPlayback, TheFilmsOwnTracksAreListedSwitchedAndRemembered)
+{
+    const MovieRecord& film = server->catalogue().movies.back();
+    ASSERT_TRUE(film.tracksFilm);
+    auto languages = std::make_shared<FakeTrackLanguages>();
+    languages->stored = {"spa", ""}; // chosen on an earlier film
+    PlayerEnvironment env;
+    env.createPlayer = mpvVideoPlayerFactory(MpvOptions("null", "null"));
+    env.store = store;
+    env.timers = qtTimerSource();
+    env.fetchSubtitle = [](std::string) -> QCoro::Task<std::vector<SubtitleCue>> { co_return {}; };
+    env.trackLanguages = languages;
+    PlayerController page("Film", stream("/movie/demo/demo/" + std::to_string(film.streamId) + ".mkv"), false, {}, env);
+    page.open();
+
+    ASSERT_TRUE(runUntil([&] { return page.hasError() || (playingPast(page, 0) && page.tracks().size() == 4); }));
+    ASSERT_FALSE(page.hasError()) << page.error().toStdString();
+    // The stored language is picked first; the file's names are shown as it has them.
+    EXPECT_EQ(trackLabels(page.audioTracks()), (QStringList{"English (eng)", "Espa\u00F1ol (spa)*"}));
+    EXPECT_EQ(trackLabels(page.embeddedSubtitles()), (QStringList{"eng", "Espa\u00F1ol (spa)"}));
+    EXPECT_TRUE(page.hasTrackChoices());
+
+    page.selectAudioTrack(1);
+    page.selectEmbeddedSubtitle(2);
+    EXPECT_TRUE(runUntil([&] {
+        return trackLabels(page.audioTracks()) == QStringList{"English (eng)*", "Espa\u00F1ol (spa)"} &&
+               trackLabels(page.embeddedSubtitles()) == QStringList{"eng", "Espa\u00F1ol (spa)*"};
+    })) << trackLabels(page.audioTracks()).join(", ").toStdString() << " / "
+        << trackLabels(page.embeddedSubtitles()).join(", ").toStdString();
+    EXPECT_TRUE(page.subtitlesOn());
+    EXPECT_EQ(languages->stored.audio, "eng");
+    EXPECT_EQ(languages->stored.subtitle, "spa");
+
+    page.switchSubtitlesOff();
+    EXPECT_TRUE(runUntil([&] { return !page.subtitlesOn(); }));
+    EXPECT_TRUE(playingPast(page, 0)); // switching never stopped the film
+    page.close();
+
+    // The next opening picks the remembered languages: English audio, no embedded subtitles.
+    PlayerController next("Film", stream("/movie/demo/demo/" + std::to_string(film.streamId) + ".mkv"), false, {}, env);
+    next.open();
+    ASSERT_TRUE(runUntil([&] { return next.hasError() || (playingPast(next, 0) && next.tracks().size() == 4); }));
+    EXPECT_EQ(trackLabels(next.audioTracks()), (QStringList{"English (eng)*", "Espa\u00F1ol (spa)"}));
+    EXPECT_FALSE(next.subtitlesOn());
+    next.close();
+}

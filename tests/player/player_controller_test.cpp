@@ -353,3 +353,81 @@ TEST(PlayerSubtitles, SelectionDownloadsAndSync)
     EXPECT_TRUE(page->cues().empty());
     EXPECT_EQ(page->subtitleText().toStdString(), "");
 }
+
+namespace {
+MediaTrack track(MediaTrackKind kind, long long id, std::string language, std::string title, bool selected)
+{
+    return {kind, id, std::move(language), std::move(title), selected};
+}
+QStringList labels(const QVariantList& tracks)
+{
+    QStringList out;
+    for (const auto& item : tracks)
+        out.append(item.toMap().value("label").toString() + (item.toMap().value("selected").toBool() ? "*" : ""));
+    return out;
+}
+} // namespace
+
+TEST(PlayerTracks, ListedSwitchedAtOnceAndRememberedForTheNextFilm)
+{
+    PlayerPage env;
+    env.subtitleFiles["http://panel/sub/en.srt"] = []() -> QCoro::Task<std::vector<SubtitleCue>> {
+        co_return std::vector<SubtitleCue>{{std::chrono::milliseconds(0), std::chrono::milliseconds(9000), "Panel", true}};
+    };
+    auto page = env.open(movie, false, {{"English", "http://panel/sub/en.srt"}});
+    auto& p = env.player();
+    EXPECT_EQ(p.preferred.size(), 1u); // asked before the file opens, with nothing stored yet
+    VideoPlayerValue value = p.current;
+    value.tracks = {track(MediaTrackKind::audio, 1, "eng", "English", true), track(MediaTrackKind::audio, 2, "spa", "", false),
+                    track(MediaTrackKind::subtitle, 1, "", "", false), track(MediaTrackKind::subtitle, 2, "spa", "Forced", false)};
+    p.report(value);
+    EXPECT_EQ(labels(page->audioTracks()), (QStringList{"English (eng)*", "spa"}));
+    EXPECT_EQ(labels(page->embeddedSubtitles()), (QStringList{"Track 1", "Forced (spa)"}));
+    EXPECT_TRUE(page->hasTrackChoices());
+    EXPECT_FALSE(page->subtitlesOn());
+
+    page->selectAudioTrack(2);
+    page->selectEmbeddedSubtitle(2);
+    EXPECT_EQ(labels(page->audioTracks()), (QStringList{"English (eng)", "spa*"}));
+    EXPECT_TRUE(page->subtitlesOn());
+    EXPECT_EQ(env.languages->stored.audio, "spa");
+    EXPECT_EQ(env.languages->stored.subtitle, "spa");
+    page->selectAudioTrack(9); // not a track of the file: nothing happens
+    EXPECT_EQ(p.selections.size(), 2u);
+
+    // A panel track replaces the embedded one; its {\an8}-style cue asks for the top.
+    page->_loadSubtitle(0);
+    EXPECT_EQ(p.selections.back(), (std::pair{MediaTrackKind::subtitle, 0LL}));
+    p.reportPlaying(1000);
+    env.clock->advance(250);
+    EXPECT_EQ(page->subtitleText().toStdString(), "Panel");
+    EXPECT_TRUE(page->subtitleAtTop());
+    // And the embedded one replaces the panel track.
+    page->selectEmbeddedSubtitle(1);
+    EXPECT_EQ(page->subtitleIndex(), -1);
+    EXPECT_FALSE(page->subtitleAtTop());
+    EXPECT_EQ(env.languages->stored.subtitle, "spa"); // a track without a language changes no preference
+    page->switchSubtitlesOff();
+    EXPECT_FALSE(page->subtitlesOn());
+    EXPECT_EQ(env.languages->stored.subtitle, "no");
+    page->close();
+
+    // The next film asks the player for the stored languages before it opens.
+    auto next = env.open(movie);
+    ASSERT_EQ(env.player().preferred.size(), 1u);
+    EXPECT_EQ(env.player().preferred.front().audio, "spa");
+    EXPECT_EQ(env.player().preferred.front().subtitle, "no");
+}
+
+TEST(PlayerTracks, OneAudioTrackAloneOffersNoChoice)
+{
+    PlayerPage env;
+    auto page = env.open(movie);
+    VideoPlayerValue value = env.player().current;
+    value.tracks = {track(MediaTrackKind::audio, 1, "", "", true)};
+    env.player().report(value);
+    EXPECT_FALSE(page->hasTrackChoices());
+    value.tracks.push_back(track(MediaTrackKind::subtitle, 1, "", "", false));
+    env.player().report(value);
+    EXPECT_TRUE(page->hasTrackChoices());
+}

@@ -119,6 +119,17 @@ public:
     void pause() override { calls.push_back("pause"); }
     void seekTo(std::chrono::milliseconds p) override { seeks.push_back(p.count()); }
     void setAspectMode(AspectMode m) override { aspects.push_back(m); }
+    void setPreferredLanguages(const TrackLanguages& languages) override { preferred.push_back(languages); }
+    // Switching a track marks it selected among its kind and reports the change, as mpv does.
+    void selectTrack(MediaTrackKind kind, long long id) override
+    {
+        selections.push_back({kind, id});
+        VideoPlayerValue next = current;
+        for (auto& track : next.tracks)
+            if (track.kind == kind)
+                track.selected = track.id == id;
+        report(std::move(next));
+    }
     void release() override
     {
         listeners.clear();
@@ -135,11 +146,21 @@ public:
     }
     void reportPlaying(long long positionMs, long long durationMs = 3'600'000)
     {
-        report({std::chrono::milliseconds(positionMs), std::chrono::milliseconds(durationMs), true, false, {}});
+        report({std::chrono::milliseconds(positionMs),
+                std::chrono::milliseconds(durationMs),
+                true,
+                false,
+                {},
+                current.tracks});
     }
     void reportPaused(long long positionMs, long long durationMs = 3'600'000)
     {
-        report({std::chrono::milliseconds(positionMs), std::chrono::milliseconds(durationMs), false, false, {}});
+        report({std::chrono::milliseconds(positionMs),
+                std::chrono::milliseconds(durationMs),
+                false,
+                false,
+                {},
+                current.tracks});
     }
 
     std::string url;
@@ -154,6 +175,8 @@ public:
     std::vector<std::string> calls;
     std::vector<long long> seeks;
     std::vector<AspectMode> aspects;
+    std::vector<TrackLanguages> preferred;
+    std::vector<std::pair<MediaTrackKind, long long>> selections;
     bool released = false;
 };
 
@@ -191,10 +214,18 @@ public:
     Gate lookupGate;
 };
 
+class FakeTrackLanguages : public TrackLanguageStore {
+public:
+    TrackLanguages load() override { return stored; }
+    void save(const TrackLanguages& languages) override { stored = languages; }
+    TrackLanguages stored;
+};
+
 // One page with its fakes.
 struct PlayerPage {
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     std::shared_ptr<FakeStore> store = std::make_shared<FakeStore>();
+    std::shared_ptr<FakeTrackLanguages> languages = std::make_shared<FakeTrackLanguages>();
     std::vector<std::shared_ptr<FakePlayer>> players;
     // Applied to each player as it is created (for example: hold or fail its initialisation).
     std::function<void(FakePlayer&)> prepare = [](FakePlayer&) {};
@@ -211,6 +242,7 @@ struct PlayerPage {
         };
         env.store = store;
         env.timers = clock;
+        env.trackLanguages = languages;
         env.fetchSubtitle = [this](std::string url) -> QCoro::Task<std::vector<SubtitleCue>> {
             auto it = subtitleFiles.find(url);
             if (it == subtitleFiles.end())

@@ -66,6 +66,9 @@ struct CliCommand {
     std::vector<std::string> options; // options taking a value, beyond the panel ones
     std::vector<std::string> flags;   // options without value, beyond --stats
     std::function<QCoro::Task<void>(CliContext&)> run;
+    // A fixed first argument that picks this command among several of the same name ("subtitles
+    // read FILE" beside "subtitles vod ID"); empty for the one that takes any other argument.
+    std::string action{};
 };
 
 bool registerCommand(CliCommand command);

@@ -74,8 +74,13 @@ CliArguments parse(int argc, char** argv) {
 
 const CliCommand& findCommand(const CliArguments& args) {
     const auto& commands = registeredCommands();
-    const auto it = std::find_if(commands.begin(), commands.end(),
-                                 [&](const CliCommand& c) { return c.name == args.command; });
+    const std::string first = args.positional.empty() ? std::string() : args.positional.front();
+    auto it = std::find_if(commands.begin(), commands.end(), [&](const CliCommand& c) {
+        return c.name == args.command && !c.action.empty() && c.action == first;
+    });
+    if (it == commands.end())
+        it = std::find_if(commands.begin(), commands.end(),
+                          [&](const CliCommand& c) { return c.name == args.command && c.action.empty(); });
     if (it == commands.end())
         throw UsageError(args.command.empty() ? "no command given" : "unknown command: " + args.command);
     for (const auto& [name, value] : args.values)

@@ -243,6 +243,21 @@ Catalogue Catalogue::generate(const CatalogueOptions& options)
         m.junkSubtitleEntries = (i % 8 == 0);
         c.movies.push_back(std::move(m));
     }
+    // The last movie is the film with several tracks of its own; it comes last so that every other
+    // record stays as the seed makes it.
+    if (c.movies.size() > 1) {
+        MovieRecord& film = c.movies.back();
+        film.tracksFilm = true;
+        film.name = "Tracks of Babel (2024)";
+        film.containerExtension = "mkv";
+        const std::string dir = "/subtitles/movie/" + std::to_string(film.streamId);
+        film.infoSubtitles = {{std::string("English (UTF-8, no charset)"), dir + "/utf8_plain.srt"},
+                              {std::string("Fran\xC3\xA7" "ais (Windows-1252)"), dir + "/cp1252.srt"},
+                              {std::string("Deutsch (UTF-16)"), dir + "/utf16.srt"},
+                              {std::string("English (WebVTT)"), dir + "/styled.vtt"}};
+        film.movieDataSubtitles.clear();
+        film.junkSubtitleEntries = false;
+    }
 
     long long episodeId = kEpisodeIdBase;
     c.series.reserve(std::max(0, options.series));

@@ -83,6 +83,9 @@ struct MovieRecord {
     // Entries that the client must skip, sent after the good ones in "info"."subtitles": an
     // object without "url" and a plain text.
     bool junkSubtitleEntries = false;
+    // Served as the film with two audio languages and two embedded subtitle tracks, and listing
+    // subtitle files in awkward forms (DemoMedia::awkwardSubtitle).
+    bool tracksFilm = false;
 };
 
 struct EpisodeRecord {

@@ -18,6 +18,7 @@ namespace {
 
 // Bump when the files change shape, so that old caches are made again.
 constexpr const char* kReadyMark = "ready-v2";
+constexpr const char* kTracksMark = "tracks-v1"; // the film with several tracks, made after the rest
 constexpr int kPictures = 8; // posters and logos, each used by every eighth record
 
 void runFfmpeg(std::vector<std::string> args)
@@ -94,13 +95,51 @@ void generate(const fs::path& dir)
     std::ofstream(dir / kReadyMark) << "made by the demo panel\n";
 }
 
+// The embedded subtitle tracks of the tracks film, as SubRip for ffmpeg to mux.
+std::string embeddedSubtitle(const std::string& greeting)
+{
+    std::string out;
+    int n = 1;
+    for (int t = 1; t < DemoMedia::kMovieSeconds; t += 6) {
+        char timing[64];
+        std::snprintf(timing, sizeof timing, "00:%02d:%02d,000 --> 00:%02d:%02d,500", t / 60, t % 60, (t + 4) / 60,
+                      (t + 4) % 60);
+        out += std::to_string(n++) + "\n" + timing + "\n" + greeting + " " + std::to_string(t) + "\n\n";
+    }
+    return out;
+}
+
+// Two audio languages (the card's tone in English, a higher one in Spanish) and two subtitle tracks,
+// named as a film from a shop names them.
+void generateTracksFilm(const fs::path& dir)
+{
+    const fs::path work = dir / "making-tracks";
+    fs::remove_all(work);
+    fs::create_directories(work);
+    std::ofstream(work / "en.srt") << embeddedSubtitle("English subtitle at");
+    std::ofstream(work / "es.srt") << embeddedSubtitle("Subt\xC3\xADtulo en espa\xC3\xB1ol a los");
+    runFfmpeg({"-i", (dir / "movie.mp4").string(), "-f", "lavfi", "-i", "sine=frequency=660:sample_rate=44100",
+               "-i", (work / "en.srt").string(), "-i", (work / "es.srt").string(),
+               "-map", "0:v", "-map", "0:a", "-map", "1:a", "-map", "2", "-map", "3",
+               "-t", std::to_string(DemoMedia::kMovieSeconds), "-c:v", "copy", "-c:a:0", "copy",
+               "-c:a:1", "aac", "-b:a:1", "48k", "-ac:a:1", "1", "-c:s", "srt",
+               "-metadata:s:a:0", "language=eng", "-metadata:s:a:0", "title=English",
+               "-metadata:s:a:1", "language=spa", "-metadata:s:a:1", "title=Espa\xC3\xB1ol",
+               "-metadata:s:s:0", "language=eng",
+               "-metadata:s:s:1", "language=spa", "-metadata:s:s:1", "title=Espa\xC3\xB1ol",
+               "-disposition:s:0", "0", "-disposition:s:1", "0", (work / "tracks.mkv").string()});
+    fs::rename(work / "tracks.mkv", dir / "tracks.mkv");
+    fs::remove_all(work);
+    std::ofstream(dir / kTracksMark) << "made by the demo panel\n";
+}
+
 } // namespace
 
 DemoMedia::DemoMedia(std::string dir) : _dir(std::move(dir))
 {
     const fs::path root(_dir);
     fs::create_directories(root);
-    if (!fs::exists(root / kReadyMark)) {
+    if (!fs::exists(root / kReadyMark) || !fs::exists(root / kTracksMark)) {
         // Test programs running side by side share the cache: one makes it, the others wait.
         int lock = ::open((root / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (lock < 0)
@@ -110,6 +149,8 @@ DemoMedia::DemoMedia(std::string dir) : _dir(std::move(dir))
         try {
             if (!fs::exists(root / kReadyMark))
                 generate(root);
+            if (!fs::exists(root / kTracksMark))
+                generateTracksFilm(root);
         } catch (...) {
             ::close(lock);
             throw;
@@ -119,6 +160,7 @@ DemoMedia::DemoMedia(std::string dir) : _dir(std::move(dir))
     _liveTs = readFile(root / "live.ts");
     _movieMp4 = readFile(root / "movie.mp4");
     _movieMkv = readFile(root / "movie.mkv");
+    _tracksFilm = readFile(root / "tracks.mkv");
     for (int i = 0; i < kSegmentCount; ++i)
         _segments.push_back(readFile(root / "hls" / ("seg" + std::to_string(i) + ".ts")));
     // ffmpeg numbers picture files from 1.
@@ -188,4 +230,33 @@ std::string DemoMedia::subtitleText(bool vtt, const std::string& languageCode)
         out += std::to_string(n++) + "\n" + stamp(c.start) + " --> " + stamp(c.end) + "\n" + c.text + "\n\n";
     }
     return out;
+}
+
+std::optional<DemoMedia::SubtitleFile> DemoMedia::awkwardSubtitle(const std::string& name)
+{
+    if (name == "utf8_plain")
+        return SubtitleFile{"application/x-subrip",
+                            "00:00:01,000 --> 00:00:05,000\n{\\an8}Caf\xC3\xA9 at the top \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC\n\n"
+                            "00:00:06,000 --> 00:00:10,000\nTom &amp; Jerry &lt;3\n\n"
+                            "00:00:11,000 --> 00:00:15,000\n<i>Back at the bottom</i>\n"};
+    if (name == "cp1252")
+        return SubtitleFile{"text/plain",
+                            "1\r00:00:01,000 --> 00:00:05,000\r\x93" "Caf\xE9" "\x94, na\xEFve \x80" "5\r\r"
+                            "2\r00:00:06,000 --> 00:00:10,000\rSecond line\r"};
+    if (name == "utf16") {
+        const std::u16string text = u"1\r\n00:00:01,000 --> 00:00:05,000 X1:40 X2:600 Y1:20 Y2:50\r\n\u00C4rger \u00FCber \u00D6l\r\n  \r\n"
+                                    u"2\r\n00:00:06,000 --> 00:00:10,000\r\nZweite Zeile\r\n";
+        std::string body = "\xFF\xFE";
+        for (const char16_t c : text) {
+            body.push_back(char(c & 0xFF));
+            body.push_back(char(c >> 8));
+        }
+        return SubtitleFile{"text/plain", body};
+    }
+    if (name == "styled")
+        return SubtitleFile{"text/vtt",
+                            "WEBVTT - styled\nKind: captions\n\nNOTE written by hand\n\nSTYLE\n::cue { color: yellow }\n\n"
+                            "intro\n00:00:01.000 --> 00:00:05.000 line:0 align:center\n<v Narrator>At the top</v> &amp; more\n"
+                            "00:00:06.000 --> 00:00:10.000\n<c.loud>Voices</c> and <lang es>idiomas</lang>\n"};
+    return std::nullopt;
 }

@@ -5,6 +5,7 @@
 // (MP4 and Matroska), and subtitle files.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ public:
     bool ready() const { return _ready; }
     SharedText liveTs() const { return _liveTs; }
     SharedText movie(const std::string& ext) const { return ext == "mkv" ? _movieMkv : _movieMp4; }
+    // The film with two audio languages (English, Spanish) and two embedded subtitle tracks (Matroska).
+    SharedText tracksFilm() const { return _tracksFilm; }
     // Segment "segN.ts" of the live playlist, N being the media sequence number.
     SharedText hlsSegment(const std::string& name) const;
     // A live playlist whose window follows the wall clock, looping over the segments;
@@ -37,9 +40,19 @@ public:
 
     static std::string subtitleText(bool vtt, const std::string& languageCode);
 
+    // Subtitle files in the awkward forms real servers and tools produce, by name: "utf8_plain"
+    // (UTF-8 served without a charset, no counters, {\an8}), "cp1252" (Windows-1252, CR line ends),
+    // "utf16" (UTF-16 LE with its mark, white-space separator lines, coordinates after the timing),
+    // "styled" (WebVTT with notes, styles, settings, voices and entities). Nothing for other names.
+    struct SubtitleFile {
+        std::string contentType;
+        std::string body;
+    };
+    static std::optional<SubtitleFile> awkwardSubtitle(const std::string& name);
+
 private:
     std::string _dir;
     bool _ready = false;
-    SharedText _liveTs, _movieMp4, _movieMkv;
+    SharedText _liveTs, _movieMp4, _movieMkv, _tracksFilm;
     std::vector<SharedText> _segments, _posters, _logos;
 };

@@ -494,6 +494,10 @@ struct PanelServer::Impl {
             respond("stream", Answer{0, "video/mp2t", media->liveTs()}, res);
             return;
         }
+        if (kind == Kind::Movie && catalogue.findMovie(id)->tracksFilm) {
+            respond("stream", Answer{0, "video/x-matroska", media->tracksFilm()}, res);
+            return;
+        }
         respond("stream", Answer{0, ext == "mkv" ? "video/x-matroska" : "video/mp4", media->movie(ext)}, res);
     }
 
@@ -626,6 +630,10 @@ void PanelServer::Impl::routes()
                        return;
                    }
                    const bool vtt = req.matches[4] == "vtt";
+                   if (const auto awkward = DemoMedia::awkwardSubtitle(req.matches[3])) {
+                       respond("subtitle", Answer{200, awkward->contentType, share(awkward->body)}, res);
+                       return;
+                   }
                    respond("subtitle",
                            Answer{200, vtt ? "text/vtt; charset=utf-8" : "application/x-subrip; charset=utf-8",
                                   share(DemoMedia::subtitleText(vtt, req.matches[3]))},
