@@ -1,4 +1,5 @@
 #include "app_setup.h"
+#include "services/app_paths.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -10,8 +11,9 @@
 #include <QQmlNetworkAccessManagerFactory>
 #include <QQuickStyle>
 
-void registerAppFonts()
-{
+#include <sys/stat.h>
+
+void registerAppFonts() {
     QFontDatabase::addApplicationFont(QStringLiteral(":/qt/qml/Orv/fonts/MaterialIcons-Regular.ttf"));
 }
 
@@ -23,8 +25,7 @@ public:
     using QNetworkAccessManager::QNetworkAccessManager;
 
 protected:
-    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override
-    {
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override {
         QNetworkRequest r(request);
         r.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
         return QNetworkAccessManager::createRequest(op, r, data);
@@ -37,8 +38,7 @@ public:
 
     // Called from the engine's loader threads; each thread gets its own manager and cache
     // object over the same folder.
-    QNetworkAccessManager* create(QObject* parent) override
-    {
+    QNetworkAccessManager* create(QObject* parent) override {
         auto* manager = new CachingAccessManager(parent);
         auto* cache = new QNetworkDiskCache(manager);
         cache->setCacheDirectory(_dir);
@@ -53,16 +53,18 @@ private:
 
 } // namespace
 
-void installImageDiskCache(QQmlEngine& engine, const QString& cacheDir)
-{
+void installImageDiskCache(QQmlEngine& engine, const QString& cacheDir) {
     QDir().mkpath(cacheDir);
     // The engine does not take ownership of its factory, and may call it until it is destroyed:
     // the factory is parented to nothing and lives as long as the program.
     engine.setNetworkAccessManagerFactory(new DiskCacheFactory(cacheDir));
 }
 
-void prepareApplication(QQmlEngine& engine, const QString& dataDir)
-{
+void prepareApplication(QQmlEngine& engine, const QString& dataDir) {
+    // Everything the application writes (store, key file, picture cache with panel data) is the
+    // user's alone, whatever umask the session has; files of earlier runs are brought in line.
+    ::umask(077);
+    securePrivateTree(dataDir);
     registerAppFonts();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     registerHolders();

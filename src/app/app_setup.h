@@ -11,9 +11,9 @@ void registerAppFonts();
 // `cacheDir`; cached pictures are used without asking the network again.
 void installImageDiskCache(QQmlEngine& engine, const QString& cacheDir);
 
-// Makes the seven state holders and the saved-server store reachable from QML as singletons
+// Makes the seven state holders and the saved-server list reachable from QML as singletons
 // (ConfigProvider, ServerProvider, LiveProvider, VodProvider, SeriesProvider, EpgProvider,
-// FavoritesProvider, ServerStore), registered in that order, each created on first use.
+// FavoritesProvider, SavedServers), registered in that order, each created on first use.
 void registerHolders();
 
 // What main does between the application object and the window: style, fonts, holders, the

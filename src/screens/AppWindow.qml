@@ -43,4 +43,6 @@ ApplicationWindow {
         anchors.fill: parent
         focus: true
     }
+
+    StoreMessages {}
 }

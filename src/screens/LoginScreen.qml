@@ -8,7 +8,8 @@ FocusScope {
     id: screen
 
     property int selectedPortal: 0
-    property var savedServers: []
+    // The saved entry whose password is being typed again (a locked entry); empty when none.
+    property string unlockingId: ""
 
     readonly property bool configLoading: { Bridge.configRevision; return Bridge.configLoading() }
     readonly property string configError: { Bridge.configRevision; return Bridge.configError() }
@@ -23,16 +24,6 @@ FocusScope {
     readonly property bool canConnect: !connecting && !configLoading && portals.length > 0
     // After a configuration change a stored position beyond the end means the last portal.
     readonly property int chosenPortal: Math.max(0, Math.min(selectedPortal, portals.length - 1))
-
-    property bool _alive: true
-    Component.onDestruction: _alive = false
-
-    function _loadSavedServers() {
-        ServerStore.getSavedServers(function (list) {
-            if (screen._alive)
-                screen.savedServers = list
-        })
-    }
 
     function _connect() {
         const username = usernameField.text.trim()
@@ -50,27 +41,25 @@ FocusScope {
         Bridge.connect(address, username, password, portal.name ? String(portal.name) : "")
     }
 
-    function _connectSaved(id) {
+    // The list follows the store by itself (SavedServers reads it again after every change).
+    function _connectSaved(id, locked) {
         if (connecting)
             return
-        ServerStore.reconnect(id)
+        if (locked)
+            unlockingId = id
+        else
+            SavedServers.reconnect(id)
+    }
+
+    function _unlockSaved(id, password) {
+        if (connecting || password.length === 0)
+            return
+        SavedServers.unlock(id, password)
+        unlockingId = ""
     }
 
     function _deleteSaved(id) {
-        ServerStore.removeServer(id, function () {
-            if (screen._alive)
-                screen._loadSavedServers()
-        })
-    }
-
-    Component.onCompleted: _loadSavedServers()
-
-    Connections {
-        target: Bridge
-        function onServerRevisionChanged() {
-            if (Bridge.isConnected())
-                screen._loadSavedServers()
-        }
+        SavedServers.removeServer(id)
     }
 
     GlassScaffold {
@@ -350,7 +339,7 @@ FocusScope {
 
                 ColumnLayout {
                     objectName: "savedServersSection"
-                    visible: screen.savedServers.length > 0
+                    visible: SavedServers.count > 0
                     Layout.fillWidth: true
                     Layout.topMargin: 32
                     spacing: 8
@@ -361,11 +350,14 @@ FocusScope {
                         font.weight: Font.DemiBold
                     }
                     Repeater {
-                        model: screen.savedServers
+                        model: SavedServers
                         delegate: GlassCard {
                             id: savedCard
                             required property int index
-                            required property var modelData
+                            required property string serverId
+                            required property string name
+                            required property bool locked
+                            readonly property bool unlocking: screen.unlockingId === serverId && locked
                             objectName: "savedServer" + index
                             Layout.fillWidth: true
                             leftPadding: 14
@@ -373,17 +365,27 @@ FocusScope {
                             topPadding: 6
                             bottomPadding: 6
                             interactive: !screen.connecting
-                            onTap: screen._connectSaved(modelData.id)
-                            RowLayout {
+                            onTap: screen._connectSaved(savedCard.serverId, savedCard.locked)
+                            ColumnLayout {
+                              spacing: 6
+                              RowLayout {
+                                Layout.fillWidth: true
                                 spacing: 12
-                                MaterialIcon { name: "dns"; size: 22; color: "#3B82F6" }
+                                MaterialIcon { name: savedCard.locked ? "lock" : "dns"; size: 22; color: savedCard.locked ? "#FFB74D" : "#3B82F6" }
                                 Text {
                                     Layout.fillWidth: true
-                                    text: savedCard.modelData.name
+                                    text: savedCard.name
                                     textFormat: Text.PlainText
                                     color: "white"
                                     font.pixelSize: 14
                                     elide: Text.ElideRight
+                                }
+                                Text {
+                                    objectName: "lockedLabel"
+                                    visible: savedCard.locked
+                                    text: "locked"
+                                    color: "#FFB74D"
+                                    font.pixelSize: 12
                                 }
                                 ToolButton {
                                     objectName: "deleteSaved"
@@ -394,8 +396,32 @@ FocusScope {
                                         radius: 20
                                         color: parent.pressed ? "#33EF5350" : "transparent"
                                     }
-                                    onClicked: screen._deleteSaved(savedCard.modelData.id)
+                                    onClicked: screen._deleteSaved(savedCard.serverId)
                                 }
+                              }
+                              // A locked entry's password could not be opened here: type it again.
+                              RowLayout {
+                                visible: savedCard.unlocking
+                                Layout.fillWidth: true
+                                Layout.rightMargin: 8
+                                Layout.bottomMargin: 6
+                                spacing: 8
+                                ThemedTextField {
+                                    id: unlockPassword
+                                    objectName: "unlockPassword"
+                                    Layout.fillWidth: true
+                                    label: "Password"
+                                    leadingIcon: "lock"
+                                    echoMode: TextInput.Password
+                                    onAccepted: screen._unlockSaved(savedCard.serverId, text)
+                                }
+                                RaisedButton {
+                                    objectName: "unlockConnect"
+                                    text: "Connect"
+                                    enabled: !screen.connecting
+                                    onClicked: screen._unlockSaved(savedCard.serverId, unlockPassword.text)
+                                }
+                              }
                             }
                         }
                     }

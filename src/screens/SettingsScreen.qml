@@ -7,31 +7,17 @@ import Orv
 FocusScope {
     id: page
 
-    property var _servers: []
-
     readonly property bool connected: { Bridge.serverRevision; return Bridge.isConnected() }
     readonly property var account: { Bridge.serverRevision; return Bridge.userInfo() }
 
-    property bool _alive: true
-    Component.onDestruction: _alive = false
-
-    function _loadServers() {
-        ServerStore.getSavedServers(function (list) {
-            if (page._alive)
-                page._servers = list
-        })
-    }
+    // The saved servers come from SavedServers, which follows the store by itself: a server saved
+    // by the login that opened this page is listed at once.
     function _deleteServer(id) {
-        ServerStore.removeServer(id, function () {
-            if (page._alive)
-                page._loadServers()
-        })
+        SavedServers.removeServer(id)
     }
     function _disconnect() {
         Bridge.disconnect()
     }
-
-    Component.onCompleted: _loadServers()
 
     component SectionTitle: Text {
         color: "#BDBDBD"
@@ -150,17 +136,19 @@ FocusScope {
             // Saved servers.
             ColumnLayout {
                 objectName: "savedServersSection"
-                visible: page._servers.length > 0
+                visible: SavedServers.count > 0
                 Layout.fillWidth: true
                 Layout.topMargin: 24
                 spacing: 0
                 SectionTitle { text: "Saved Servers" }
                 Repeater {
-                    model: page._servers
+                    model: SavedServers
                     delegate: GlassCard {
                         id: serverCard
                         required property int index
-                        required property var modelData
+                        required property string serverId
+                        required property string name
+                        required property bool locked
                         objectName: "savedServer" + index
                         Layout.fillWidth: true
                         interactive: false
@@ -171,21 +159,28 @@ FocusScope {
                         bottomMargin: 8
                         RowLayout {
                             spacing: 12
-                            MaterialIcon { name: "dns"; size: 20; color: "#2196F3" }
+                            MaterialIcon { name: serverCard.locked ? "lock" : "dns"; size: 20; color: serverCard.locked ? "#FFB74D" : "#2196F3" }
                             Text {
                                 Layout.fillWidth: true
-                                text: serverCard.modelData.name
+                                text: serverCard.name
                                 textFormat: Text.PlainText
                                 color: "white"
                                 font.pixelSize: 14
                                 elide: Text.ElideRight
+                            }
+                            Text {
+                                objectName: "lockedLabel"
+                                visible: serverCard.locked
+                                text: "locked"
+                                color: "#FFB74D"
+                                font.pixelSize: 12
                             }
                             AbstractButton {
                                 objectName: "deleteServer"
                                 padding: 0
                                 contentItem: MaterialIcon { name: "delete_outline"; size: 20; color: "#EF5350" }
                                 background: null
-                                onClicked: page._deleteServer(serverCard.modelData.id)
+                                onClicked: page._deleteServer(serverCard.serverId)
                             }
                         }
                     }

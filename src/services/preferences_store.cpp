@@ -1,11 +1,14 @@
 #include "services/preferences_store.h"
 
-#include "services/app_paths.h"
 #include "core/errors.h"
+#include "services/app_paths.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,22 +19,19 @@
 
 namespace {
 
-QString nextConnectionName()
-{
+QString nextConnectionName() {
     static std::atomic<unsigned long long> counter{0};
     return QStringLiteral("orv-preferences-%1").arg(++counter);
 }
 
-QString errorDetail(const QSqlError& error)
-{
+QString errorDetail(const QSqlError& error) {
     QString text = error.databaseText();
     if (text.isEmpty())
         text = error.driverText();
     return text.isEmpty() ? QStringLiteral("unknown error") : text;
 }
 
-std::vector<std::string> decodeList(const std::string& key, const std::string& text)
-{
+std::vector<std::string> decodeList(const std::string& key, const std::string& text) {
     nlohmann::json json;
     try {
         json = nlohmann::json::parse(text);
@@ -50,8 +50,7 @@ std::vector<std::string> decodeList(const std::string& key, const std::string& t
     return values;
 }
 
-std::string encodeList(const std::string& key, const std::vector<std::string>& values)
-{
+std::string encodeList(const std::string& key, const std::vector<std::string>& values) {
     nlohmann::json json = nlohmann::json::array();
     for (const auto& value : values)
         json.push_back(value);
@@ -63,8 +62,7 @@ std::string encodeList(const std::string& key, const std::vector<std::string>& v
     }
 }
 
-QByteArray bytes(const std::string& text)
-{
+QByteArray bytes(const std::string& text) {
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
@@ -74,19 +72,16 @@ QByteArray bytes(const std::string& text)
 // another process) can slip in between a read and the write that depends on it.
 class PreferencesStore::Transaction {
 public:
-    explicit Transaction(PreferencesStore& store) : _store(store)
-    {
+    explicit Transaction(PreferencesStore& store) : _store(store) {
         _store._exec(QStringLiteral("BEGIN IMMEDIATE"), "start a write");
     }
-    ~Transaction()
-    {
+    ~Transaction() {
         if (!_done) {
             QSqlQuery query(QSqlDatabase::database(_store._connectionName, false));
             query.exec(QStringLiteral("ROLLBACK"));
         }
     }
-    void commit()
-    {
+    void commit() {
         _store._exec(QStringLiteral("COMMIT"), "save a change");
         _done = true;
     }
@@ -96,16 +91,21 @@ private:
     bool _done = false;
 };
 
-PreferencesStore::PreferencesStore(const QString& filePath)
-    : _filePath(filePath), _connectionName(nextConnectionName())
-{
+PreferencesStore::PreferencesStore(const QString& filePath, Options options)
+    : _filePath(filePath), _connectionName(nextConnectionName()) {
     const QFileInfo info(filePath);
-    if (!QDir().mkpath(info.absolutePath()))
+    if (!makePrivateDirectory(info.absolutePath()))
         _fail("open the preferences store", QStringLiteral("cannot create its folder"));
+    if (info.isFile() && info.size() == 0)
+        _fail("open the preferences store", QStringLiteral("the file is empty"));
+    // SQLite gives its journal files the mode of the main file, so 0600 here covers them too.
+    if (!info.exists() || info.isFile())
+        if (!makePrivateFile(filePath))
+            _fail("open the preferences store", QStringLiteral("cannot create the file"));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _connectionName);
         db.setDatabaseName(filePath);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyTimeoutMs));
         if (!db.open()) {
             const QString detail = errorDetail(db.lastError());
             db = QSqlDatabase();
@@ -139,8 +139,13 @@ PreferencesStore::PreferencesStore(const QString& filePath)
     }
 }
 
-PreferencesStore::~PreferencesStore()
-{
+PreferencesStore::PreferencesStore(const QString& filePath) : PreferencesStore(filePath, Options{}) {}
+
+std::unique_ptr<PreferencesStore> PreferencesStore::openOrRecover(const QString& filePath, QString* notice) {
+    return openOrRecover(filePath, notice, Options{});
+}
+
+PreferencesStore::~PreferencesStore() {
     {
         QSqlDatabase db = QSqlDatabase::database(_connectionName, false);
         if (db.isValid())
@@ -149,34 +154,84 @@ PreferencesStore::~PreferencesStore()
     QSqlDatabase::removeDatabase(_connectionName);
 }
 
-PreferencesStore& PreferencesStore::instance()
-{
+namespace {
+
+QMutex recoveryMutex;
+QHash<QString, QString> recoveryNotices; // by file; guarded by recoveryMutex
+
+// Is the open failure one of a damaged file, rather than of the folder or the disk?
+bool isDamage(const QString& filePath, const std::string& message) {
+    const QFileInfo info(filePath);
+    if (!info.isFile())
+        return false;
+    if (info.size() == 0)
+        return true;
+    for (const char* sign : {"not a database", "malformed", "the file is empty"})
+        if (message.find(sign) != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::unique_ptr<PreferencesStore> PreferencesStore::openOrRecover(const QString& filePath, QString* notice,
+                                                                  Options options) {
+    // Two connections of this process may open at once; one of them moves the damaged file.
+    QMutexLocker lock(&recoveryMutex);
+    try {
+        return std::make_unique<PreferencesStore>(filePath, options);
+    } catch (const OrvException& e) {
+        if (!isDamage(filePath, e.message()))
+            throw;
+        const bool empty = QFileInfo(filePath).size() == 0;
+        const QString aside = filePath + QStringLiteral(".damaged-") +
+                              QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        if (!QFile::rename(filePath, aside))
+            throw;
+        for (const QString& journal : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+            if (QFile::exists(filePath + journal) && !QFile::rename(filePath + journal, aside + journal))
+                QFile::remove(filePath + journal);
+        auto store = std::make_unique<PreferencesStore>(filePath, options);
+        QString& recoveryNotice = recoveryNotices[filePath];
+        recoveryNotice = (empty ? QStringLiteral("The saved data file was empty. ")
+                                : QStringLiteral("The saved data file was damaged. ")) +
+                         QStringLiteral("Saved servers, favourites and history start afresh; the old file "
+                                        "was kept as %1.")
+                             .arg(QFileInfo(aside).fileName());
+        if (notice)
+            *notice = recoveryNotice;
+        return store;
+    }
+}
+
+QString PreferencesStore::lastRecoveryNotice(const QString& filePath) {
+    QMutexLocker lock(&recoveryMutex);
+    return recoveryNotices.value(filePath);
+}
+
+PreferencesStore& PreferencesStore::instance() {
     // A failed open leaves the pointer empty, so the next call tries again. The store closes with
     // the application object, while Qt's connection registry still exists.
     static std::unique_ptr<PreferencesStore> store;
     if (!store) {
-        store = std::make_unique<PreferencesStore>(
-            QDir(dataDirectory()).filePath(QStringLiteral("preferences.sqlite")));
+        store = openOrRecover(QDir(dataDirectory()).filePath(QStringLiteral("preferences.sqlite")), nullptr);
         qAddPostRoutine([] { store.reset(); });
     }
     return *store;
 }
 
-void PreferencesStore::_fail(const char* what, const QString& detail) const
-{
+void PreferencesStore::_fail(const char* what, const QString& detail) const {
     throw OrvException("Could not " + std::string(what) + " (" +
                        QDir::toNativeSeparators(_filePath).toStdString() + "): " + detail.toStdString());
 }
 
-void PreferencesStore::_exec(const QString& sql, const char* what)
-{
+void PreferencesStore::_exec(const QString& sql, const char* what) {
     QSqlQuery query(QSqlDatabase::database(_connectionName, false));
     if (!query.exec(sql))
         _fail(what, errorDetail(query.lastError()));
 }
 
-std::optional<std::string> PreferencesStore::_read(const std::string& key)
-{
+std::optional<std::string> PreferencesStore::_read(const std::string& key) {
     QSqlQuery query(QSqlDatabase::database(_connectionName, false));
     query.prepare(QStringLiteral("SELECT value FROM preferences WHERE key = ?"));
     query.addBindValue(QString::fromStdString(key));
@@ -192,8 +247,7 @@ std::optional<std::string> PreferencesStore::_read(const std::string& key)
     return std::string(value.constData(), std::size_t(value.size()));
 }
 
-void PreferencesStore::_write(const std::string& key, const std::string& value)
-{
+void PreferencesStore::_write(const std::string& key, const std::string& value) {
     QSqlQuery query(QSqlDatabase::database(_connectionName, false));
     query.prepare(QStringLiteral("INSERT INTO preferences (key, value) VALUES (?, ?) "
                                  "ON CONFLICT(key) DO UPDATE SET value = excluded.value"));
@@ -203,26 +257,22 @@ void PreferencesStore::_write(const std::string& key, const std::string& value)
         _fail("write the preferences store", errorDetail(query.lastError()));
 }
 
-std::optional<std::string> PreferencesStore::getString(const std::string& key)
-{
+std::optional<std::string> PreferencesStore::getString(const std::string& key) {
     return _read(key);
 }
 
-void PreferencesStore::setString(const std::string& key, const std::string& value)
-{
+void PreferencesStore::setString(const std::string& key, const std::string& value) {
     Transaction transaction(*this);
     _write(key, value);
     transaction.commit();
 }
 
-std::vector<std::string> PreferencesStore::getStringList(const std::string& key)
-{
+std::vector<std::string> PreferencesStore::getStringList(const std::string& key) {
     const auto text = _read(key);
     return text ? decodeList(key, *text) : std::vector<std::string>{};
 }
 
-void PreferencesStore::setStringList(const std::string& key, const std::vector<std::string>& values)
-{
+void PreferencesStore::setStringList(const std::string& key, const std::vector<std::string>& values) {
     const std::string text = encodeList(key, values);
     Transaction transaction(*this);
     _write(key, text);
@@ -230,8 +280,7 @@ void PreferencesStore::setStringList(const std::string& key, const std::vector<s
 }
 
 void PreferencesStore::updateStringList(
-    const std::string& key, const std::function<std::vector<std::string>(std::vector<std::string>)>& change)
-{
+    const std::string& key, const std::function<std::vector<std::string>(std::vector<std::string>)>& change) {
     Transaction transaction(*this);
     const auto text = _read(key);
     auto values = change(text ? decodeList(key, *text) : std::vector<std::string>{});
@@ -239,14 +288,12 @@ void PreferencesStore::updateStringList(
     transaction.commit();
 }
 
-void PreferencesStore::checkpoint()
-{
+void PreferencesStore::checkpoint() {
     QSqlQuery query(QSqlDatabase::database(_connectionName, false));
     query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")); // best effort: a reader may hold it off
 }
 
-void PreferencesStore::remove(const std::string& key)
-{
+void PreferencesStore::remove(const std::string& key) {
     Transaction transaction(*this);
     QSqlQuery query(QSqlDatabase::database(_connectionName, false));
     query.prepare(QStringLiteral("DELETE FROM preferences WHERE key = ?"));

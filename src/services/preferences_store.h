@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,14 @@
 // that opened it (its SQLite connection belongs to that thread).
 class PreferencesStore {
 public:
+    struct Options {
+        // How long a write waits for another connection's write lock before it fails. Short: a
+        // caller that waits longer than this is better told that the store is busy.
+        int busyTimeoutMs = 2000;
+    };
+    // Creates the file (mode 0600, its folder 0700) when missing. An existing file that is empty
+    // or not a database fails the open: it is never silently taken as a new store.
+    explicit PreferencesStore(const QString& filePath, Options options);
     explicit PreferencesStore(const QString& filePath);
     ~PreferencesStore();
     PreferencesStore(const PreferencesStore&) = delete;
@@ -21,6 +30,16 @@ public:
     // The application's store, "preferences.sqlite" in dataDirectory(). Opened on first use; when
     // opening fails the failure is thrown and the next call tries again.
     static PreferencesStore& instance();
+
+    // Opens the store; when the file is damaged (not a database, or empty) it is moved aside as
+    // "<file>.damaged-<yyyyMMdd-HHmmss>" with its journal, a fresh store is made in its place and
+    // `notice` receives a text for the user. Other failures (folder not writable...) are thrown.
+    static std::unique_ptr<PreferencesStore> openOrRecover(const QString& filePath, QString* notice,
+                                                           Options options);
+    static std::unique_ptr<PreferencesStore> openOrRecover(const QString& filePath, QString* notice);
+    // The notice of the last recovery of this file in this process (whichever connection made it);
+    // empty when none.
+    static QString lastRecoveryNotice(const QString& filePath);
 
     const QString& filePath() const { return _filePath; }
 

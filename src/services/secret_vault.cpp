@@ -3,14 +3,15 @@
 
 #include "services/secret_vault.h"
 
-#include "services/app_paths.h"
 #include "core/errors.h"
+#include "services/app_paths.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageAuthenticationCode>
 #include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
@@ -30,8 +31,7 @@ constexpr int tagSize = 16;
 
 using Key = std::array<std::uint8_t, 32>;
 
-const SecretSchema* keySchema()
-{
+const SecretSchema* keySchema() {
     static const SecretSchema schema = {SecretVault::keyringSchema,
                                         SECRET_SCHEMA_NONE,
                                         {{SecretVault::keyringAttribute, SECRET_SCHEMA_ATTRIBUTE_STRING},
@@ -47,16 +47,14 @@ const SecretSchema* keySchema()
     return &schema;
 }
 
-Key randomKey()
-{
+Key randomKey() {
     Key key;
     if (RAND_bytes(key.data(), int(key.size())) != 1)
         throw OrvException("Could not create a key: no random source");
     return key;
 }
 
-std::optional<Key> keyFromText(const QByteArray& text)
-{
+std::optional<Key> keyFromText(const QByteArray& text) {
     const auto decoded =
         QByteArray::fromBase64Encoding(text.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() != qsizetype(sizeof(Key)))
@@ -66,8 +64,7 @@ std::optional<Key> keyFromText(const QByteArray& text)
     return key;
 }
 
-QByteArray keyText(const Key& key)
-{
+QByteArray keyText(const Key& key) {
     return QByteArray(reinterpret_cast<const char*>(key.data()), qsizetype(key.size())).toBase64();
 }
 
@@ -80,11 +77,8 @@ public:
               std::unique_lock lock(_mutex);
               if (!_condition.wait_for(lock, limit, [this] { return _done; }))
                   g_cancellable_cancel(cancellable);
-          })
-    {
-    }
-    ~Watchdog()
-    {
+          }) {}
+    ~Watchdog() {
         {
             std::lock_guard lock(_mutex);
             _done = true;
@@ -100,8 +94,7 @@ private:
     std::thread _thread;
 };
 
-bool sessionBusConfigured()
-{
+bool sessionBusConfigured() {
     if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         return true;
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -109,8 +102,7 @@ bool sessionBusConfigured()
 }
 
 // True when the bus has the Secret Service running or can start it on demand.
-bool secretServiceReachable(GDBusConnection* bus, GCancellable* cancellable)
-{
+bool secretServiceReachable(GDBusConnection* bus, GCancellable* cancellable) {
     GError* error = nullptr;
     GVariant* owned = g_dbus_connection_call_sync(
         bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
@@ -148,8 +140,7 @@ struct KeyringAnswer {
     std::optional<Key> key; // set when the keyring holds a usable key
 };
 
-KeyringAnswer keyringLookup(GCancellable* cancellable)
-{
+KeyringAnswer keyringLookup(GCancellable* cancellable) {
     KeyringAnswer answer;
     if (!sessionBusConfigured())
         return answer;
@@ -180,8 +171,7 @@ KeyringAnswer keyringLookup(GCancellable* cancellable)
     return answer;
 }
 
-bool keyringStore(const Key& key, GCancellable* cancellable)
-{
+bool keyringStore(const Key& key, GCancellable* cancellable) {
     GError* error = nullptr;
     const QByteArray text = keyText(key);
     const gboolean stored = secret_password_store_sync(
@@ -191,8 +181,7 @@ bool keyringStore(const Key& key, GCancellable* cancellable)
     return stored;
 }
 
-std::optional<Key> readKeyFile(const QString& path)
-{
+std::optional<Key> readKeyFile(const QString& path) {
     QFile file(path);
     if (!file.exists())
         return std::nullopt;
@@ -207,10 +196,9 @@ std::optional<Key> readKeyFile(const QString& path)
 
 // Writes a new key file readable only by the user. When another process created one meanwhile,
 // that one wins and is returned.
-Key writeKeyFile(const QString& path, const Key& key)
-{
+Key writeKeyFile(const QString& path, const Key& key) {
     const std::string where = QDir::toNativeSeparators(path).toStdString();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (!makePrivateDirectory(QFileInfo(path).absolutePath()))
         throw OrvException("Could not create the folder of the key file (" + where + ")");
     QByteArray temp = QFile::encodeName(path) + ".XXXXXX";
     const int fd = ::mkstemp(temp.data()); // created with mode 0600
@@ -248,26 +236,21 @@ struct CipherContext {
     ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
 };
 
-const unsigned char* bytesOf(std::string_view text)
-{
+const unsigned char* bytesOf(std::string_view text) {
     return reinterpret_cast<const unsigned char*>(text.data());
 }
 
 } // namespace
 
 SecretVault::SecretVault(QString keyFilePath, Options options)
-    : _keyFilePath(std::move(keyFilePath)), _options(options)
-{
-}
+    : _keyFilePath(std::move(keyFilePath)), _options(options) {}
 
-SecretVault& SecretVault::instance()
-{
+SecretVault& SecretVault::instance() {
     static SecretVault vault(QDir(dataDirectory()).filePath(QStringLiteral("master.key")));
     return vault;
 }
 
-void SecretVault::ensureKey()
-{
+void SecretVault::ensureKey() {
     if (!_keys.empty())
         return;
     const std::optional<Key> fileKey = readKeyFile(_keyFilePath);
@@ -302,13 +285,11 @@ void SecretVault::ensureKey()
     _source = KeySource::file;
 }
 
-bool SecretVault::isSealed(std::string_view value)
-{
+bool SecretVault::isSealed(std::string_view value) {
     return value.substr(0, sealedPrefix.size()) == sealedPrefix;
 }
 
-std::string SecretVault::seal(std::string_view plain)
-{
+std::string SecretVault::seal(std::string_view plain) {
     ensureKey();
     std::string out(nonceSize + plain.size() + tagSize, '\0');
     auto* nonce = reinterpret_cast<unsigned char*>(out.data());
@@ -329,8 +310,7 @@ std::string SecretVault::seal(std::string_view plain)
     return std::string(sealedPrefix) + QByteArray(out.data(), qsizetype(out.size())).toBase64().toStdString();
 }
 
-std::string SecretVault::open(std::string_view value)
-{
+std::string SecretVault::open(std::string_view value) {
     if (!isSealed(value))
         return std::string(value);
     const auto payload = value.substr(sealedPrefix.size());
@@ -365,16 +345,51 @@ std::string SecretVault::open(std::string_view value)
     throw OrvException("A saved password could not be unlocked: its key is not available here");
 }
 
-std::string sha256Hex(std::string_view text)
-{
+namespace {
+
+constexpr std::string_view digestPrefix = "h1:";
+
+std::string keyedDigest(const std::array<std::uint8_t, 32>& masterKey, std::string_view address) {
+    // A key of its own for digests, so that the sealing key is used for nothing else.
+    const QByteArray digestKey = QMessageAuthenticationCode::hash(
+        QByteArrayLiteral("orv history address digest"),
+        QByteArray(reinterpret_cast<const char*>(masterKey.data()), qsizetype(masterKey.size())),
+        QCryptographicHash::Sha256);
+    return std::string(digestPrefix) +
+           QMessageAuthenticationCode::hash(QByteArray(address.data(), qsizetype(address.size())), digestKey,
+                                            QCryptographicHash::Sha256)
+               .toHex()
+               .toStdString();
+}
+
+} // namespace
+
+std::string SecretVault::addressDigest(std::string_view address) {
+    ensureKey();
+    return keyedDigest(_keys.front(), address);
+}
+
+std::vector<std::string> SecretVault::addressDigests(std::string_view address) {
+    ensureKey();
+    std::vector<std::string> digests;
+    for (const auto& key : _keys)
+        digests.push_back(keyedDigest(key, address));
+    return digests;
+}
+
+bool SecretVault::isAddressDigest(std::string_view text) {
+    return text.substr(0, digestPrefix.size()) == digestPrefix &&
+           isSha256Hex(text.substr(digestPrefix.size()));
+}
+
+std::string sha256Hex(std::string_view text) {
     return QCryptographicHash::hash(QByteArrayView(text.data(), qsizetype(text.size())),
                                     QCryptographicHash::Sha256)
         .toHex()
         .toStdString();
 }
 
-bool isSha256Hex(std::string_view text)
-{
+bool isSha256Hex(std::string_view text) {
     return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
            });

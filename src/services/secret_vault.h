@@ -38,6 +38,15 @@ public:
     // A sealed value that no known key opens throws OrvException.
     std::string open(std::string_view value);
 
+    // The identity of a stream address in the watch history: "h1:" + hex HMAC-SHA-256 of the
+    // address under a key derived from the master key. Without the key it cannot be tested against
+    // guessed passwords, unlike a plain digest of an address whose other parts are known.
+    std::string addressDigest(std::string_view address);
+    // The digests under every known key (the first is addressDigest), for matching entries made
+    // while another key was in force.
+    std::vector<std::string> addressDigests(std::string_view address);
+    static bool isAddressDigest(std::string_view text);
+
     // Attribute values under which the key is kept in the Secret Service.
     static constexpr const char* keyringSchema = "org.orvplayer.MasterKey";
     static constexpr const char* keyringAttribute = "purpose";

@@ -1,205 +1,297 @@
 #include "services/storage_service.h"
 
+#include "core/errors.h"
 #include "core/stored_json.h"
 #include "services/preferences_store.h"
 #include "services/secret_vault.h"
+#include "services/store_thread.h"
 
+#include <QCoro/QCoroFuture>
 #include <algorithm>
 
+// Everything below the jobs runs on the store's thread.
 namespace {
+
+using Session = StoreThread::Session;
 
 // Thrown inside a list update to leave the list as it is (the transaction is rolled back).
 struct NothingToWrite {};
 
-bool sameServer(const XtreamServer& a, const XtreamServer& b)
-{
+bool sameServer(const XtreamServer& a, const XtreamServer& b) {
     return a.url() == b.url() && a.username() == b.username();
 }
 
 // Entries without a last use sort as if last used at the start of 2000, local time.
-QDateTime sortTime(const XtreamServer& server)
-{
+QDateTime sortTime(const XtreamServer& server) {
     static const QDateTime never(QDate(2000, 1, 1), QTime(0, 0), Qt::LocalTime);
     return server.lastUsed().value_or(never);
 }
 
-void sortByLastUse(std::vector<XtreamServer>& servers)
-{
-    std::stable_sort(servers.begin(), servers.end(),
-                     [](const XtreamServer& a, const XtreamServer& b) { return sortTime(a) > sortTime(b); });
-}
+// A saved entry with the text it was read from: a locked entry is written back exactly as read.
+struct StoredServer {
+    SavedServerEntry entry;
+    std::string text;
+};
 
-// A stored address is a digest, or a plain address written before digests were used.
-bool sameStream(const std::string& stored, const std::string& address, const std::string& addressDigest)
-{
-    return stored == address || stored == addressDigest;
-}
+struct ServerList {
+    std::vector<StoredServer> servers;
+    bool sawPlain = false; // an entry held its password in the clear
+};
 
-std::string addressDigest(const std::string& address)
-{
-    return isSha256Hex(address) ? address : sha256Hex(address);
-}
-
-std::vector<WatchHistoryItem> decodeHistory(const std::vector<std::string>& texts, bool* sawPlain = nullptr)
-{
-    std::vector<WatchHistoryItem> items;
-    items.reserve(texts.size());
-    for (const auto& text : texts) {
-        items.push_back(WatchHistoryItem::decode(text));
-        if (sawPlain && !isSha256Hex(items.back().streamUrl()))
-            *sawPlain = true;
-    }
-    return items;
-}
-
-std::vector<std::string> encodeHistory(const std::vector<WatchHistoryItem>& items)
-{
-    std::vector<std::string> texts;
-    texts.reserve(items.size());
-    for (const auto& item : items) {
-        auto json = item.toJson();
-        json["streamUrl"] = addressDigest(item.streamUrl());
-        texts.push_back(stored_json::dump(json, "History entry"));
-    }
-    return texts;
-}
-
-} // namespace
-
-PreferencesStore& StorageService::_store()
-{
-    return _storeOverride ? *_storeOverride : PreferencesStore::instance();
-}
-
-SecretVault& StorageService::_vault()
-{
-    return _vaultOverride ? *_vaultOverride : SecretVault::instance();
-}
-
-std::vector<XtreamServer> StorageService::_decodeServers(const std::vector<std::string>& texts,
-                                                         bool* sawPlain)
-{
-    std::vector<XtreamServer> servers;
-    servers.reserve(texts.size());
+ServerList decodeServers(const std::vector<std::string>& texts, SecretVault& vault) {
+    ServerList list;
+    list.servers.reserve(texts.size());
     for (const auto& text : texts) {
         auto json = stored_json::parseObject(text, "Saved server");
+        bool locked = false;
         const auto password = json.find("password");
         if (password != json.end() && password->is_string()) {
             const auto& value = password->get_ref<const std::string&>();
-            if (SecretVault::isSealed(value))
-                *password = _vault().open(value);
-            else if (sawPlain && !value.empty())
-                *sawPlain = true;
+            if (SecretVault::isSealed(value)) {
+                try {
+                    *password = vault.open(value);
+                } catch (const OrvException&) {
+                    // Sealed under a key this machine no longer has, or damaged: the entry stays,
+                    // marked, so that the user can delete it or give the password again.
+                    *password = "";
+                    locked = true;
+                }
+            } else if (!value.empty()) {
+                list.sawPlain = true;
+            }
         }
-        servers.push_back(XtreamServer::fromJson(json));
+        list.servers.push_back({{XtreamServer::fromJson(json), locked}, text});
     }
-    sortByLastUse(servers);
-    return servers;
+    std::stable_sort(list.servers.begin(), list.servers.end(),
+                     [](const StoredServer& a, const StoredServer& b) {
+                         return sortTime(a.entry.server) > sortTime(b.entry.server);
+                     });
+    return list;
 }
 
-std::vector<std::string> StorageService::_encodeServers(const std::vector<XtreamServer>& servers)
-{
+std::vector<std::string> encodeServers(const std::vector<StoredServer>& servers, SecretVault& vault) {
     std::vector<std::string> texts;
     texts.reserve(servers.size());
-    for (const auto& server : servers) {
-        auto json = server.toJson();
-        json["password"] = _vault().seal(server.password());
+    for (const auto& stored : servers) {
+        if (stored.entry.locked) {
+            texts.push_back(stored.text);
+            continue;
+        }
+        auto json = stored.entry.server.toJson();
+        json["password"] = vault.seal(stored.entry.server.password());
         texts.push_back(stored_json::dump(json, "Saved server"));
     }
     return texts;
 }
 
-QCoro::Task<std::vector<XtreamServer>> StorageService::getSavedServers()
-{
-    co_return _decodeServers(_store().getStringList(savedServersKey));
-}
-
-QCoro::Task<void> StorageService::saveServer(XtreamServer server)
-{
-    PreferencesStore& store = _store();
-    _vault().ensureKey(); // any keyring conversation happens before the store is locked
-    const XtreamServer saved = server.copyWith(std::nullopt, QDateTime::currentDateTime());
+// Replaces the saved list by `change` of it, in one transaction.
+template <typename Change> void updateServers(Session& session, Change change) {
+    SecretVault& vault = session.vault();
+    vault.ensureKey(); // any keyring conversation happens before the store is locked
+    PreferencesStore& store = session.store();
     bool sawPlain = false;
-    store.updateStringList(savedServersKey, [&](std::vector<std::string> texts) {
-        auto servers = _decodeServers(texts, &sawPlain);
-        std::erase_if(servers, [&](const XtreamServer& s) { return sameServer(s, saved); });
-        servers.insert(servers.begin(), saved);
-        return _encodeServers(servers);
+    store.updateStringList(StorageService::savedServersKey, [&](std::vector<std::string> texts) {
+        ServerList list = decodeServers(texts, vault);
+        sawPlain = list.sawPlain;
+        change(list.servers);
+        return encodeServers(list.servers, vault);
     });
     if (sawPlain)
         store.checkpoint(); // the clear-text entries just replaced must not stay in the journal
-    co_return;
+    session.announce(StorageService::savedServersKey);
 }
 
-QCoro::Task<void> StorageService::removeServer(XtreamServer server)
-{
-    PreferencesStore& store = _store();
-    _vault().ensureKey();
-    bool sawPlain = false;
-    store.updateStringList(savedServersKey, [&](std::vector<std::string> texts) {
-        auto servers = _decodeServers(texts, &sawPlain);
-        std::erase_if(servers, [&](const XtreamServer& s) { return sameServer(s, server); });
-        return _encodeServers(servers);
-    });
-    if (sawPlain)
-        store.checkpoint();
-    co_return;
+// How a stored "streamUrl" is matched against an address: by the keyed digest under any known key,
+// by the plain SHA-256 digest of earlier versions, or as the plain address of the first versions.
+class StreamIdentity {
+public:
+    StreamIdentity(const std::string& address, SecretVault& vault)
+        : _address(address), _keyed(vault.addressDigests(address)), _plainDigest(sha256Hex(address)) {}
+    bool matches(const std::string& stored) const {
+        return stored == _address || stored == _plainDigest ||
+               std::find(_keyed.begin(), _keyed.end(), stored) != _keyed.end();
+    }
+    // The form every entry of this address is written in.
+    const std::string& digest() const { return _keyed.front(); }
+
+private:
+    std::string _address;
+    std::vector<std::string> _keyed;
+    std::string _plainDigest;
+};
+
+WatchHistoryItem withStreamId(const WatchHistoryItem& item, const std::string& id) {
+    return WatchHistoryItem(item.name(), id, item.imageUrl(), item.isLive(), item.watchedAt(),
+                            item.positionMs());
 }
 
-QCoro::Task<std::vector<WatchHistoryItem>> StorageService::getWatchHistory()
-{
-    co_return decodeHistory(_store().getStringList(watchHistoryKey));
+std::vector<WatchHistoryItem> decodeHistory(const std::vector<std::string>& texts) {
+    std::vector<WatchHistoryItem> items;
+    items.reserve(texts.size());
+    for (const auto& text : texts)
+        items.push_back(WatchHistoryItem::decode(text));
+    return items;
 }
 
-QCoro::Task<void> StorageService::addToHistory(WatchHistoryItem item)
-{
-    const std::string digest = addressDigest(item.streamUrl());
-    PreferencesStore& store = _store();
-    bool sawPlain = false;
-    store.updateStringList(watchHistoryKey, [&](std::vector<std::string> texts) {
-        auto items = decodeHistory(texts, &sawPlain);
-        std::erase_if(items, [&](const WatchHistoryItem& entry) {
-            return sameStream(entry.streamUrl(), item.streamUrl(), digest);
-        });
-        items.insert(items.begin(), item);
-        if (items.size() > std::size_t(historyLimit))
-            items.erase(items.begin() + historyLimit, items.end());
-        return encodeHistory(items);
-    });
-    if (sawPlain)
-        store.checkpoint();
-    co_return;
+// Plain addresses become keyed digests. A plain SHA-256 digest stays until its address is used:
+// only then is the address known.
+std::vector<std::string> encodeHistory(const std::vector<WatchHistoryItem>& items, SecretVault& vault) {
+    std::vector<std::string> texts;
+    texts.reserve(items.size());
+    for (const auto& item : items) {
+        auto json = item.toJson();
+        const std::string& id = item.streamUrl();
+        if (!SecretVault::isAddressDigest(id) && !isSha256Hex(id))
+            json["streamUrl"] = vault.addressDigest(id);
+        texts.push_back(stored_json::dump(json, "History entry"));
+    }
+    return texts;
 }
 
-QCoro::Task<void> StorageService::updatePosition(std::string streamUrl, long long positionMs)
-{
-    const std::string digest = addressDigest(streamUrl);
-    PreferencesStore& store = _store();
-    bool sawPlain = false;
+bool isWeak(const std::string& storedId) {
+    return !SecretVault::isAddressDigest(storedId);
+}
+
+// Replaces the history by `change` of it (which may throw NothingToWrite), in one transaction.
+// Returns false when nothing was written.
+template <typename Change> bool updateHistory(Session& session, Change change) {
+    SecretVault& vault = session.vault();
+    vault.ensureKey();
+    PreferencesStore& store = session.store();
+    bool sawWeak = false;
     try {
-        store.updateStringList(watchHistoryKey, [&](std::vector<std::string> texts) {
-            auto items = decodeHistory(texts, &sawPlain);
+        store.updateStringList(StorageService::watchHistoryKey, [&](std::vector<std::string> texts) {
+            auto items = decodeHistory(texts);
+            sawWeak = std::any_of(items.begin(), items.end(), [](const WatchHistoryItem& i) {
+                return !isSha256Hex(i.streamUrl()) && isWeak(i.streamUrl());
+            });
+            change(items, sawWeak);
+            return encodeHistory(items, vault);
+        });
+    } catch (const NothingToWrite&) {
+        return false;
+    }
+    if (sawWeak)
+        store.checkpoint(); // replaced addresses and plain digests must not stay in the journal
+    session.announce(StorageService::watchHistoryKey);
+    return true;
+}
+
+} // namespace
+
+StorageService::StorageService() = default;
+
+StoreThread& StorageService::_thread() {
+    return _threadOverride ? *_threadOverride : StoreThread::instance();
+}
+
+QCoro::Task<std::vector<SavedServerEntry>> StorageService::getSavedServerEntries() {
+    QFuture<std::vector<SavedServerEntry>> job = _thread().run([](Session& session) {
+        ServerList list = decodeServers(session.store().getStringList(savedServersKey), session.vault());
+        std::vector<SavedServerEntry> entries;
+        entries.reserve(list.servers.size());
+        for (auto& stored : list.servers)
+            entries.push_back(std::move(stored.entry));
+        return entries;
+    });
+    co_return co_await job;
+}
+
+QCoro::Task<std::vector<XtreamServer>> StorageService::getSavedServers() {
+    std::vector<SavedServerEntry> entries = co_await getSavedServerEntries();
+    std::vector<XtreamServer> servers;
+    for (auto& entry : entries)
+        if (!entry.locked)
+            servers.push_back(std::move(entry.server));
+    co_return servers;
+}
+
+QCoro::Task<void> StorageService::saveServer(XtreamServer server) {
+    const XtreamServer saved = server.copyWith(std::nullopt, QDateTime::currentDateTime());
+    QFuture<void> job = _thread().run([saved](Session& session) {
+        updateServers(session, [&](std::vector<StoredServer>& servers) {
+            std::erase_if(servers, [&](const StoredServer& s) { return sameServer(s.entry.server, saved); });
+            servers.insert(servers.begin(), StoredServer{{saved, false}, {}});
+        });
+    });
+    co_await job;
+}
+
+QCoro::Task<void> StorageService::removeServer(XtreamServer server) {
+    QFuture<void> job = _thread().run([server](Session& session) {
+        updateServers(session, [&](std::vector<StoredServer>& servers) {
+            std::erase_if(servers, [&](const StoredServer& s) { return sameServer(s.entry.server, server); });
+        });
+    });
+    co_await job;
+}
+
+QCoro::Task<std::vector<WatchHistoryItem>> StorageService::getWatchHistory() {
+    QFuture<std::vector<WatchHistoryItem>> job = _thread().run(
+        [](Session& session) { return decodeHistory(session.store().getStringList(watchHistoryKey)); });
+    co_return co_await job;
+}
+
+QCoro::Task<void> StorageService::addToHistory(WatchHistoryItem item) {
+    QFuture<void> job = _thread().run([item](Session& session) {
+        const StreamIdentity identity(item.streamUrl(), session.vault());
+        updateHistory(session, [&](std::vector<WatchHistoryItem>& items, bool& sawWeak) {
+            sawWeak = sawWeak || std::any_of(items.begin(), items.end(), [&](const WatchHistoryItem& e) {
+                          return identity.matches(e.streamUrl()) && isWeak(e.streamUrl());
+                      });
+            std::erase_if(items, [&](const WatchHistoryItem& e) { return identity.matches(e.streamUrl()); });
+            items.insert(items.begin(), withStreamId(item, identity.digest()));
+            if (items.size() > std::size_t(historyLimit))
+                items.erase(items.begin() + historyLimit, items.end());
+        });
+    });
+    co_await job;
+}
+
+QCoro::Task<void> StorageService::updatePosition(std::string streamUrl, long long positionMs) {
+    QFuture<void> job = _thread().run([streamUrl, positionMs](Session& session) {
+        const StreamIdentity identity(streamUrl, session.vault());
+        updateHistory(session, [&](std::vector<WatchHistoryItem>& items, bool& sawWeak) {
             const auto entry = std::find_if(items.begin(), items.end(), [&](const WatchHistoryItem& e) {
-                return sameStream(e.streamUrl(), streamUrl, digest);
+                return identity.matches(e.streamUrl());
             });
             if (entry == items.end())
                 throw NothingToWrite{};
-            *entry = entry->copyWith(positionMs);
-            return encodeHistory(items);
+            sawWeak = sawWeak || isWeak(entry->streamUrl());
+            *entry = withStreamId(entry->copyWith(positionMs), identity.digest());
         });
-    } catch (const NothingToWrite&) {
-        co_return;
-    }
-    if (sawPlain)
-        store.checkpoint();
+    });
+    co_await job;
 }
 
-QCoro::Task<std::optional<long long>> StorageService::getLastPosition(std::string streamUrl)
-{
-    const std::string digest = addressDigest(streamUrl);
-    for (const auto& entry : decodeHistory(_store().getStringList(watchHistoryKey))) {
-        if (sameStream(entry.streamUrl(), streamUrl, digest))
-            co_return entry.positionMs() > 0 ? std::optional<long long>(entry.positionMs()) : std::nullopt;
-    }
-    co_return std::nullopt;
+QCoro::Task<std::optional<long long>> StorageService::getLastPosition(std::string streamUrl) {
+    QFuture<std::optional<long long>> job =
+        _thread().run([streamUrl](Session& session) -> std::optional<long long> {
+            const StreamIdentity identity(streamUrl, session.vault());
+            for (const auto& entry : decodeHistory(session.store().getStringList(watchHistoryKey))) {
+                if (!identity.matches(entry.streamUrl()))
+                    continue;
+                if (entry.streamUrl() != identity.digest()) {
+                    // First use of an entry written in an older form: write it in the keyed form now.
+                    // Best effort: the position is known whether or not this write succeeds.
+                    try {
+                        updateHistory(session, [&](std::vector<WatchHistoryItem>& items, bool& sawWeak) {
+                            bool changed = false;
+                            for (auto& e : items)
+                                if (identity.matches(e.streamUrl()) && e.streamUrl() != identity.digest()) {
+                                    sawWeak = sawWeak || isWeak(e.streamUrl());
+                                    e = withStreamId(e, identity.digest());
+                                    changed = true;
+                                }
+                            if (!changed)
+                                throw NothingToWrite{};
+                        });
+                    } catch (const std::exception&) {
+                    }
+                }
+                return entry.positionMs() > 0 ? std::optional<long long>(entry.positionMs()) : std::nullopt;
+            }
+            return std::nullopt;
+        });
+    co_return co_await job;
 }

@@ -8,14 +8,23 @@
 #include <string>
 #include <vector>
 
-class PreferencesStore;
-class SecretVault;
+class StoreThread;
+
+// One saved server as the lists show it. A locked entry's password was sealed under a key that is
+// not available here (the keyring was reset or lost): its record carries an empty password, and
+// the user may delete it or connect again by typing the password, which replaces it.
+struct SavedServerEntry {
+    XtreamServer server;
+    bool locked = false;
+};
 
 // The saved servers and the watch history, over the preferences store. Holds nothing between calls.
-// Each read-change-write runs inside one store transaction, so a write landing at the same moment
-// (a position store, a history entry, another instance of the application) is never lost.
-// Passwords are stored sealed by the vault and history addresses as SHA-256 digests; older entries
-// holding them in the clear are read as they are and protected at the next write of their list.
+// Every operation runs on the store's own thread and is awaited; each read-change-write runs inside
+// one store transaction, so a write landing at the same moment (a position store, a history entry,
+// another instance of the application) is never lost.
+// Passwords are stored sealed by the vault, history addresses as keyed digests; older entries
+// holding them in the clear (or as a plain SHA-256 digest) are still read, and protected when their
+// list is next written (a plain digest when its address is next used).
 // Failures of the store, and stored texts that do not decode, pass to the caller.
 class StorageService {
 public:
@@ -23,13 +32,14 @@ public:
     static constexpr const char* watchHistoryKey = "watch_history";
     static constexpr int historyLimit = 50;
 
-    StorageService() = default; // the application's store and vault, opened on first use
-    StorageService(PreferencesStore& store, SecretVault& vault)
-        : _storeOverride(&store), _vaultOverride(&vault)
-    {
-    }
+    StorageService(); // the application's store thread
+    explicit StorageService(StoreThread& thread) : _threadOverride(&thread) {}
 
+    // The usable saved servers, most recently used first (locked entries are left out: they
+    // cannot connect).
     QCoro::Task<std::vector<XtreamServer>> getSavedServers();
+    // Every saved entry, locked ones marked, most recently used first.
+    QCoro::Task<std::vector<SavedServerEntry>> getSavedServerEntries();
     QCoro::Task<void> saveServer(XtreamServer server);
     QCoro::Task<void> removeServer(XtreamServer server);
 
@@ -39,12 +49,6 @@ public:
     QCoro::Task<std::optional<long long>> getLastPosition(std::string streamUrl);
 
 private:
-    PreferencesStore& _store();
-    SecretVault& _vault();
-    // `sawPlain` is set when an entry held its password in the clear.
-    std::vector<XtreamServer> _decodeServers(const std::vector<std::string>& texts, bool* sawPlain = nullptr);
-    std::vector<std::string> _encodeServers(const std::vector<XtreamServer>& servers);
-
-    PreferencesStore* _storeOverride = nullptr;
-    SecretVault* _vaultOverride = nullptr;
+    StoreThread& _thread();
+    StoreThread* _threadOverride = nullptr;
 };

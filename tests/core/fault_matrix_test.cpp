@@ -9,6 +9,7 @@
 // Records and faults are built with designated initializers that name only what differs.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+#include "core/errors.h"
 #include "panel_server.h"
 #include "player/subtitles.h"
 #include "providers/config_provider.h"
@@ -17,13 +18,13 @@
 #include "providers/series_provider.h"
 #include "providers/server_provider.h"
 #include "providers/vod_provider.h"
-#include "core/errors.h"
 #include "services/http.h"
 #include "services/preferences_store.h"
 #include "services/secret_vault.h"
 #include "services/storage_service.h"
 #include "services/xtream_api.h"
 #include "support/await.h"
+#include "support/store_files.h"
 
 #include <QTemporaryDir>
 
@@ -667,8 +668,8 @@ protected:
     static void SetUpTestSuite() {
         dir = new QTemporaryDir;
         store = new PreferencesStore(dir->filePath("preferences.sqlite"));
-        vault = new SecretVault(dir->filePath("master.key"), SecretVault::Options{.useKeyring = false});
-        storage = new StorageService(*store, *vault);
+        thread = new StoreThread(storeFilesIn(dir->path()));
+        storage = new StorageService(*thread);
         panel = new PanelServer(PanelOptions{
             .username = kUser, .password = kPassword, .seed = 5, .channels = 30, .movies = 30, .series = 12});
         refs = new References(*panel);
@@ -678,7 +679,7 @@ protected:
         delete refs;
         delete panel;
         delete storage;
-        delete vault;
+        delete thread;
         delete store;
         delete dir;
     }
@@ -718,7 +719,7 @@ protected:
 
     static QTemporaryDir* dir;
     static PreferencesStore* store;
-    static SecretVault* vault;
+    static StoreThread* thread;
     static StorageService* storage;
     static PanelServer* panel;
     static References* refs;
@@ -727,7 +728,7 @@ protected:
 
 QTemporaryDir* FaultMatrix::dir = nullptr;
 PreferencesStore* FaultMatrix::store = nullptr;
-SecretVault* FaultMatrix::vault = nullptr;
+StoreThread* FaultMatrix::thread = nullptr;
 StorageService* FaultMatrix::storage = nullptr;
 PanelServer* FaultMatrix::panel = nullptr;
 References* FaultMatrix::refs = nullptr;

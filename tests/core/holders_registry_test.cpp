@@ -15,19 +15,19 @@
 #include "services/secret_vault.h"
 #include "services/storage_service.h"
 #include "support/await.h"
+#include "support/store_files.h"
 
 #include <QCoro/QCoroSignal>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-TEST(Registry, HoldersAreMadeOnceAndDisconnectEmptiesOnlyTheCatalogues)
-{
+TEST(Registry, HoldersAreMadeOnceAndDisconnectEmptiesOnlyTheCatalogues) {
     QTemporaryDir dir;
     PanelServer panel(PanelOptions{.channels = 20, .movies = 10, .series = 10});
+    StoreThread thread(storeFilesIn(dir.path()));
     PreferencesStore store(dir.filePath("preferences.sqlite"));
-    SecretVault vault(dir.filePath("master.key"), SecretVault::Options{.useKeyring = false});
-    StorageService storage(store, vault);
+    StorageService storage(thread);
     int configsMade = 0;
     Providers providers(Providers::Options{
         .makeConfig =
@@ -37,7 +37,7 @@ TEST(Registry, HoldersAreMadeOnceAndDisconnectEmptiesOnlyTheCatalogues)
                 return std::make_unique<ConfigProvider>(FirebaseConfigService(settings),
                                                         [&]() -> PreferencesStore& { return store; });
             },
-        .makeFavorites = [&] { return std::make_unique<FavoritesProvider>(store); },
+        .makeFavorites = [&] { return std::make_unique<FavoritesProvider>(thread); },
         .storage = &storage,
     });
     EXPECT_EQ(configsMade, 0);

@@ -2,12 +2,13 @@
 
 #include "holders_fixture.h"
 
-#include "providers/server_provider.h"
 #include "core/errors.h"
+#include "providers/server_provider.h"
 #include "services/preferences_store.h"
 #include "services/secret_vault.h"
 #include "services/storage_service.h"
 #include "support/await.h"
+#include "support/store_files.h"
 
 #include <QTemporaryDir>
 #include <QUrl>
@@ -26,16 +27,14 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 };
 
-void PrintTo(const Snapshot& s, std::ostream* os)
-{
+void PrintTo(const Snapshot& s, std::ostream* os) {
     *os << "{loading " << s.loading << ", error " << (s.error ? "\"" + *s.error + "\"" : "none")
         << ", connected " << s.connected << "}";
 }
 
 class Connection : public ::testing::Test {
 protected:
-    Connection()
-    {
+    Connection() {
         holder.setApiFactory([this](const XtreamServer& server) {
             auto api = std::make_shared<XtreamApi>(server);
             api->setTimeLimits(limit, limit);
@@ -49,16 +48,15 @@ protected:
 
     QTemporaryDir dir;
     PanelServer panel{PanelOptions{.channels = 10, .movies = 10, .series = 10}};
+    StoreThread thread{storeFilesIn(dir.path())};
     PreferencesStore store{dir.filePath("preferences.sqlite")};
-    SecretVault vault{dir.filePath("master.key"), SecretVault::Options{.useKeyring = false}};
-    StorageService storage{store, vault};
+    StorageService storage{thread};
     ServerProvider holder{storage};
     std::chrono::milliseconds limit = 15s;
     std::vector<Snapshot> log;
 };
 
-TEST_F(Connection, ConnectsAdoptsTheReportedStreamBaseAndSaves)
-{
+TEST_F(Connection, ConnectsAdoptsTheReportedStreamBaseAndSaves) {
     EXPECT_TRUE(await(holder.connect(panel.baseUrl(), "demo", "demo", "Demo Portal")));
     EXPECT_EQ(log, (std::vector<Snapshot>{{true, {}, false}, {false, {}, true}}));
 
@@ -78,8 +76,7 @@ TEST_F(Connection, ConnectsAdoptsTheReportedStreamBaseAndSaves)
     EXPECT_TRUE(list[0].lastUsed());
 }
 
-TEST_F(Connection, StreamBaseOnlyFromAReportedHostAndPort)
-{
+TEST_F(Connection, StreamBaseOnlyFromAReportedHostAndPort) {
     struct Case {
         const char* serverInfo;
         std::optional<std::string> base;
@@ -103,8 +100,7 @@ TEST_F(Connection, StreamBaseOnlyFromAReportedHostAndPort)
     }
 }
 
-TEST(ConnectionName, PortalNameOrUsernameAtHost)
-{
+TEST(ConnectionName, PortalNameOrUsernameAtHost) {
     struct Case {
         const char* address;
         std::optional<std::string> portal;
@@ -120,8 +116,7 @@ TEST(ConnectionName, PortalNameOrUsernameAtHost)
         EXPECT_EQ(connectionName(c.address, "bob", c.portal), c.name) << c.address;
 }
 
-TEST_F(Connection, FailedConnectsFromIdleShowTheMessageAlone)
-{
+TEST_F(Connection, FailedConnectsFromIdleShowTheMessageAlone) {
     ScriptedLoginPanel scripted;
     struct Case {
         const char* what;
@@ -186,8 +181,7 @@ TEST_F(Connection, FailedConnectsFromIdleShowTheMessageAlone)
     EXPECT_TRUE(saved().empty());
 }
 
-TEST_F(Connection, ASavingFailureAfterLoginLeavesTheConnectionUp)
-{
+TEST_F(Connection, ASavingFailureAfterLoginLeavesTheConnectionUp) {
     // A saved-servers entry that does not decode makes the save's read fail.
     store.setStringList(StorageService::savedServersKey, {"not json"});
     EXPECT_FALSE(await(holder.connect(panel.baseUrl(), "demo", "demo")));
@@ -201,8 +195,7 @@ TEST_F(Connection, ASavingFailureAfterLoginLeavesTheConnectionUp)
     EXPECT_TRUE(holder.userInfo());
 }
 
-TEST_F(Connection, AFailureKeepsAnEarlierConnectionAndTheNextConnectClearsTheError)
-{
+TEST_F(Connection, AFailureKeepsAnEarlierConnectionAndTheNextConnectClearsTheError) {
     ASSERT_TRUE(await(holder.connect(panel.baseUrl(), "demo", "demo", "First")));
     const auto api = holder.api();
     EXPECT_FALSE(await(holder.connect(panel.baseUrl(), "demo", "wrong")));
@@ -216,8 +209,7 @@ TEST_F(Connection, AFailureKeepsAnEarlierConnectionAndTheNextConnectClearsTheErr
     EXPECT_EQ(log, (std::vector<Snapshot>{{true, {}, true}, {false, {}, true}}));
 }
 
-TEST_F(Connection, DisconnectClosesTheClientAndForgetsEverything)
-{
+TEST_F(Connection, DisconnectClosesTheClientAndForgetsEverything) {
     holder.disconnect(); // while idle: still one notification
     EXPECT_EQ(log, (std::vector<Snapshot>{{false, {}, false}}));
 
@@ -236,8 +228,7 @@ TEST_F(Connection, DisconnectClosesTheClientAndForgetsEverything)
     await(std::move(running));
 }
 
-TEST_F(Connection, ReconnectRebuildsTheNameAndTheStreamBase)
-{
+TEST_F(Connection, ReconnectRebuildsTheNameAndTheStreamBase) {
     ScriptedLoginPanel scripted;
     scripted.answer(R"({"user_info":{"status":"Active"}})");
     const std::string host = QUrl(QString::fromStdString(scripted.baseUrl())).host().toStdString();
@@ -254,8 +245,7 @@ TEST_F(Connection, ReconnectRebuildsTheNameAndTheStreamBase)
     EXPECT_EQ(list[0].password(), "secret");
 }
 
-TEST_F(Connection, QmlSeesTheConnectionButNoPassword)
-{
+TEST_F(Connection, QmlSeesTheConnectionButNoPassword) {
     holder.connect(QString::fromStdString(panel.baseUrl()), "demo", "demo", "Demo");
     EXPECT_TRUE(holder.property("isLoading").toBool());
     QCoro::waitFor(qCoro(&holder, &ServerProvider::changed));

@@ -1,10 +1,11 @@
-#include "core/iso_time.h"
 #include "core/errors.h"
+#include "core/iso_time.h"
 #include "services/preferences_store.h"
 #include "services/secret_vault.h"
 #include "services/storage_service.h"
 #include "support/await.h"
 #include "support/await_failure.h"
+#include "support/store_files.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -16,35 +17,31 @@ namespace {
 class Storage : public ::testing::Test {
 protected:
     QTemporaryDir dir;
+    StoreThread thread{storeFilesIn(dir.path())};
+    // The test's own connection to the same file, for looking at and planting stored texts.
     PreferencesStore store{dir.filePath(QStringLiteral("preferences.sqlite"))};
-    SecretVault vault{dir.filePath(QStringLiteral("master.key")), {.useKeyring = false}};
-    StorageService storage{store, vault};
+    StorageService storage{thread};
 
-    static XtreamServer server(std::string name, std::string url, std::string user, std::string password)
-    {
+    static XtreamServer server(std::string name, std::string url, std::string user, std::string password) {
         return XtreamServer(std::move(name), std::move(url), std::move(user), std::move(password));
     }
-    std::vector<std::string> names(const std::vector<XtreamServer>& servers)
-    {
+    std::vector<std::string> names(const std::vector<XtreamServer>& servers) {
         std::vector<std::string> out;
         for (const auto& s : servers)
             out.push_back(s.name());
         return out;
     }
-    static WatchHistoryItem item(const std::string& url, long long position = 0)
-    {
+    static WatchHistoryItem item(const std::string& url, long long position = 0) {
         return WatchHistoryItem("n " + url, url, "", false, std::nullopt, position);
     }
-    std::vector<std::string> historyNames()
-    {
+    std::vector<std::string> historyNames() {
         std::vector<std::string> out;
         for (const auto& i : await(storage.getWatchHistory()))
             out.push_back(i.name());
         return out;
     }
     // Every byte of every file in the data folder (database, journal, key file).
-    QByteArray allFileBytes()
-    {
+    QByteArray allFileBytes() {
         QByteArray all;
         QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext()) {
@@ -58,8 +55,7 @@ protected:
 
 } // namespace
 
-TEST_F(Storage, SavingReplacesTheSameUrlAndUsernameAndPutsItFirst)
-{
+TEST_F(Storage, SavingReplacesTheSameUrlAndUsernameAndPutsItFirst) {
     await(storage.saveServer(server("A", "http://a", "u", "p1")));
     await(storage.saveServer(server("B", "http://b", "u", "p2")));
     await(storage.saveServer(server("A2", "http://a", "u", "p3")));     // same account: replaced
@@ -76,8 +72,7 @@ TEST_F(Storage, SavingReplacesTheSameUrlAndUsernameAndPutsItFirst)
     EXPECT_EQ(names(await(storage.getSavedServers())), (std::vector<std::string>{"A4", "A3", "B"}));
 }
 
-TEST_F(Storage, ServersWithoutLastUseSortAsIfUsedAtTheStartOf2000)
-{
+TEST_F(Storage, ServersWithoutLastUseSortAsIfUsedAtTheStartOf2000) {
     store.setStringList(StorageService::savedServersKey,
                         {R"({"name":"old","url":"o","lastUsed":"1999-12-31T23:59:59.000"})",
                          R"({"name":"never","url":"n","lastUsed":null})",
@@ -87,8 +82,7 @@ TEST_F(Storage, ServersWithoutLastUseSortAsIfUsedAtTheStartOf2000)
               (std::vector<std::string>{"recent", "never", "unparsable", "old"}));
 }
 
-TEST_F(Storage, PasswordsAreStoredSealedAndOlderClearTextIsUpgradedAtTheNextWrite)
-{
+TEST_F(Storage, PasswordsAreStoredSealedAndOlderClearTextIsUpgradedAtTheNextWrite) {
     store.setStringList(StorageService::savedServersKey,
                         {R"({"name":"old","url":"http://o","username":"u","password":"clear-secret-1"})"});
     EXPECT_EQ(await(storage.getSavedServers()).at(0).password(), "clear-secret-1");
@@ -108,8 +102,7 @@ TEST_F(Storage, PasswordsAreStoredSealedAndOlderClearTextIsUpgradedAtTheNextWrit
     EXPECT_EQ(saved.at(1).name(), "old");
 }
 
-TEST_F(Storage, NoFileInTheDataFolderHoldsAPasswordOrAStreamAddress)
-{
+TEST_F(Storage, NoFileInTheDataFolderHoldsAPasswordOrAStreamAddress) {
     // Older entries in the clear, then ordinary use: saving servers, playing, storing positions.
     store.setStringList(StorageService::savedServersKey,
                         {R"({"name":"old","url":"http://o","username":"u","password":"legacy-pass-77"})"});
@@ -131,8 +124,7 @@ TEST_F(Storage, NoFileInTheDataFolderHoldsAPasswordOrAStreamAddress)
         EXPECT_EQ(bytes.indexOf(needle), -1) << needle;
 }
 
-TEST_F(Storage, HistoryKeepsFiftyNewestAndMovesARepeatToTheFront)
-{
+TEST_F(Storage, HistoryKeepsFiftyNewestAndMovesARepeatToTheFront) {
     for (int i = 1; i <= 50; ++i)
         await(storage.addToHistory(item("http://h/" + std::to_string(i), i)));
     EXPECT_EQ(store.getStringList(StorageService::watchHistoryKey).size(), 50u);
@@ -152,8 +144,7 @@ TEST_F(Storage, HistoryKeepsFiftyNewestAndMovesARepeatToTheFront)
     EXPECT_EQ(await(storage.getLastPosition("http://h/1")), std::nullopt) << "dropped";
 }
 
-TEST_F(Storage, UpdatePositionKeepsThePlaceAndWritesNothingForAnUnknownStream)
-{
+TEST_F(Storage, UpdatePositionKeepsThePlaceAndWritesNothingForAnUnknownStream) {
     const QDateTime earlier(QDate(2024, 1, 1), QTime(12, 0), Qt::LocalTime);
     for (const char* url : {"http://h/c", "http://h/b", "http://h/a"})
         await(storage.addToHistory(WatchHistoryItem(url, url, "", false, earlier, 5)));
@@ -170,8 +161,7 @@ TEST_F(Storage, UpdatePositionKeepsThePlaceAndWritesNothingForAnUnknownStream)
     EXPECT_EQ(store.getString(StorageService::watchHistoryKey), before);
 }
 
-TEST_F(Storage, OlderPlainAddressesMatchAndAreDigestedAtTheNextWrite)
-{
+TEST_F(Storage, OlderPlainAddressesMatchAndAreDigestedAtTheNextWrite) {
     store.setStringList(
         StorageService::watchHistoryKey,
         {R"({"name":"plain","streamUrl":"http://h/live/u/p/1.ts","isLive":true,"watchedAt":"2024-01-01T00:00:00.000"})",
@@ -185,15 +175,13 @@ TEST_F(Storage, OlderPlainAddressesMatchAndAreDigestedAtTheNextWrite)
     await(storage.updatePosition("http://h/live/u/p/1.ts", 1234));
     const auto stored = store.getString(StorageService::watchHistoryKey).value();
     EXPECT_EQ(stored.find("http://"), std::string::npos) << stored;
-    EXPECT_NE(stored.find(sha256Hex("http://h/live/u/p/1.ts")), std::string::npos);
+    EXPECT_EQ(stored.find(sha256Hex("http://h/live/u/p/1.ts")), std::string::npos) << "keyed, not plain";
+    EXPECT_NE(stored.find("\"h1:"), std::string::npos) << stored;
     EXPECT_EQ(await(storage.getLastPosition("http://h/live/u/p/1.ts")), 1234);
     EXPECT_EQ(historyNames(), (std::vector<std::string>{"plain", "other"}));
 }
 
-TEST_F(Storage, UndecodableEntriesFailTheOperationAndAreLeftAsTheyAre)
-{
-    const std::string sealedElsewhere =
-        SecretVault(dir.filePath(QStringLiteral("other.key")), {.useKeyring = false}).seal("x");
+TEST_F(Storage, UndecodableEntriesFailTheOperationAndAreLeftAsTheyAre) {
     struct Case {
         const char* key;
         std::string text;
@@ -202,8 +190,6 @@ TEST_F(Storage, UndecodableEntriesFailTheOperationAndAreLeftAsTheyAre)
         {StorageService::savedServersKey, "{not json"},
         {StorageService::savedServersKey, "[1]"},
         {StorageService::savedServersKey, R"({"url":5})"},
-        {StorageService::savedServersKey, R"({"url":"u","password":")" + sealedElsewhere + "\"}"},
-        {StorageService::savedServersKey, R"({"url":"u","password":"enc:v1:broken!"})"},
         {StorageService::watchHistoryKey, "nope"},
         {StorageService::watchHistoryKey, R"({"name":1,"streamUrl":"s","isLive":false})"},
         {StorageService::watchHistoryKey, R"({"name":"n","streamUrl":"s","isLive":"yes"})"},
@@ -230,8 +216,81 @@ TEST_F(Storage, UndecodableEntriesFailTheOperationAndAreLeftAsTheyAre)
     }
 }
 
-TEST(HistoryItem, ReadsStrictlyWithDefaultsAndWritesInOrder)
-{
+// The keyring was reset (or the key file lost): entries sealed under the old key cannot be opened.
+TEST_F(Storage, EntriesSealedUnderALostKeyShowLockedAndStrandNothing) {
+    const std::string sealedElsewhere =
+        SecretVault(dir.filePath(QStringLiteral("lost.key")), {.useKeyring = false}).seal("old-pass");
+    const std::string lockedText = R"({"name":"lost","url":"http://l","username":"u","password":")" +
+                                   sealedElsewhere + R"(","lastUsed":"2024-01-02T00:00:00.000"})";
+    const std::string damagedText =
+        R"({"name":"damaged","url":"http://d","username":"u","password":"enc:v1:broken!"})";
+    await(storage.saveServer(server("kept", "http://k", "u", "kept-pass")));
+    store.updateStringList(StorageService::savedServersKey, [&](std::vector<std::string> texts) {
+        texts.push_back(lockedText);
+        texts.push_back(damagedText);
+        return texts;
+    });
+
+    auto entries = await(storage.getSavedServerEntries());
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].server.name(), "kept");
+    EXPECT_FALSE(entries[0].locked);
+    EXPECT_EQ(entries[0].server.password(), "kept-pass");
+    EXPECT_EQ(entries[1].server.name(), "lost");
+    EXPECT_TRUE(entries[1].locked);
+    EXPECT_EQ(entries[1].server.password(), "");
+    EXPECT_TRUE(entries[2].locked);
+    // Only usable records reach a reconnect.
+    EXPECT_EQ(names(await(storage.getSavedServers())), (std::vector<std::string>{"kept"}));
+
+    // Later saves work and leave a locked entry exactly as stored (it may open again elsewhere).
+    await(storage.saveServer(server("new", "http://n", "u", "new-pass")));
+    const auto texts = store.getStringList(StorageService::savedServersKey);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), lockedText), texts.end());
+    EXPECT_EQ(names(await(storage.getSavedServers())), (std::vector<std::string>{"new", "kept"}));
+
+    // Typing the password again replaces the locked entry; deleting removes one.
+    await(storage.saveServer(server("lost again", "http://l", "u", "typed-pass")));
+    await(storage.removeServer(server("", "http://d", "u", "")));
+    entries = await(storage.getSavedServerEntries());
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].server.name(), "lost again");
+    EXPECT_FALSE(entries[0].locked);
+    EXPECT_EQ(entries[0].server.password(), "typed-pass");
+    for (const auto& e : entries)
+        EXPECT_FALSE(e.locked) << e.server.name();
+}
+
+// Entries of earlier versions identify their stream by a plain SHA-256 digest of the address,
+// which a dictionary run reverses offline. They are found, and rewritten keyed on first use.
+TEST_F(Storage, APlainDigestIsReadAndMigratedToTheKeyedDigestOnFirstUse) {
+    const std::string url = "http://h/movie/user/secret/7.mp4";
+    const std::string plain = sha256Hex(url);
+    store.setStringList(StorageService::watchHistoryKey,
+                        {R"({"name":"old","streamUrl":")" + plain + R"(","isLive":false,"positionMs":4200})",
+                         R"({"name":"other","streamUrl":")" + sha256Hex("http://h/other") +
+                             R"(","isLive":false,"positionMs":1})"});
+    EXPECT_EQ(await(storage.getLastPosition(url)), 4200);
+    const std::string stored = store.getString(StorageService::watchHistoryKey).value();
+    EXPECT_EQ(stored.find(plain), std::string::npos) << stored;
+    const auto history = await(storage.getWatchHistory());
+    ASSERT_EQ(history.size(), 2u);
+    EXPECT_TRUE(SecretVault::isAddressDigest(history[0].streamUrl())) << history[0].streamUrl();
+    EXPECT_EQ(history[0].positionMs(), 4200);
+    EXPECT_EQ(history[1].streamUrl(), sha256Hex("http://h/other")) << "unknown address: left until used";
+    // Still found after the migration, and updated in place.
+    await(storage.updatePosition(url, 5000));
+    EXPECT_EQ(await(storage.getLastPosition(url)), 5000);
+    EXPECT_EQ(historyNames(), (std::vector<std::string>{"old", "other"}));
+
+    // The digest depends on the key: another data folder's key gives another digest.
+    QTemporaryDir otherDir;
+    SecretVault other(otherDir.filePath(QStringLiteral("master.key")), {.useKeyring = false});
+    EXPECT_NE(other.addressDigest(url), history[0].streamUrl());
+    EXPECT_TRUE(SecretVault::isAddressDigest(other.addressDigest(url)));
+}
+
+TEST(HistoryItem, ReadsStrictlyWithDefaultsAndWritesInOrder) {
     const QDateTime when(QDate(2024, 3, 9), QTime(7, 5), Qt::LocalTime);
     const WatchHistoryItem item("Film", "http://h/1.mp4", "", false, when, 42);
     EXPECT_EQ(

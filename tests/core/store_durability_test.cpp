@@ -2,6 +2,7 @@
 #include "services/secret_vault.h"
 #include "services/storage_service.h"
 #include "support/await.h"
+#include "support/store_files.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -10,8 +11,7 @@
 
 // A writer is killed with SIGKILL at a random moment; the store then opens and holds every write
 // the writer had seen return.
-TEST(StoreDurability, EveryAcknowledgedWriteSurvivesAKill)
-{
+TEST(StoreDurability, EveryAcknowledgedWriteSurvivesAKill) {
     const unsigned seed = std::random_device{}();
     std::mt19937 random(seed);
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -38,9 +38,8 @@ TEST(StoreDurability, EveryAcknowledgedWriteSurvivesAKill)
         const long long n = last[1].toLongLong();
         const bool positionStored = last[0] == "p";
 
-        PreferencesStore store(dir.filePath(QStringLiteral("preferences.sqlite")));
-        SecretVault vault(dir.filePath(QStringLiteral("master.key")), {.useKeyring = false});
-        StorageService storage(store, vault);
+        StoreThread thread(storeFilesIn(dir.path()));
+        StorageService storage(thread);
         const auto history = await(storage.getWatchHistory());
         ASSERT_FALSE(history.empty());
         // One more write may have landed after the last line was printed, never fewer.
@@ -65,8 +64,7 @@ TEST(StoreDurability, EveryAcknowledgedWriteSurvivesAKill)
 
 // Two processes adding to the same history at once: each read-change-write holds off the other's
 // write, so no entry and no position is lost.
-TEST(StoreDurability, WritersInTwoProcessesLoseNoUpdate)
-{
+TEST(StoreDurability, WritersInTwoProcessesLoseNoUpdate) {
     QTemporaryDir dir;
     QProcess first, second;
     first.start(QStringLiteral(ORV_STORE_WRITER), {dir.path(), QStringLiteral("20"), QStringLiteral("x")});
@@ -75,9 +73,8 @@ TEST(StoreDurability, WritersInTwoProcessesLoseNoUpdate)
         ASSERT_TRUE(writer->waitForFinished(60000));
         ASSERT_EQ(writer->exitCode(), 0) << writer->readAllStandardError().toStdString();
     }
-    PreferencesStore store(dir.filePath(QStringLiteral("preferences.sqlite")));
-    SecretVault vault(dir.filePath(QStringLiteral("master.key")), {.useKeyring = false});
-    StorageService storage(store, vault);
+    StoreThread thread(storeFilesIn(dir.path()));
+    StorageService storage(thread);
     const auto history = await(storage.getWatchHistory());
     EXPECT_EQ(history.size(), 40u);
     for (const char* prefix : {"x", "y"}) {

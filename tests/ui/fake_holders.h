@@ -10,7 +10,7 @@ inline void registerFakeHolders()
 {
     const QString dir = QStringLiteral(ORV_UI_FAKES_DIR "/");
     const char* names[] = {"ConfigProvider", "ServerProvider", "LiveProvider", "VodProvider",
-                           "SeriesProvider", "EpgProvider", "FavoritesProvider", "ServerStore"};
+                           "SeriesProvider", "EpgProvider", "FavoritesProvider", "SavedServers"};
     for (const char* name : names)
         qmlRegisterSingletonType(QUrl::fromLocalFile(dir + QStringLiteral("Fake%1.qml").arg(QLatin1String(name))),
                                  "Orv", 1, 0, name);

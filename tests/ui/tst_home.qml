@@ -27,7 +27,7 @@ Item {
             tryCompare(root.Window.window, "width", 1000)
             ConfigProvider.reset()
             ServerProvider.reset()
-            ServerStore.reset()
+            SavedServers.reset()
         }
 
         function labels(home) {

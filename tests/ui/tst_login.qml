@@ -22,7 +22,7 @@ Item {
         function init() {
             ConfigProvider.reset()
             ServerProvider.reset()
-            ServerStore.reset()
+            SavedServers.reset()
         }
         function cleanup() {
             if (screen) {
@@ -177,29 +177,50 @@ Item {
         }
 
         function test_savedServers() {
-            ServerStore.servers = [{ id: "a", name: "Portal - alice" }, { id: "b", name: "bob@panel" }]
+            SavedServers.setServers([{ serverId: "a", name: "Portal - alice" }, { serverId: "b", name: "bob@panel" }])
             make()
             verify(find("savedServersSection").visible)
             mouseClick(find("savedServer1"))
-            compare(ServerStore.reconnectCalls, ["b"])
+            compare(SavedServers.reconnectCalls, ["b"])
 
             // While a connect is in progress the cards do not react.
             ServerProvider.isLoading = true
             ServerProvider.changed()
             waitForRendering(screen)
             mouseClick(find("savedServer0"))
-            compare(ServerStore.reconnectCalls, ["b"])
+            compare(SavedServers.reconnectCalls, ["b"])
 
             // The delete icon always reacts, and the card goes once the store is written.
             const del = findChild(find("savedServer0"), "deleteSaved")
             mouseClick(del)
-            compare(ServerStore.removeCalls, ["a"])
-            compare(screen.savedServers.length, 1)
-            compare(screen.savedServers[0].id, "b")
+            compare(SavedServers.removeCalls, ["a"])
+            compare(SavedServers.count, 1)
+            tryVerify(function () { return find("savedServer0") && find("savedServer0").name === "bob@panel" })
 
             mouseClick(findChild(find("savedServer0"), "deleteSaved"))
-            compare(screen.savedServers.length, 0)
+            compare(SavedServers.count, 0)
             verify(!find("savedServersSection").visible)
+        }
+
+        // An entry whose password cannot be opened here shows "locked"; tapping it asks for the
+        // password, which connects with it; the other entries still work.
+        function test_lockedSavedServer() {
+            SavedServers.setServers([{ serverId: "a", name: "Portal - alice", locked: true },
+                                     { serverId: "b", name: "bob@panel" }])
+            make()
+            const locked = find("savedServer0")
+            verify(findChild(locked, "lockedLabel").visible)
+            verify(!findChild(find("savedServer1"), "lockedLabel").visible)
+            const field = findChild(locked, "unlockPassword")
+            verify(!field.visible)
+            mouseClick(locked)
+            compare(SavedServers.reconnectCalls, [])
+            tryVerify(function () { return field.visible })
+            field.text = " pass word "
+            mouseClick(findChild(locked, "unlockConnect"))
+            compare(SavedServers.unlockCalls, [["a", " pass word "]])
+            mouseClick(find("savedServer1"))
+            compare(SavedServers.reconnectCalls, ["b"])
         }
     }
 }

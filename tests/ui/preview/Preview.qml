@@ -22,7 +22,7 @@ ApplicationWindow {
     Component.onCompleted: {
         ConfigProvider.reset()
         ServerProvider.reset()
-        ServerStore.reset()
+        SavedServers.reset()
         const s = previewScenario
         if (s.startsWith("login")) {
             ConfigProvider.activePortals = portals(s.indexOf("-3") >= 0 ? 3 : 1)
@@ -30,12 +30,12 @@ ApplicationWindow {
                 ConfigProvider.error = "Failed to fetch config (500)"
             if (s.indexOf("loading") >= 0)
                 ConfigProvider.isLoading = true
-            ServerStore.servers = [{ id: "a", name: "Orv Demo - demo" }, { id: "b", name: "alice@panel.example" }]
+            SavedServers.setServers([{ serverId: "a", name: "Orv Demo - demo" }, { serverId: "b", name: "alice@panel.example" }])
             if (s.indexOf("connerr") >= 0)
                 ServerProvider.error = "Account is not active (status: Expired)"
         } else {
             ConfigProvider.activePortals = portals(1)
-            ServerStore.servers = [{ id: "a", name: "Orv Demo - demo" }, { id: "b", name: "alice@panel.example" }]
+            SavedServers.setServers([{ serverId: "a", name: "Orv Demo - demo" }, { serverId: "b", name: "alice@panel.example" }])
             if (s.startsWith("update"))
                 ConfigProvider.updateInfo = { hasUpdate: true, forceUpdate: s.indexOf("forced") >= 0,
                                               latestVersion: "1.2.0", updateMessage: "", downloadUrl: "" }
