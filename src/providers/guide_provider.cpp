@@ -123,7 +123,13 @@ std::vector<EpgProgram> GuideProvider::programmes(const std::string& channelKey,
     std::vector<EpgProgram> out;
     if (!_store)
         return out;
-    for (auto& p : _store->window(channelKey, from, to))
+    std::vector<StoredProgramme> rows;
+    try {
+        rows = _store->window(channelKey, from, to);
+    } catch (const GuideException&) {
+        return out; // a damaged file reads as no guide; the next fetch replaces it
+    }
+    for (auto& p : rows)
         out.emplace_back(std::move(p.title), std::move(p.description),
                          QDateTime::fromSecsSinceEpoch(p.start).toLocalTime(),
                          QDateTime::fromSecsSinceEpoch(p.stop).toLocalTime());

@@ -15,13 +15,12 @@ namespace {
 
 constexpr std::size_t kSniffSize = 1024; // bytes looked at for the XML declaration
 constexpr std::size_t kInflateChunk = 256 * 1024;
-constexpr std::size_t kMaxFieldBytes = 1 << 20; // longer titles or descriptions are cut
+constexpr std::size_t kMaxFieldBytes = 64 * 1024; // longer titles or descriptions are cut
+// Programmes waiting for their stop hold at most this much text; beyond it, one without stop is
+// skipped, so a document cannot grow the reader's memory with them.
+constexpr std::size_t kMaxWaitingBytes = 16 << 20;
 
 enum class Field { None, DisplayName, Title, Description };
-
-struct PendingProgramme {
-    GuideProgramme programme;
-};
 
 } // namespace
 
@@ -62,6 +61,11 @@ struct GuideReader::Impl {
     bool hasStop = false;
     GuideProgramme programme;
     std::unordered_map<std::string, GuideProgramme> waitingForStop; // by channel key
+    std::size_t waitingBytes = 0;
+
+    static std::size_t textSize(const GuideProgramme& p) {
+        return p.title.size() + p.description.size() + p.channelKey.size() + p.channelId.size();
+    }
 
     Impl(GuideSink& s, std::uint64_t limit, bool declared)
         : sink(s), sizeLimit(limit), gzipDeclared(declared) {
@@ -261,6 +265,7 @@ struct GuideReader::Impl {
         // A last programme without stop has no next one to take its end from.
         stats.skipped += waitingForStop.size();
         waitingForStop.clear();
+        waitingBytes = 0;
     }
 
     // --- elements ----------------------------------------------------------------------------
@@ -412,6 +417,7 @@ struct GuideReader::Impl {
             } else {
                 ++stats.skipped; // would end before it starts
             }
+            waitingBytes -= textSize(waiting->second);
             waitingForStop.erase(waiting);
         }
 
@@ -420,6 +426,11 @@ struct GuideReader::Impl {
             return;
         }
         if (!hasStop) {
+            if (waitingBytes + textSize(programme) > kMaxWaitingBytes) {
+                ++stats.skipped;
+                return;
+            }
+            waitingBytes += textSize(programme);
             waitingForStop[programme.channelKey] = programme;
             return;
         }

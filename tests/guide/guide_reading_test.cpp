@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -165,6 +166,27 @@ TEST(GuideReading, DocumentsThatAreNotGuides) {
         }
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << c.what;
     }
+}
+
+TEST(GuideReading, ProgrammesWaitingForTheirStopHoldBoundedText) {
+    // 400 channels each leave a programme with a 60 KB title waiting for the next start: 24 MB in
+    // all, more than the reader keeps; the ones beyond its bound are skipped, the rest stored.
+    const std::string title(60 * 1024, 'x');
+    std::string body;
+    for (int channel = 0; channel < 400; ++channel)
+        body += "<programme start=\"20261215180000\" channel=\"c" + std::to_string(channel) + "\"><title>" +
+                title + "</title></programme>";
+    for (int channel = 0; channel < 400; ++channel)
+        body += "<programme start=\"20261215190000\" stop=\"20261215200000\" channel=\"c" +
+                std::to_string(channel) + "\"><title>Next</title></programme>";
+    const Read read = readGuide(tv(body), 1 << 20);
+    const auto waited = std::count_if(read.rows.begin(), read.rows.end(), [](const std::string& row) {
+        return row.find(" 0-60 ") != std::string::npos;
+    });
+    EXPECT_GT(waited, 200);
+    EXPECT_LT(waited, 400);
+    EXPECT_EQ(read.skipped, 400 - waited);
+    EXPECT_EQ(read.rows.size() - std::size_t(waited), 400u);
 }
 
 TEST(GuideReading, DeclaredLatin1IsReadAsLatin1) {
