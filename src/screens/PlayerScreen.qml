@@ -25,7 +25,10 @@ Item {
         isLive: page.isLive
         subtitles: page.subtitles
         onCloseRequested: page.leave()
-        onSubtitlePickerRequested: picker.open()
+        onSubtitlePickerRequested: {
+            picker.takeSnapshot()
+            picker.open()
+        }
     }
 
     // The desktop's media widget and media keys follow this page while it is open.
@@ -361,11 +364,12 @@ Item {
     // The subtitle picker sheet.
     Popup {
         id: picker
+        objectName: "trackPicker"
         parent: page
         modal: true
         x: 0
         width: page.width
-        y: page.height - height
+        y: page.height - implicitHeight
         padding: 0
         background: Rectangle { color: "#F0101520"; radius: 16
             Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 16; color: parent.color }
@@ -375,63 +379,73 @@ Item {
         property var shownAudio: []
         property var shownEmbedded: []
         property bool shownOff: true
-        onAboutToShow: {
+        // Taken before the sheet opens, so that it opens at the height of its entries.
+        function takeSnapshot() {
             shownIndex = playback.subtitleIndex
             shownAudio = playback.audioTracks
             shownEmbedded = playback.embeddedSubtitles
             shownOff = !playback.subtitlesOn
         }
-        contentItem: Column {
-            Item { width: 1; height: 10 }
-            Rectangle {
-                anchors.horizontalCenter: parent.horizontalCenter
-                width: 40; height: 4; radius: 2; color: Qt.rgba(1, 1, 1, 0.24)
-            }
-            Item { width: 1; height: 6 }
-            // The file's own audio tracks, when there is a choice.
+        // A film with many tracks gives a long list: the sheet stops short of the top and scrolls.
+        contentItem: Flickable {
+            implicitHeight: Math.min(sheetColumn.implicitHeight, page.height - 48)
+            contentHeight: sheetColumn.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
             Column {
-                width: parent.width
-                visible: picker.shownAudio.length > 1
-                SheetHeading { text: "Audio" }
-                Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.1) }
-                Repeater {
-                    model: picker.shownAudio
-                    delegate: PickerEntry {
-                        required property var modelData
-                        label: modelData.label
-                        marked: modelData.selected
-                        onChosen: playback.selectAudioTrack(modelData.id)
+                id: sheetColumn
+                width: picker.width
+                    Item { width: 1; height: 10 }
+                    Rectangle {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 40; height: 4; radius: 2; color: Qt.rgba(1, 1, 1, 0.24)
                     }
-                }
+                    Item { width: 1; height: 6 }
+                    // The file's own audio tracks, when there is a choice.
+                    Column {
+                        width: parent.width
+                        visible: picker.shownAudio.length > 1
+                        SheetHeading { text: "Audio" }
+                        Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.1) }
+                        Repeater {
+                            model: picker.shownAudio
+                            delegate: PickerEntry {
+                                required property var modelData
+                                label: modelData.label
+                                marked: modelData.selected
+                                onChosen: playback.selectAudioTrack(modelData.id)
+                            }
+                        }
+                    }
+                    SheetHeading { text: "Subtitles" }
+                    Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.1) }
+                    PickerEntry {
+                        label: "Off"
+                        marked: picker.shownOff
+                        onChosen: playback.switchSubtitlesOff()
+                    }
+                    // The file's own subtitle tracks, then the panel's.
+                    Repeater {
+                        model: picker.shownEmbedded
+                        delegate: PickerEntry {
+                            required property var modelData
+                            label: modelData.label
+                            marked: modelData.selected
+                            onChosen: playback.selectEmbeddedSubtitle(modelData.id)
+                        }
+                    }
+                    Repeater {
+                        model: playback.subtitleLanguages
+                        delegate: PickerEntry {
+                            required property var modelData
+                            required property int index
+                            label: modelData
+                            marked: picker.shownIndex === index
+                            onChosen: playback._loadSubtitle(index)
+                        }
+                    }
+                    Item { width: 1; height: 8 }
             }
-            SheetHeading { text: "Subtitles" }
-            Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.1) }
-            PickerEntry {
-                label: "Off"
-                marked: picker.shownOff
-                onChosen: playback.switchSubtitlesOff()
-            }
-            // The file's own subtitle tracks, then the panel's.
-            Repeater {
-                model: picker.shownEmbedded
-                delegate: PickerEntry {
-                    required property var modelData
-                    label: modelData.label
-                    marked: modelData.selected
-                    onChosen: playback.selectEmbeddedSubtitle(modelData.id)
-                }
-            }
-            Repeater {
-                model: playback.subtitleLanguages
-                delegate: PickerEntry {
-                    required property var modelData
-                    required property int index
-                    label: modelData
-                    marked: picker.shownIndex === index
-                    onChosen: playback._loadSubtitle(index)
-                }
-            }
-            Item { width: 1; height: 8 }
         }
     }
 
