@@ -82,12 +82,11 @@ void judgeCertificate(QNetworkReply* reply, const QList<QSslError>& errors,
     const std::optional<TlsPeer> peer = TlsPeer::ofAddress(reply->url().toString());
     const std::string seen =
         peerCertificate.isNull() ? std::string() : certificateFingerprint(peerCertificate);
+    const bool onlyThisCertificate = std::all_of(errors.begin(), errors.end(), [&](const QSslError& e) {
+        return e.certificate().isNull() || e.certificate() == peerCertificate;
+    });
     if (pin && peer && pin->first == *peer && !seen.empty()) {
         if (seen == pin->second) {
-            const bool onlyThisCertificate =
-                std::all_of(errors.begin(), errors.end(), [&](const QSslError& e) {
-                    return e.certificate().isNull() || e.certificate() == peerCertificate;
-                });
             if (onlyThisCertificate) {
                 reply->ignoreSslErrors(errors);
                 trusted_certificates::remember(*peer, peerCertificate);
@@ -96,6 +95,11 @@ void judgeCertificate(QNetworkReply* reply, const QList<QSslError>& errors,
         } else {
             state.pinMismatch = true;
         }
+    } else if (peer && onlyThisCertificate && trusted_certificates::accepts(*peer, peerCertificate)) {
+        // A client without a pin of its own (the player's subtitle downloads) accepts what the
+        // panel client accepted for this host and port in this run.
+        reply->ignoreSslErrors(errors);
+        return;
     }
     state.refusedPeer = peer;
     state.refusedFingerprint = seen;

@@ -68,6 +68,12 @@ void remember(const TlsPeer& peer, const QSslCertificate& certificate) {
     entry.file.reset();
 }
 
+bool accepts(const TlsPeer& peer, const QSslCertificate& certificate) {
+    const std::lock_guard lock(mutex);
+    const auto it = entries().find({peer.host, peer.port});
+    return it != entries().end() && !certificate.isNull() && it->second.der == certificate.toDer();
+}
+
 std::optional<QString> caFileFor(const TlsPeer& peer) {
     const std::lock_guard lock(mutex);
     const auto it = entries().find({peer.host, peer.port});

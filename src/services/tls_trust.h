@@ -33,6 +33,9 @@ struct TlsPeer {
 namespace trusted_certificates {
 // Called by the panel client after a handshake whose certificate matched the user's pin.
 void remember(const TlsPeer& peer, const QSslCertificate& certificate);
+// True when exactly this certificate was accepted for this host and port (the player's own
+// downloads, such as subtitle files, accept what the panel client accepted).
+bool accepts(const TlsPeer& peer, const QSslCertificate& certificate);
 // A file (private to this user, removed at exit) with the system's authorities plus exactly the
 // certificate accepted for this host and port; none when no pinned certificate was seen for it.
 std::optional<QString> caFileFor(const TlsPeer& peer);

@@ -543,7 +543,7 @@ const std::vector<Row>& rows() {
         {"default, cache: none", "Invalid JSON: *"},
         {"default, cache: none", "Unexpected type: the configuration document is not a JSON object"},
         {"default, cache: none", "Unexpected type: portal is not a JSON object"},
-        {"served, cache: served"},
+        {"default, cache: none", "Answer too large (over 4 MB)"},
         {"served, cache: served"},
     }};
     auto withCache = [](std::array<Expect, kColumns> e) {
@@ -641,7 +641,8 @@ const std::vector<Row>& rows() {
         {"config", "config", [](const Cell& c) { return configuration(c, false); }, configFailures},
         {"configCached", "config", [](const Cell& c) { return configuration(c, true); },
          withCache(configFailures)},
-        // The download has no time limit of its own: a late file still arrives and is used.
+        // A late file still arrives within the download's time limit and is used; a file larger
+        // than any subtitle file is refused.
         {"subtitleFile",
          "subtitle",
          subtitleFile,
@@ -656,7 +657,7 @@ const std::vector<Row>& rows() {
              {"selected, no cues"},
              {"selected, no cues"},
              {"selected, no cues"},
-             {"selected, cues repeated"},
+             {"selection unchanged", "Exception: Answer too large (over 20 MB)"},
              {"selected, all cues"},
          }}},
     };

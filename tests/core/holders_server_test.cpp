@@ -128,8 +128,7 @@ TEST_F(Connection, FailedConnectsFromIdleShowTheMessageAlone) {
         return [expected](const std::string& e) { return e == expected; };
     };
     const std::vector<Case> cases = {
-        {"refused account", [&] { return panel.baseUrl(); }, "wrong",
-         equals("Account is not active (status: )")},
+        {"refused account", [&] { return panel.baseUrl(); }, "wrong", equals("Wrong username or password")},
         {"expired account",
          [&] {
              scripted.answer(R"({"user_info":{"status":"Expired"}})");

@@ -88,7 +88,6 @@ public:
         });
         _port = _server.bind_to_any_port("127.0.0.1");
         _thread = std::thread([this] { _server.listen_after_bind(); });
-        _server.wait_until_ready();
     }
     ~StrictPanel() {
         _server.stop();
@@ -183,7 +182,6 @@ TEST(Credentials, RefusedLoginsSayWhy) {
     });
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread thread([&server] { server.listen_after_bind(); });
-    server.wait_until_ready();
     const std::pair<std::string, std::string> cases[] = {
         {R"({"user_info":{"auth":0}})", "Exception: Wrong username or password"},
         {R"({"user_info":{"auth":"0","status":"Active"}})", "Exception: Wrong username or password"},

@@ -62,7 +62,6 @@ protected:
         });
         port = server->bind_to_any_port("127.0.0.1");
         thread = new std::thread([] { server->listen_after_bind(); });
-        server->wait_until_ready();
     }
     static void TearDownTestSuite() {
         server->stop();

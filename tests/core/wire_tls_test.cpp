@@ -88,8 +88,19 @@ TEST_F(SelfSignedPanel, AcceptedOnceTrustedAndHandedToThePlayer) {
         QFile file(*caFile);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_TRUE(file.readAll().contains(first->certificate.toPem().trimmed()));
-        EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+        EXPECT_FALSE(file.permissions() & (QFile::ReadGroup | QFile::ReadOther));
     }
+}
+
+TEST_F(SelfSignedPanel, ThePlayersDownloadsAcceptWhatThePanelClientAccepted)
+{
+    HttpClient subtitles; // no pin of its own
+    const QString file = QString::fromStdString(panel.baseUrl() + "/subtitles/1.srt");
+    EXPECT_THROW(await(subtitles.get(file, 10s)), UntrustedCertificateException);
+    await(client(fingerprintOf(first))->login());
+    EXPECT_EQ(await(subtitles.get(file, 10s)).status, 200);
+    panel.setCertificate(*second);
+    EXPECT_THROW(await(subtitles.get(file, 10s)), UntrustedCertificateException);
 }
 
 TEST_F(SelfSignedPanel, ChangedCertificateIsRefusedAndSaysSo) {

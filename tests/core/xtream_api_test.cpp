@@ -121,7 +121,7 @@ TEST_F(XtreamApiTest, LoginReadsTheAccount) {
 
 TEST_F(XtreamApiTest, LoginRefusedOrInactive) {
     const auto wrong = std::make_shared<XtreamApi>(XtreamServer("Demo", panel->baseUrl(), kUser, "not-it"));
-    EXPECT_EQ(failureOf(wrong->login()), "Exception: Account is not active (status: )");
+    EXPECT_EQ(failureOf(wrong->login()), "Exception: Wrong username or password");
 
     struct Case {
         const char* body;

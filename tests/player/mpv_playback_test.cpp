@@ -143,7 +143,7 @@ TEST_F(MpvPlayback, MissingStreamOrRefusedAnswerShowsTheErrorAndRetryWorks)
 {
     auto page = open(stream("/movie/demo/demo/42.mp4"), false);
     ASSERT_TRUE(runUntil([&] { return page->hasError(); }));
-    EXPECT_EQ(page->error().toStdString(), "Playback failed: Exception: loading failed");
+    EXPECT_EQ(page->error().toStdString(), "Playback failed: \"Test\": loading failed");
     EXPECT_FALSE(page->isLoading());
 
     server->setFault("stream", PanelFault{404});

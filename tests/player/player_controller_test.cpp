@@ -63,7 +63,7 @@ TEST(PlayerLifecycle, LoadingErrorsAndRetry)
     env.prepare = [](FakePlayer& p) { p.initFailure = "loading failed"; };
     env.store->positions[movie] = 20000;
     auto page = env.open();
-    EXPECT_EQ(page->error().toStdString(), "Playback failed: Exception: loading failed");
+    EXPECT_EQ(page->error().toStdString(), "Playback failed: \"Movie\": loading failed");
     EXPECT_FALSE(page->isLoading());
     EXPECT_FALSE(page->overlayVisible());
     EXPECT_FALSE(env.player().released); // kept until retry or close
@@ -89,7 +89,7 @@ TEST(PlayerLifecycle, LoadingErrorsAndRetry)
     p.report({std::chrono::milliseconds(32000), {}, false, true, {}});
     EXPECT_TRUE(page->isLoading());
     p.report({std::chrono::milliseconds(32000), {}, false, false, std::string("loading failed")});
-    EXPECT_EQ(page->error().toStdString(), "Playback error: loading failed");
+    EXPECT_EQ(page->error().toStdString(), "Playback error: \"Movie\": loading failed");
     EXPECT_FALSE(page->isLoading());
     EXPECT_FALSE(page->showLoadingIndicator());
 
@@ -160,7 +160,7 @@ TEST(PlayerLifecycle, AFailedLookupFailsTheStart)
     PlayerPage env;
     env.store->lookupFailure = true;
     auto page = env.open();
-    EXPECT_EQ(page->error().toStdString(), "Playback failed: Exception: store is broken");
+    EXPECT_EQ(page->error().toStdString(), "Playback failed: \"Movie\": store is broken");
     EXPECT_EQ(env.store->history.size(), 1u);
 }
 

@@ -3,6 +3,7 @@
 // once it has changed, and its log never shows the credentials of a stream address.
 #include "core/errors.h"
 #include "player/mpv_video_player.h"
+#include "services/http.h"
 #include "services/tls_trust.h"
 #include "services/xtream_api.h"
 #include "support/await.h"

@@ -90,6 +90,9 @@ private:
                 continue;
             QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
             QObject::connect(socket, &QIODevice::readyRead, socket, [this, socket] { read(socket); });
+            // The request may have come with the end of the handshake, before anyone listened.
+            if (socket->bytesAvailable() > 0)
+                read(socket);
         }
     }
 

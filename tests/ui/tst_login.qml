@@ -105,6 +105,26 @@ Item {
             compare(ServerProvider.connectCalls[0].password, data.sent[1])
         }
 
+        // A panel whose certificate no authority vouches for: the error shows the certificate's
+        // fingerprint and offers to trust it; other errors offer nothing.
+        function test_untrustedCertificateOffersTrustWithItsFingerprint() {
+            ServerProvider.error = "SSL handshake failed"
+            ServerProvider.changed()
+            make()
+            verify(!find("certificateFingerprint").visible)
+            verify(!find("trustCertificateButton").visible)
+
+            ServerProvider.untrustedCertificate = "AB:CD:EF"
+            ServerProvider.changed()
+            const fingerprint = find("certificateFingerprint")
+            tryVerify(function () { return fingerprint.visible })
+            verify(fingerprint.text.indexOf("AB:CD:EF") >= 0)
+            const button = find("trustCertificateButton")
+            compare(button.text, "Trust this panel's certificate")
+            mouseClick(button)
+            compare(ServerProvider.trustCalls, 1)
+        }
+
         function test_singlePortalHidesSelectorAndIsUsed() {
             ConfigProvider.activePortals = [ConfigProvider.portal("Only", "http://127.0.0.1:7001")]
             ConfigProvider.changed()

@@ -13,6 +13,8 @@ QtObject {
     readonly property bool isConnected: hasServer && hasApi
     property bool isLoading: false
     property string error: ""
+    property string untrustedCertificate: ""
+    property int trustCalls: 0
 
     property var connectCalls: []
     property int disconnectCount: 0
@@ -22,6 +24,7 @@ QtObject {
         connectCalls = connectCalls.concat([{ address: address, username: username,
                                               password: password, portalName: portalName }])
     }
+    function trustCertificate() { trustCalls++ }
     function disconnect() {
         disconnectCount++
         log = log.concat(["disconnect"])
@@ -48,6 +51,8 @@ QtObject {
         userInfo = null
         isLoading = false
         error = ""
+        untrustedCertificate = ""
+        trustCalls = 0
         connectCalls = []
         disconnectCount = 0
         log = []
