@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "services/preferences_store.h"
+#include "services/store_thread.h"
 
 #include <QJsonDocument>
 #include <QPointer>
@@ -26,6 +27,8 @@ QVariantMap featuresMap(const PortalFeatures& f) {
 
 ConfigProvider::ConfigProvider(FirebaseConfigService service, StoreAccess store, QObject* parent)
     : QObject(parent), _service(std::move(service)), _store(std::move(store)) {
+    // The application's copy is written on the store's thread, so the window never waits for it.
+    _writeOnStoreThread = !_store;
     if (!_store)
         _store = []() -> PreferencesStore& { return PreferencesStore::instance(); };
 }
@@ -68,6 +71,11 @@ QCoro::Task<void> ConfigProvider::load() {
 }
 
 void ConfigProvider::_cacheConfig(const AppRemoteConfig& config) {
+    if (_writeOnStoreThread) {
+        // Runs on by itself; a copy that could not be written is only missed at a later offline start.
+        StoreThread::instance().setString(cacheKey, config.toJson().dump());
+        return;
+    }
     _store().setString(cacheKey, config.toJson().dump());
 }
 

@@ -81,6 +81,7 @@ private:
 
     FirebaseConfigService _service;
     StoreAccess _store;
+    bool _writeOnStoreThread = false;
     AppRemoteConfig _config;
     bool _isLoading = true;
     std::optional<std::string> _error;

@@ -6,6 +6,8 @@
 #include "services/app_paths.h"
 #include "services/config_settings.h"
 
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlProperty>
@@ -14,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QtTest>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +25,7 @@ Q_IMPORT_QML_PLUGIN(OrvPlugin)
 
 namespace {
 
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
+QQuickItem* findItem(QQuickItem* root, const QString& name) {
     if (!root)
         return nullptr;
     if (root->objectName() == name)
@@ -34,8 +36,7 @@ QQuickItem* findItem(QQuickItem* root, const QString& name)
     return nullptr;
 }
 
-QString rootScreenType(QQuickWindow* window)
-{
+QString rootScreenType(QQuickWindow* window) {
     QQuickItem* loader = findItem(window->contentItem(), QStringLiteral("rootScreen"));
     if (!loader)
         return {};
@@ -43,8 +44,7 @@ QString rootScreenType(QQuickWindow* window)
     return item ? QString::fromLatin1(item->metaObject()->className()) : QString();
 }
 
-bool clickItem(QQuickWindow* window, const QString& name)
-{
+bool clickItem(QQuickWindow* window, const QString& name) {
     QQuickItem* item = findItem(window->contentItem(), name);
     if (!item || !item->isVisible() || !item->isEnabled())
         return false;
@@ -58,9 +58,15 @@ bool clickItem(QQuickWindow* window, const QString& name)
 class ShellEndToEnd : public QObject {
     Q_OBJECT
 
+    static int modeOf(const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    }
+
 private slots:
-    void signInReachHomeAndDisconnect()
-    {
+    void signInReachHomeAndDisconnect() {
+        // A session whose umask lets others read new files: the data folder must stay private.
+        ::umask(022);
         QTemporaryDir data;
         QVERIFY(data.isValid());
         setDataDirectoryOverride(data.path());
@@ -83,9 +89,10 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(rootScreenType(window).startsWith(QLatin1String("LoginScreen")), 10000);
         // The button turns on once the configuration with the demo portal has arrived.
-        QTRY_VERIFY_WITH_TIMEOUT(findItem(window->contentItem(), QStringLiteral("connectButton"))
-                                     && findItem(window->contentItem(), QStringLiteral("connectButton"))->isEnabled(),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            findItem(window->contentItem(), QStringLiteral("connectButton")) &&
+                findItem(window->contentItem(), QStringLiteral("connectButton"))->isEnabled(),
+            15000);
 
         QQuickItem* username = findItem(window->contentItem(), QStringLiteral("usernameField"));
         QQuickItem* password = findItem(window->contentItem(), QStringLiteral("passwordField"));
@@ -98,19 +105,41 @@ private slots:
 
         // Settings is the last tab; the window is wide, so the side rail shows it.
         QTRY_VERIFY_WITH_TIMEOUT(clickItem(window, QStringLiteral("sideNavItem4")), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(findItem(window->contentItem(), QStringLiteral("activeConnection"))
-                                     && findItem(window->contentItem(), QStringLiteral("activeConnection"))->isVisible(),
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            findItem(window->contentItem(), QStringLiteral("activeConnection")) &&
+                findItem(window->contentItem(), QStringLiteral("activeConnection"))->isVisible(),
+            5000);
+        // The server this first login saved is listed in Settings at once.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            findItem(window->contentItem(), QStringLiteral("savedServersSection")) &&
+                findItem(window->contentItem(), QStringLiteral("savedServersSection"))->isVisible(),
+            10000);
         QVERIFY(clickItem(window, QStringLiteral("disconnectButton")));
 
         QTRY_VERIFY_WITH_TIMEOUT(rootScreenType(window).startsWith(QLatin1String("LoginScreen")), 10000);
         // The saved server survives the disconnect and is offered on the login screen.
         QTRY_VERIFY_WITH_TIMEOUT(findItem(window->contentItem(), QStringLiteral("savedServer0")), 10000);
+
+        // Everything the run left in the data folder (store, journal, key file, picture cache) is
+        // the user's alone.
+        QCOMPARE(modeOf(data.path()), 0700);
+        QDirIterator it(data.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        int files = 0;
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            if (info.isDir()) {
+                QCOMPARE(modeOf(info.filePath()), 0700);
+            } else {
+                ++files;
+                QVERIFY2(modeOf(info.filePath()) == 0600, qPrintable(info.filePath()));
+            }
+        }
+        QVERIFY(files >= 3); // at least the store, its journal and the key file
     }
 };
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");

@@ -30,12 +30,12 @@ ApplicationWindow {
                 ConfigProvider.error = "Failed to fetch config (500)"
             if (s.indexOf("loading") >= 0)
                 ConfigProvider.isLoading = true
-            SavedServers.setServers([{ serverId: "a", name: "Orv Demo - demo" }, { serverId: "b", name: "alice@panel.example" }])
+            SavedServers.setServers([{ serverId: "a", name: "Orv Demo - demo" }, { serverId: "b", name: "alice@panel.example", locked: s.indexOf("locked") >= 0 }])
             if (s.indexOf("connerr") >= 0)
                 ServerProvider.error = "Account is not active (status: Expired)"
         } else {
             ConfigProvider.activePortals = portals(1)
-            SavedServers.setServers([{ serverId: "a", name: "Orv Demo - demo" }, { serverId: "b", name: "alice@panel.example" }])
+            SavedServers.setServers([{ serverId: "a", name: "Orv Demo - demo" }, { serverId: "b", name: "alice@panel.example", locked: s.indexOf("locked") >= 0 }])
             if (s.startsWith("update"))
                 ConfigProvider.updateInfo = { hasUpdate: true, forceUpdate: s.indexOf("forced") >= 0,
                                               latestVersion: "1.2.0", updateMessage: "", downloadUrl: "" }
@@ -44,7 +44,7 @@ ApplicationWindow {
         ConfigProvider.changed()
         ServerProvider.changed()
         app.active = true
-        if (s === "settings")
+        if (s.startsWith("settings"))
             Qt.callLater(function () {
                 const home = app.item.stack.currentItem.children[0].item
                 home._select(home.tabs.length - 1)
