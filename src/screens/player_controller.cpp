@@ -1,11 +1,7 @@
 #include "screens/player_controller.h"
 
-#include "screens/storage_playback_store.h"
-#include "services/storage_service.h"
-
-#include "player/mpv_video_player.h"
 #include "core/errors.h"
-#include "services/http.h"
+#include "core/logging.h"
 
 #include <coroutine>
 
@@ -21,48 +17,35 @@ constexpr long long resumeThresholdMs = 5000;
 constexpr auto seekStep = std::chrono::seconds(10);
 const char* const userAgent = "OrvPlayer/1.0";
 
-// The application's watch history, in its preferences store (opened on first use).
-std::shared_ptr<PlaybackStore>& applicationStore()
-{
-    static std::shared_ptr<PlaybackStore> store =
-        std::make_shared<StoragePlaybackStore>(std::make_shared<StorageService>());
-    return store;
-}
+// Keeps nothing: the store of pages that run without the application's environment.
+class NoPlaybackStore : public PlaybackStore {
+public:
+    void addToHistory(const std::string&, const std::string&, bool) override {}
+    void updatePosition(const std::string&, long long) override {}
+    QCoro::Task<std::optional<long long>> getLastPosition(const std::string&) override {
+        co_return std::nullopt;
+    }
+};
 
-VideoPlayerFactory& applicationPlayerFactory()
-{
-    static VideoPlayerFactory factory = mpvVideoPlayerFactory();
-    return factory;
-}
-
-// The HTTP client lives as long as the slowest download that uses it.
-QCoro::Task<std::vector<SubtitleCue>> fetchWith(std::shared_ptr<HttpClient> http, std::string url)
-{
-    co_return co_await downloadSubtitleCues(*http, std::move(url));
+std::function<PlayerEnvironment()>& applicationEnvironment() {
+    static std::function<PlayerEnvironment()> make;
+    return make;
 }
 
 } // namespace
 
 PlayerEnvironment PlayerEnvironment::application()
 {
+    if (applicationEnvironment())
+        return applicationEnvironment()();
     PlayerEnvironment env;
-    env.createPlayer = applicationPlayerFactory();
-    env.store = applicationStore();
+    env.store = std::make_shared<NoPlaybackStore>();
     env.timers = qtTimerSource();
-    auto http = std::shared_ptr<HttpClient>(new HttpClient, [](HttpClient* c) { c->deleteLater(); });
-    env.fetchSubtitle = [http](std::string url) { return fetchWith(http, std::move(url)); };
     return env;
 }
 
-void PlayerEnvironment::setApplicationStore(std::shared_ptr<PlaybackStore> store)
-{
-    if (store)
-        applicationStore() = std::move(store);
-}
-
-void PlayerEnvironment::setApplicationPlayerFactory(VideoPlayerFactory factory)
-{
-    applicationPlayerFactory() = std::move(factory);
+void PlayerEnvironment::setApplication(std::function<PlayerEnvironment()> make) {
+    applicationEnvironment() = std::move(make);
 }
 
 // The stored position looked up at opening: the first start's resume waits for it, and the
@@ -163,13 +146,21 @@ QStringList PlayerController::subtitleLanguages() const
     return languages;
 }
 
-QVariant PlayerController::player() const { return _controller ? QVariant::fromValue(_controller) : QVariant(); }
+QVariant PlayerController::player() const {
+    return _player ? QVariant::fromValue(_player) : QVariant();
+}
 
-double PlayerController::positionMs() const { return _controller ? double(_controller->value().position.count()) : 0; }
+double PlayerController::positionMs() const {
+    return _player ? double(_player->value().position.count()) : 0;
+}
 
-double PlayerController::durationMs() const { return _controller ? double(_controller->value().duration.count()) : 0; }
+double PlayerController::durationMs() const {
+    return _player ? double(_player->value().duration.count()) : 0;
+}
 
-bool PlayerController::isPlaying() const { return _controller && _controller->value().isPlaying; }
+bool PlayerController::isPlaying() const {
+    return _player && _player->value().isPlaying;
+}
 
 // ---- Opening and closing ----
 
@@ -217,8 +208,8 @@ void PlayerController::close()
     if (_subtitleTimer)
         _subtitleTimer->stop();
     // Where it stopped, playing or paused.
-    if (_controller && !_isLive)
-        _env.store->updatePosition(_url, _controller->value().position.count());
+    if (_player && !_isLive)
+        _env.store->updatePosition(_url, _player->value().position.count());
     _disposePlayer();
     _mounted = false;
     for (auto& timer : _aspectLabelTimers)
@@ -235,17 +226,17 @@ QCoro::Task<void> PlayerController::_startPlayer(bool firstStart)
         player = _env.createPlayer(_url, {{"User-Agent", userAgent}});
         if (!player)
             throw OrvException("The video player could not be created");
-        _controller = player;
+        _player = player;
         emit changed();
 
         co_await player->initialize();
         // Closed, or replaced by a retry, while it was opening: this start is over.
-        if (!*alive || _controller != player)
+        if (!*alive || _player != player)
             co_return;
         _listenerId = player->addListener([this] { _onPlayerUpdate(); });
         player->setAspectMode(_aspectMode);
         co_await _resumeIfNeeded(firstStart);
-        if (!*alive || _controller != player)
+        if (!*alive || _player != player)
             co_return;
         player->play();
         _startPositionSaving();
@@ -254,7 +245,7 @@ QCoro::Task<void> PlayerController::_startPlayer(bool firstStart)
         emit progressChanged();
     } catch (...) {
         const auto failure = std::current_exception();
-        if (!*alive || !_mounted || (player && _controller != player))
+        if (!*alive || !_mounted || (player && _player != player))
             co_return;
         _error = "Playback failed: " + ::errorText(failure);
         _isLoading = false;
@@ -264,7 +255,7 @@ QCoro::Task<void> PlayerController::_startPlayer(bool firstStart)
 
 QCoro::Task<void> PlayerController::_resumeIfNeeded(bool firstStart)
 {
-    if (_isLive || !_controller)
+    if (_isLive || !_player)
         co_return;
     const auto alive = _alive;
     std::optional<long long> stored;
@@ -278,17 +269,17 @@ QCoro::Task<void> PlayerController::_resumeIfNeeded(bool firstStart)
         const auto store = _env.store;
         stored = co_await store->getLastPosition(_url);
     }
-    if (!*alive || !_mounted || !_controller)
+    if (!*alive || !_mounted || !_player)
         co_return;
     if (stored && *stored > resumeThresholdMs)
-        _controller->seekTo(milliseconds(*stored));
+        _player->seekTo(milliseconds(*stored));
 }
 
 void PlayerController::_onPlayerUpdate()
 {
-    if (!_controller || !_mounted)
+    if (!_player || !_mounted)
         return;
-    const VideoPlayerValue value = _controller->value();
+    const VideoPlayerValue value = _player->value();
     if (value.errorDescription) {
         _error = "Playback error: " + *value.errorDescription;
         _isLoading = false;
@@ -305,9 +296,9 @@ void PlayerController::_onPlayerUpdate()
 
 void PlayerController::emitProgressIfChanged()
 {
-    if (!_controller)
+    if (!_player)
         return;
-    const VideoPlayerValue value = _controller->value();
+    const VideoPlayerValue value = _player->value();
     const long long second = value.position.count() / 1000;
     const long long duration = value.duration.count();
     if (second == _shownSecond && duration == _shownDuration && value.isPlaying == _shownPlaying)
@@ -327,8 +318,8 @@ void PlayerController::_startPositionSaving()
     _positionTimer = _env.timers->createTimer();
     _positionTimer->start(positionInterval, true, [this] {
         // The current player, whichever start made it.
-        if (_controller && _controller->value().isPlaying)
-            _env.store->updatePosition(_url, _controller->value().position.count());
+        if (_player && _player->value().isPlaying)
+            _env.store->updatePosition(_url, _player->value().position.count());
     });
 }
 
@@ -345,11 +336,11 @@ void PlayerController::_retry()
 
 void PlayerController::_disposePlayer()
 {
-    if (!_controller)
+    if (!_player)
         return;
     // Absent first: a start still waiting on this player then knows it has been replaced.
-    const auto player = std::move(_controller);
-    _controller.reset();
+    const auto player = std::move(_player);
+    _player.reset();
     player->removeListener(_listenerId);
     _listenerId = 0;
     player->release();
@@ -361,28 +352,28 @@ void PlayerController::_disposePlayer()
 
 void PlayerController::_seekRelative(qint64 offsetMs)
 {
-    if (!_controller)
+    if (!_player)
         return;
     // Unbounded here: the player keeps the target inside the stream.
-    _controller->seekTo(_controller->value().position + milliseconds(offsetMs));
+    _player->seekTo(_player->value().position + milliseconds(offsetMs));
     _resetHideTimer();
 }
 
 void PlayerController::_playOrPause()
 {
-    if (!_controller)
+    if (!_player)
         return;
-    if (_controller->value().isPlaying)
-        _controller->pause();
+    if (_player->value().isPlaying)
+        _player->pause();
     else
-        _controller->play();
+        _player->play();
     _resetHideTimer();
 }
 
 void PlayerController::seekFromSlider(double positionMs)
 {
-    if (_controller)
-        _controller->seekTo(milliseconds(static_cast<long long>(positionMs)));
+    if (_player)
+        _player->seekTo(milliseconds(static_cast<long long>(positionMs)));
     _resetHideTimer();
 }
 
@@ -413,8 +404,8 @@ void PlayerController::_cycleAspect()
 {
     _aspectMode = nextAspectMode(_aspectMode);
     _showAspectLabel = true;
-    if (_controller)
-        _controller->setAspectMode(_aspectMode);
+    if (_player)
+        _player->setAspectMode(_aspectMode);
     emit changed();
     // Every press hides the label 2 s after itself; a later press does not postpone an earlier hide.
     std::erase_if(_aspectLabelTimers, [](const auto& timer) { return !timer->isActive(); });
@@ -494,7 +485,9 @@ void PlayerController::_loadSubtitle(int index)
         try {
             cues = co_await fetch(url);
         } catch (...) {
-            co_return; // unreachable, refused, not 200, undecodable: nothing changes
+            // Unreachable, refused, not 200, undecodable: nothing changes.
+            logDroppedFailure(lcPlayer(), "a subtitle download");
+            co_return;
         }
         if (!*alive || !self->_mounted)
             co_return;
@@ -511,9 +504,9 @@ void PlayerController::_startSubtitleSync()
         _subtitleTimer->stop();
     _subtitleTimer = _env.timers->createTimer();
     _subtitleTimer->start(subtitleInterval, true, [this] {
-        if (!_controller || _subtitleIndex < 0 || _cues.empty())
+        if (!_player || _subtitleIndex < 0 || _cues.empty())
             return;
-        std::string text = subtitleTextAt(_cues, _controller->value().position);
+        std::string text = subtitleTextAt(_cues, _player->value().position);
         if (text != _subtitleText && _mounted) {
             _subtitleText = std::move(text);
             emit changed();

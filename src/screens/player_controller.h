@@ -28,11 +28,10 @@ struct PlayerEnvironment {
     // Downloads and parses one subtitle file; throws on any failure.
     std::function<QCoro::Task<std::vector<SubtitleCue>>(std::string url)> fetchSubtitle;
 
-    // The application's environment: libmpv drawing into the window, Qt timers, HTTP downloads and
-    // the storage service (unless setApplicationStore replaced it).
+    // The environment of pages created without one (by QML): what the application installed at
+    // start (src/app); without it, Qt timers and no player or history, so that opening fails.
     static PlayerEnvironment application();
-    static void setApplicationStore(std::shared_ptr<PlaybackStore> store);
-    static void setApplicationPlayerFactory(VideoPlayerFactory factory);
+    static void setApplication(std::function<PlayerEnvironment()> make);
 };
 
 // The state and rules of the full-screen player page. The page's QML binds to its properties and
@@ -129,9 +128,9 @@ public:
     int subtitleIndex() const { return _subtitleIndex; }
     QString subtitleText() const { return QString::fromStdString(_subtitleText); }
     const std::vector<SubtitleCue>& cues() const { return _cues; }
-    bool hasPlayer() const { return _controller != nullptr; }
+    bool hasPlayer() const { return _player != nullptr; }
     QVariant player() const;
-    std::shared_ptr<VideoPlayer> videoPlayer() const { return _controller; }
+    std::shared_ptr<VideoPlayer> videoPlayer() const { return _player; }
     double positionMs() const;
     double durationMs() const;
     bool isPlaying() const;
@@ -161,7 +160,7 @@ private:
     PlayerEnvironment _env;
 
     // Page state.
-    std::shared_ptr<VideoPlayer> _controller;
+    std::shared_ptr<VideoPlayer> _player;
     int _listenerId = 0;
     bool _isLoading = true;
     std::optional<std::string> _error;

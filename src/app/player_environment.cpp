@@ -1,0 +1,36 @@
+#include "player_environment.h"
+
+#include "storage_playback_store.h"
+
+#include "player/mpv_video_player.h"
+#include "screens/player_controller.h"
+#include "services/http.h"
+#include "services/storage_service.h"
+
+namespace {
+
+// The HTTP client lives as long as the slowest download that uses it.
+QCoro::Task<std::vector<SubtitleCue>> fetchWith(std::shared_ptr<HttpClient> http, std::string url) {
+    co_return co_await downloadSubtitleCues(*http, std::move(url));
+}
+
+PlayerEnvironment applicationEnvironment() {
+    // The watch history in the preferences store (opened on first use), shared by every page.
+    static const std::shared_ptr<PlaybackStore> store =
+        std::make_shared<StoragePlaybackStore>(std::make_shared<StorageService>());
+    static const VideoPlayerFactory factory = mpvVideoPlayerFactory();
+
+    PlayerEnvironment env;
+    env.createPlayer = factory;
+    env.store = store;
+    env.timers = qtTimerSource();
+    auto http = std::shared_ptr<HttpClient>(new HttpClient, [](HttpClient* c) { c->deleteLater(); });
+    env.fetchSubtitle = [http](std::string url) { return fetchWith(http, std::move(url)); };
+    return env;
+}
+
+} // namespace
+
+void installPlayerEnvironment() {
+    PlayerEnvironment::setApplication(&applicationEnvironment);
+}
