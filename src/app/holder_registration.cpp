@@ -1,4 +1,5 @@
 #include "app_setup.h"
+#include "providers_face.h"
 #include "server_store.h"
 
 #include "providers/config_provider.h"
@@ -38,6 +39,8 @@ void registerHolders()
     registerHolder<SeriesProvider>("SeriesProvider", &Providers::series);
     registerHolder<EpgProvider>("EpgProvider", &Providers::epg);
     registerHolder<FavoritesProvider>("FavoritesProvider", &Providers::favorites);
+    qmlRegisterSingletonType<ProvidersFace>(
+        "Orv", 1, 0, "Providers", [](QQmlEngine*, QJSEngine*) -> QObject* { return new ProvidersFace; });
     qmlRegisterSingletonType<ServerStore>("Orv", 1, 0, "ServerStore", [](QQmlEngine*, QJSEngine*) -> QObject* {
         static ServerStore* store = new ServerStore([](const XtreamServer& saved) {
             // Runs on by itself; the connection records its own outcome.

@@ -10,11 +10,11 @@ FocusScope {
     property int selectedPortal: 0
     property var savedServers: []
 
-    readonly property bool configLoading: { Bridge.configRevision; return Bridge.configLoading() }
-    readonly property string configError: { Bridge.configRevision; return Bridge.configError() }
-    readonly property var portals: { Bridge.configRevision; return Bridge.activePortals() }
-    readonly property bool connecting: { Bridge.serverRevision; return Bridge.connecting() }
-    readonly property string connectionError: { Bridge.serverRevision; return Bridge.connectionError() }
+    readonly property bool configLoading: ConfigProvider.isLoading
+    readonly property string configError: ConfigProvider.error
+    readonly property var portals: ConfigProvider.activePortals
+    readonly property bool connecting: ServerProvider.isLoading
+    readonly property string connectionError: ServerProvider.error
     readonly property bool canConnect: !connecting && !configLoading && portals.length > 0
     // After a configuration change a stored position beyond the end means the last portal.
     readonly property int chosenPortal: Math.max(0, Math.min(selectedPortal, portals.length - 1))
@@ -34,14 +34,14 @@ FocusScope {
         const password = passwordField.text.trim()
         if (username.length === 0 || password.length === 0)
             return
-        const portals = Bridge.activePortals()
+        const portals = screen.portals
         if (portals.length === 0)
             return
         const portal = portals[Math.min(selectedPortal, portals.length - 1)]
         const address = portal.address ? String(portal.address) : ""
         if (address.length === 0)
             return
-        Bridge.connect(address, username, password, portal.name ? String(portal.name) : "")
+        ServerProvider.connect(address, username, password, portal.name ? String(portal.name) : "")
     }
 
     function _connectSaved(id) {
@@ -60,9 +60,9 @@ FocusScope {
     Component.onCompleted: _loadSavedServers()
 
     Connections {
-        target: Bridge
-        function onServerRevisionChanged() {
-            if (Bridge.isConnected())
+        target: ServerProvider
+        function onChanged() {
+            if (ServerProvider.isConnected)
                 screen._loadSavedServers()
         }
     }

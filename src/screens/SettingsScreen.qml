@@ -9,8 +9,8 @@ FocusScope {
 
     property var _servers: []
 
-    readonly property bool connected: { Bridge.serverRevision; return Bridge.isConnected() }
-    readonly property var account: { Bridge.serverRevision; return Bridge.userInfo() }
+    readonly property bool connected: ServerProvider.isConnected
+    readonly property var account: ServerProvider.userInfo
 
     property bool _alive: true
     Component.onDestruction: _alive = false
@@ -27,8 +27,9 @@ FocusScope {
                 page._loadServers()
         })
     }
+    function _text(value) { return value === undefined || value === null ? "" : String(value) }
     function _disconnect() {
-        Bridge.disconnect()
+        Providers.disconnect()
     }
 
     Component.onCompleted: _loadServers()
@@ -108,11 +109,11 @@ FocusScope {
                     ColumnLayout {
                         width: parent ? parent.width : 0
                         spacing: 0
-                        InfoRow { label: "Username"; value: page.account.username }
-                        InfoRow { label: "Status"; value: page.account.status }
-                        InfoRow { label: "Expires"; value: page.account.expiryDisplay }
-                        InfoRow { label: "Active Connections"; value: page.account.activeCons }
-                        InfoRow { label: "Max Connections"; value: page.account.maxConnections }
+                        InfoRow { label: "Username"; value: page._text(page.account.username) }
+                        InfoRow { label: "Status"; value: page._text(page.account.status) }
+                        InfoRow { label: "Expires"; value: page._text(page.account.expiryDisplay) }
+                        InfoRow { label: "Active Connections"; value: page._text(page.account.activeCons) }
+                        InfoRow { label: "Max Connections"; value: page._text(page.account.maxConnections) }
                     }
                 }
                 Button {
