@@ -2,8 +2,6 @@
 
 // The holder registry's own operations for QML, as the singleton `Providers`.
 
-#include "providers/registry.h"
-
 #include <QObject>
 
 class ProvidersFace : public QObject {
@@ -12,5 +10,5 @@ public:
     using QObject::QObject;
 
     // Closes the connection and empties the catalogue and guide holders (Providers::disconnect).
-    Q_INVOKABLE void disconnect() { Providers::instance().disconnect(); }
+    Q_INVOKABLE void disconnect();
 };
