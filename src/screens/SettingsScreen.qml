@@ -10,7 +10,7 @@ FocusScope {
     property var _servers: []
 
     readonly property bool connected: ServerProvider.isConnected
-    readonly property var account: ServerProvider.userInfo
+    readonly property var account: ServerProvider.userInfo || ({})
 
     property bool _alive: true
     Component.onDestruction: _alive = false

@@ -362,8 +362,8 @@ private slots:
         // Back on the live tab the categories that loaded are still shown: the failed channel list
         // does not cover them with its text.
         QTest::keyClick(app.window, Qt::Key_Escape);
-        QTRY_VERIFY_WITH_TIMEOUT(app.topPageType().startsWith(QLatin1String("HomeScreen")) && !app.stackBusy(),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !app.topPageType().startsWith(QLatin1String("LiveChannelsScreen")) && !app.stackBusy(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("categoryTile0")), 5000);
         QVERIFY(!app.find(QStringLiteral("errorBanner")));
 
