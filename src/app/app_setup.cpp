@@ -1,4 +1,5 @@
 #include "app_setup.h"
+#include "player_environment.h"
 #include "services/app_paths.h"
 
 #include <QDir>
@@ -68,6 +69,7 @@ void prepareApplication(QQmlEngine& engine, const QString& dataDir) {
     registerAppFonts();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     registerHolders();
+    installPlayerEnvironment();
     // Where the application's module sits in the resources (not a default import path in Qt 6.4).
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     installImageDiskCache(engine, dataDir + QStringLiteral("/image-cache"));

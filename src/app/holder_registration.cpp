@@ -1,4 +1,5 @@
 #include "app_setup.h"
+#include "providers_face.h"
 
 #include "providers/config_provider.h"
 #include "providers/epg_provider.h"
@@ -36,6 +37,8 @@ void registerHolders() {
     registerHolder<SeriesProvider>("SeriesProvider", &Providers::series);
     registerHolder<EpgProvider>("EpgProvider", &Providers::epg);
     registerHolder<FavoritesProvider>("FavoritesProvider", &Providers::favorites);
+    qmlRegisterSingletonType<ProvidersFace>(
+        "Orv", 1, 0, "Providers", [](QQmlEngine*, QJSEngine*) -> QObject* { return new ProvidersFace; });
     qmlRegisterSingletonType<SavedServers>(
         "Orv", 1, 0, "SavedServers", [](QQmlEngine*, QJSEngine*) -> QObject* {
             static SavedServers* list = new SavedServers([](const XtreamServer& saved) {

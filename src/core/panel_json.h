@@ -10,13 +10,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/panel_json_types.h"
+
 #include <simdjson.h>
 
 namespace panel_json {
-
-using Element = simdjson::dom::element;
-using Object = simdjson::dom::object;
-using Array = simdjson::dom::array;
 
 // A parsed document that owns its buffers; elements taken from it live as long as it does.
 class Document {

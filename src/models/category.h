@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/panel_json.h"
+#include "core/panel_json_types.h"
 
 #include <string>
 

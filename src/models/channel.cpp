@@ -1,5 +1,7 @@
 #include "models/channel.h"
 
+#include "core/panel_json.h"
+
 LiveChannel LiveChannel::fromJson(panel_json::Object json) {
     using namespace panel_json;
     // Only the text "1" (or the number 1) marks an archive; true, 1.0 and anything else do not.

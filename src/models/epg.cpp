@@ -1,5 +1,7 @@
 #include "models/epg.h"
 
+#include "core/panel_json.h"
+
 #include "core/iso_time.h"
 #include "core/errors.h"
 
@@ -117,4 +119,8 @@ double EpgProgram::progress(const QDateTime& now) const {
 
 long long EpgProgram::durationMinutes() const {
     return _start.msecsTo(_end) / 60000;
+}
+
+EpgProgram EpgProgram::fromJson(panel_json::Object json) {
+    return fromJson(json, QDateTime::currentDateTime());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/panel_json.h"
+#include "core/panel_json_types.h"
 
 #include <QDateTime>
 #include <string>
@@ -33,9 +33,7 @@ public:
 
     // Throws OrvException when "start" or "end" holds a non-text value (and is needed), or when
     // timestamps lie outside the date-time range. `now` stands in for times that do not parse.
-    static EpgProgram fromJson(panel_json::Object json) {
-        return fromJson(json, QDateTime::currentDateTime());
-    }
+    static EpgProgram fromJson(panel_json::Object json);
     static EpgProgram fromJson(panel_json::Object json, const QDateTime& now);
 
     bool operator==(const EpgProgram&) const = default;

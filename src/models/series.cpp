@@ -1,5 +1,7 @@
 #include "models/series.h"
 
+#include "core/panel_json.h"
+
 Series Series::fromJson(panel_json::Object json) {
     using namespace panel_json;
     return Series(integer(json, "series_id"), text(json, "name"), text(json, "cover"),

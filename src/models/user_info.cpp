@@ -1,5 +1,7 @@
 #include "models/user_info.h"
 
+#include "core/panel_json.h"
+
 #include <QDateTime>
 
 UserInfo UserInfo::fromJson(panel_json::Object json) {

@@ -1,5 +1,7 @@
 #include "models/vod_item.h"
 
+#include "core/panel_json.h"
+
 VodItem VodItem::fromJson(panel_json::Object json) {
     using namespace panel_json;
     return VodItem(integer(json, "stream_id"), text(json, "name"), text(json, "stream_icon"),

@@ -1,5 +1,6 @@
 #include "providers/epg_provider.h"
 
+#include "core/logging.h"
 #include "services/xtream_api.h"
 
 EpgProvider::EpgProvider(QObject* parent) : QObject(parent) {}
@@ -24,6 +25,7 @@ QCoro::Task<void> EpgProvider::loadEpg(ApiPtr api, long long streamId)
     } catch (...) {
         // Time-outs, network failures and malformed answers all show as "no guide", and are not
         // asked for again until the holder is cleared.
+        logDroppedFailure(lcHolders(), "a channel row's guide");
         guide = emptySharedList<EpgProgram>();
     }
     // Cleared meanwhile: the emptied cache and any newer request for this channel stay as they are.
@@ -43,6 +45,8 @@ QCoro::Task<SharedList<EpgProgram>> EpgProvider::fetchFullEpg(ApiPtr api, long l
     try {
         guide = makeSharedList(co_await api->getShortEpg(streamId, 100));
     } catch (...) {
+        // The sheet keeps showing the guide held before.
+        logDroppedFailure(lcHolders(), "a guide sheet's guide");
     }
     if (!guide)
         co_return programsFor(streamId);

@@ -9,11 +9,11 @@ FocusScope {
     id: home
 
     property int _currentIndex: 0
-    property bool _updateChecked: false
+    readonly property bool _updateChecked: rules.updateChecked
 
     readonly property var responsive: Responsive.of(Window.width)
     readonly property bool largeScreen: responsive.isLargeScreen
-    readonly property var tabs: { Bridge.configRevision; return Bridge.homeTabs() }
+    readonly property var tabs: rules.tabsFor(ConfigProvider.activePortals)
     readonly property int visibleIndex: _currentIndex < tabs.length ? _currentIndex : 0
     readonly property string currentKey: tabs.length > 0 ? tabs[visibleIndex].key : ""
 
@@ -25,35 +25,26 @@ FocusScope {
     }
 
     function _checkForUpdate() {
-        if (_updateChecked)
+        if (!rules.offerUpdate(ConfigProvider.isLoading, ConfigProvider.updateInfo))
             return
-        if (Bridge.configLoading())
-            return
-        _updateChecked = true
-        const info = Bridge.checkForUpdate()
-        if (info.hasUpdate)
-            Qt.callLater(function () {
-                if (home.visible && home.Window.window)
-                    updateDialog.show(info)
-            })
+        const info = ConfigProvider.updateInfo
+        Qt.callLater(function () {
+            if (home.visible && home.Window.window)
+                updateDialog.show(info)
+        })
     }
+
+    HomeScreenState { id: rules }
 
     Component.onCompleted: _checkForUpdate()
     Connections {
-        target: Bridge
-        function onConfigRevisionChanged() { home._checkForUpdate() }
+        target: ConfigProvider
+        function onChanged() { home._checkForUpdate() }
     }
     onWidthChanged: _checkForUpdate()
 
     // Pages by tab kind, so a page lives on while its tab stays in the list whatever the
     // positions become. Each loads its screen file when the build has it.
-    readonly property var _pages: [
-        { key: "live", screen: "LiveCategoriesScreen.qml", icon: "live_tv", label: "Live TV" },
-        { key: "vod", screen: "VodCategoriesScreen.qml", icon: "movie", label: "VOD" },
-        { key: "series", screen: "SeriesCategoriesScreen.qml", icon: "video_library", label: "Series" },
-        { key: "search", screen: "SearchScreen.qml", icon: "search", label: "Search" },
-        { key: "settings", screen: "SettingsScreen.qml", icon: "settings", label: "Settings" }
-    ]
     function _inTabs(key) {
         for (let i = 0; i < tabs.length; ++i)
             if (tabs[i].key === key)
@@ -92,7 +83,7 @@ FocusScope {
                 anchors.left: home.largeScreen ? sideNav.right : parent.left
 
                 Repeater {
-                    model: home._pages
+                    model: rules.allTabs
                     delegate: Loader {
                         id: page
                         required property var modelData

@@ -11,13 +11,12 @@ FocusScope {
     // The saved entry whose password is being typed again (a locked entry); empty when none.
     property string unlockingId: ""
 
-    readonly property bool configLoading: { Bridge.configRevision; return Bridge.configLoading() }
-    readonly property string configError: { Bridge.configRevision; return Bridge.configError() }
-    readonly property var portals: { Bridge.configRevision; return Bridge.activePortals() }
-    readonly property bool connecting: { Bridge.serverRevision; return Bridge.connecting() }
-    readonly property string connectionError: { Bridge.serverRevision; return Bridge.connectionError() }
+    readonly property bool configLoading: ConfigProvider.isLoading
+    readonly property string configError: ConfigProvider.error
+    readonly property var portals: ConfigProvider.activePortals
+    readonly property bool connecting: ServerProvider.isLoading
+    readonly property string connectionError: ServerProvider.error
     readonly property string untrustedCertificate: {
-        Bridge.serverRevision
         const fingerprint = ServerProvider.untrustedCertificate
         return fingerprint ? String(fingerprint) : ""
     }
@@ -31,14 +30,14 @@ FocusScope {
         const password = passwordField.text
         if (username.length === 0 || password.length === 0)
             return
-        const portals = Bridge.activePortals()
+        const portals = screen.portals
         if (portals.length === 0)
             return
         const portal = portals[Math.min(selectedPortal, portals.length - 1)]
         const address = portal.address ? String(portal.address) : ""
         if (address.length === 0)
             return
-        Bridge.connect(address, username, password, portal.name ? String(portal.name) : "")
+        ServerProvider.connect(address, username, password, portal.name ? String(portal.name) : "")
     }
 
     // The list follows the store by itself (SavedServers reads it again after every change).

@@ -8,7 +8,7 @@ import Orv
 Item {
     id: app
 
-    readonly property bool connected: { Bridge.serverRevision; return Bridge.isConnected() }
+    readonly property bool connected: ServerProvider.isConnected
     readonly property alias stack: stack
 
     onConnectedChanged: AppNavigator.popToRoot()

@@ -7,16 +7,17 @@ import Orv
 FocusScope {
     id: page
 
-    readonly property bool connected: { Bridge.serverRevision; return Bridge.isConnected() }
-    readonly property var account: { Bridge.serverRevision; return Bridge.userInfo() }
+    readonly property bool connected: ServerProvider.isConnected
+    readonly property var account: ServerProvider.userInfo || ({})
 
     // The saved servers come from SavedServers, which follows the store by itself: a server saved
     // by the login that opened this page is listed at once.
     function _deleteServer(id) {
         SavedServers.removeServer(id)
     }
+    function _text(value) { return value === undefined || value === null ? "" : String(value) }
     function _disconnect() {
-        Bridge.disconnect()
+        Providers.disconnect()
     }
 
     component SectionTitle: Text {
@@ -94,11 +95,11 @@ FocusScope {
                     ColumnLayout {
                         width: parent ? parent.width : 0
                         spacing: 0
-                        InfoRow { label: "Username"; value: page.account.username }
-                        InfoRow { label: "Status"; value: page.account.status }
-                        InfoRow { label: "Expires"; value: page.account.expiryDisplay }
-                        InfoRow { label: "Active Connections"; value: page.account.activeCons }
-                        InfoRow { label: "Max Connections"; value: page.account.maxConnections }
+                        InfoRow { label: "Username"; value: page._text(page.account.username) }
+                        InfoRow { label: "Status"; value: page._text(page.account.status) }
+                        InfoRow { label: "Expires"; value: page._text(page.account.expiryDisplay) }
+                        InfoRow { label: "Active Connections"; value: page._text(page.account.activeCons) }
+                        InfoRow { label: "Max Connections"; value: page._text(page.account.maxConnections) }
                     }
                 }
                 Button {

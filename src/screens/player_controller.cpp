@@ -1,12 +1,7 @@
 #include "screens/player_controller.h"
 
-#include "screens/storage_playback_store.h"
-#include "services/storage_service.h"
-
-#include "player/mpv_video_player.h"
 #include "core/errors.h"
-#include "services/http.h"
-#include "services/preferences_store.h"
+#include "core/logging.h"
 
 #include <algorithm>
 #include <coroutine>
@@ -23,76 +18,36 @@ constexpr long long resumeThresholdMs = 5000;
 constexpr auto seekStep = std::chrono::seconds(10);
 const char* const userAgent = "OrvPlayer/1.0";
 
-// The application's watch history, in its preferences store (opened on first use).
-std::shared_ptr<PlaybackStore>& applicationStore()
-{
-    static std::shared_ptr<PlaybackStore> store =
-        std::make_shared<StoragePlaybackStore>(std::make_shared<StorageService>());
-    return store;
-}
-
-VideoPlayerFactory& applicationPlayerFactory()
-{
-    static VideoPlayerFactory factory = mpvVideoPlayerFactory();
-    return factory;
-}
-
-// The HTTP client lives as long as the slowest download that uses it.
-QCoro::Task<std::vector<SubtitleCue>> fetchWith(std::shared_ptr<HttpClient> http, std::string url)
-{
-    co_return co_await downloadSubtitleCues(*http, std::move(url));
-}
-
-// The chosen track languages in the application's preferences store.
-class PreferencesTrackLanguages : public TrackLanguageStore {
+// Keeps nothing: the store of pages that run without the application's environment.
+class NoPlaybackStore : public PlaybackStore {
 public:
-    TrackLanguages load() override
-    {
-        try {
-            auto& store = PreferencesStore::instance();
-            return {store.getString(audioKey).value_or(""), store.getString(subtitleKey).value_or("")};
-        } catch (const std::exception&) {
-            return {};
-        }
+    void addToHistory(const std::string&, const std::string&, bool) override {}
+    void updatePosition(const std::string&, long long) override {}
+    QCoro::Task<std::optional<long long>> getLastPosition(const std::string&) override {
+        co_return std::nullopt;
     }
-    void save(const TrackLanguages& languages) override
-    {
-        try {
-            auto& store = PreferencesStore::instance();
-            store.setString(audioKey, languages.audio);
-            store.setString(subtitleKey, languages.subtitle);
-        } catch (const std::exception&) {
-        }
-    }
-
-private:
-    static constexpr const char* audioKey = "player_audio_language";
-    static constexpr const char* subtitleKey = "player_subtitle_language";
 };
+
+std::function<PlayerEnvironment()>& applicationEnvironment() {
+    static std::function<PlayerEnvironment()> make;
+    return make;
+}
+
 
 } // namespace
 
 PlayerEnvironment PlayerEnvironment::application()
 {
+    if (applicationEnvironment())
+        return applicationEnvironment()();
     PlayerEnvironment env;
-    env.createPlayer = applicationPlayerFactory();
-    env.store = applicationStore();
+    env.store = std::make_shared<NoPlaybackStore>();
     env.timers = qtTimerSource();
-    auto http = std::shared_ptr<HttpClient>(new HttpClient, [](HttpClient* c) { c->deleteLater(); });
-    env.fetchSubtitle = [http](std::string url) { return fetchWith(http, std::move(url)); };
-    env.trackLanguages = std::make_shared<PreferencesTrackLanguages>();
     return env;
 }
 
-void PlayerEnvironment::setApplicationStore(std::shared_ptr<PlaybackStore> store)
-{
-    if (store)
-        applicationStore() = std::move(store);
-}
-
-void PlayerEnvironment::setApplicationPlayerFactory(VideoPlayerFactory factory)
-{
-    applicationPlayerFactory() = std::move(factory);
+void PlayerEnvironment::setApplication(std::function<PlayerEnvironment()> make) {
+    applicationEnvironment() = std::move(make);
 }
 
 // The stored position looked up at opening: the first start's resume waits for it, and the
@@ -193,13 +148,21 @@ QStringList PlayerController::subtitleLanguages() const
     return languages;
 }
 
-QVariant PlayerController::player() const { return _controller ? QVariant::fromValue(_controller) : QVariant(); }
+QVariant PlayerController::player() const {
+    return _player ? QVariant::fromValue(_player) : QVariant();
+}
 
-double PlayerController::positionMs() const { return _controller ? double(_controller->value().position.count()) : 0; }
+double PlayerController::positionMs() const {
+    return _player ? double(_player->value().position.count()) : 0;
+}
 
-double PlayerController::durationMs() const { return _controller ? double(_controller->value().duration.count()) : 0; }
+double PlayerController::durationMs() const {
+    return _player ? double(_player->value().duration.count()) : 0;
+}
 
-bool PlayerController::isPlaying() const { return _controller && _controller->value().isPlaying; }
+bool PlayerController::isPlaying() const {
+    return _player && _player->value().isPlaying;
+}
 
 // ---- Opening and closing ----
 
@@ -247,8 +210,8 @@ void PlayerController::close()
     if (_subtitleTimer)
         _subtitleTimer->stop();
     // Where it stopped, playing or paused.
-    if (_controller && !_isLive)
-        _env.store->updatePosition(_url, _controller->value().position.count());
+    if (_player && !_isLive)
+        _env.store->updatePosition(_url, _player->value().position.count());
     _disposePlayer();
     _mounted = false;
     for (auto& timer : _aspectLabelTimers)
@@ -265,19 +228,19 @@ QCoro::Task<void> PlayerController::_startPlayer(bool firstStart)
         player = _env.createPlayer(_url, {{"User-Agent", userAgent}});
         if (!player)
             throw OrvException("The video player could not be created");
-        _controller = player;
+        _player = player;
         if (_env.trackLanguages)
             player->setPreferredLanguages(_env.trackLanguages->load());
         emit changed();
 
         co_await player->initialize();
         // Closed, or replaced by a retry, while it was opening: this start is over.
-        if (!*alive || _controller != player)
+        if (!*alive || _player != player)
             co_return;
         _listenerId = player->addListener([this] { _onPlayerUpdate(); });
         player->setAspectMode(_aspectMode);
         co_await _resumeIfNeeded(firstStart);
-        if (!*alive || _controller != player)
+        if (!*alive || _player != player)
             co_return;
         player->play();
         _startPositionSaving();
@@ -286,7 +249,7 @@ QCoro::Task<void> PlayerController::_startPlayer(bool firstStart)
         emit progressChanged();
     } catch (...) {
         const auto failure = std::current_exception();
-        if (!*alive || !_mounted || (player && _controller != player))
+        if (!*alive || !_mounted || (player && _player != player))
             co_return;
         _error = _failureText("Playback failed: ", stripExceptionPrefix(::errorText(failure)));
         _isLoading = false;
@@ -304,7 +267,7 @@ std::string PlayerController::_failureText(const char* kind, const std::string& 
 
 QCoro::Task<void> PlayerController::_resumeIfNeeded(bool firstStart)
 {
-    if (_isLive || !_controller)
+    if (_isLive || !_player)
         co_return;
     const auto alive = _alive;
     std::optional<long long> stored;
@@ -318,17 +281,17 @@ QCoro::Task<void> PlayerController::_resumeIfNeeded(bool firstStart)
         const auto store = _env.store;
         stored = co_await store->getLastPosition(_url);
     }
-    if (!*alive || !_mounted || !_controller)
+    if (!*alive || !_mounted || !_player)
         co_return;
     if (stored && *stored > resumeThresholdMs)
-        _controller->seekTo(milliseconds(*stored));
+        _player->seekTo(milliseconds(*stored));
 }
 
 void PlayerController::_onPlayerUpdate()
 {
-    if (!_controller || !_mounted)
+    if (!_player || !_mounted)
         return;
-    const VideoPlayerValue value = _controller->value();
+    const VideoPlayerValue value = _player->value();
     if (value.errorDescription) {
         _error = _failureText("Playback error: ", *value.errorDescription);
         _isLoading = false;
@@ -349,9 +312,9 @@ void PlayerController::_onPlayerUpdate()
 
 void PlayerController::emitProgressIfChanged()
 {
-    if (!_controller)
+    if (!_player)
         return;
-    const VideoPlayerValue value = _controller->value();
+    const VideoPlayerValue value = _player->value();
     const long long second = value.position.count() / 1000;
     const long long duration = value.duration.count();
     if (second == _shownSecond && duration == _shownDuration && value.isPlaying == _shownPlaying)
@@ -371,8 +334,8 @@ void PlayerController::_startPositionSaving()
     _positionTimer = _env.timers->createTimer();
     _positionTimer->start(positionInterval, true, [this] {
         // The current player, whichever start made it.
-        if (_controller && _controller->value().isPlaying)
-            _env.store->updatePosition(_url, _controller->value().position.count());
+        if (_player && _player->value().isPlaying)
+            _env.store->updatePosition(_url, _player->value().position.count());
     });
 }
 
@@ -389,11 +352,11 @@ void PlayerController::_retry()
 
 void PlayerController::_disposePlayer()
 {
-    if (!_controller)
+    if (!_player)
         return;
     // Absent first: a start still waiting on this player then knows it has been replaced.
-    const auto player = std::move(_controller);
-    _controller.reset();
+    const auto player = std::move(_player);
+    _player.reset();
     player->removeListener(_listenerId);
     _listenerId = 0;
     player->release();
@@ -405,28 +368,28 @@ void PlayerController::_disposePlayer()
 
 void PlayerController::_seekRelative(qint64 offsetMs)
 {
-    if (!_controller)
+    if (!_player)
         return;
     // Unbounded here: the player keeps the target inside the stream.
-    _controller->seekTo(_controller->value().position + milliseconds(offsetMs));
+    _player->seekTo(_player->value().position + milliseconds(offsetMs));
     _resetHideTimer();
 }
 
 void PlayerController::_playOrPause()
 {
-    if (!_controller)
+    if (!_player)
         return;
-    if (_controller->value().isPlaying)
-        _controller->pause();
+    if (_player->value().isPlaying)
+        _player->pause();
     else
-        _controller->play();
+        _player->play();
     _resetHideTimer();
 }
 
 void PlayerController::seekFromSlider(double positionMs)
 {
-    if (_controller)
-        _controller->seekTo(milliseconds(static_cast<long long>(positionMs)));
+    if (_player)
+        _player->seekTo(milliseconds(static_cast<long long>(positionMs)));
     _resetHideTimer();
 }
 
@@ -457,8 +420,8 @@ void PlayerController::_cycleAspect()
 {
     _aspectMode = nextAspectMode(_aspectMode);
     _showAspectLabel = true;
-    if (_controller)
-        _controller->setAspectMode(_aspectMode);
+    if (_player)
+        _player->setAspectMode(_aspectMode);
     emit changed();
     // Every press hides the label 2 s after itself; a later press does not postpone an earlier hide.
     std::erase_if(_aspectLabelTimers, [](const auto& timer) { return !timer->isActive(); });
@@ -539,7 +502,9 @@ void PlayerController::_loadSubtitle(int index)
         try {
             cues = co_await fetch(url);
         } catch (...) {
-            co_return; // unreachable, refused, not 200, undecodable: nothing changes
+            // Unreachable, refused, not 200, undecodable: nothing changes.
+            logDroppedFailure(lcPlayer(), "a subtitle download");
+            co_return;
         }
         if (!*alive || !self->_mounted)
             co_return;
@@ -548,8 +513,8 @@ void PlayerController::_loadSubtitle(int index)
         self->_subtitleText.clear();
         self->_subtitleAtTop = false;
         // A panel track replaces the file's own subtitles, which would otherwise show as well.
-        if (self->_controller && self->embeddedSubtitleOn())
-            self->_controller->selectTrack(MediaTrackKind::subtitle, 0);
+        if (self->_player && self->embeddedSubtitleOn())
+            self->_player->selectTrack(MediaTrackKind::subtitle, 0);
         emit self->changed();
     }(this, _alive, index, _subtitles[size_t(index)].url(), _env.fetchSubtitle);
 }
@@ -560,9 +525,9 @@ void PlayerController::_startSubtitleSync()
         _subtitleTimer->stop();
     _subtitleTimer = _env.timers->createTimer();
     _subtitleTimer->start(subtitleInterval, true, [this] {
-        if (!_controller || _subtitleIndex < 0 || _cues.empty())
+        if (!_player || _subtitleIndex < 0 || _cues.empty())
             return;
-        const SubtitleCue* cue = subtitleCueAt(_cues, _controller->value().position);
+        const SubtitleCue* cue = subtitleCueAt(_cues, _player->value().position);
         std::string text = cue ? cue->text : std::string();
         const bool top = cue && cue->top;
         if ((text != _subtitleText || top != _subtitleAtTop) && _mounted) {
@@ -624,29 +589,29 @@ void PlayerController::rememberLanguage(MediaTrackKind kind, const std::string& 
 void PlayerController::selectAudioTrack(qint64 id)
 {
     const MediaTrack* track = findTrack(MediaTrackKind::audio, id);
-    if (!_controller || !track)
+    if (!_player || !track)
         return;
     const std::string language = track->language;
-    _controller->selectTrack(MediaTrackKind::audio, id);
+    _player->selectTrack(MediaTrackKind::audio, id);
     rememberLanguage(MediaTrackKind::audio, language);
 }
 
 void PlayerController::selectEmbeddedSubtitle(qint64 id)
 {
     const MediaTrack* track = findTrack(MediaTrackKind::subtitle, id);
-    if (!_controller || !track)
+    if (!_player || !track)
         return;
     const std::string language = track->language;
     if (_subtitleIndex >= 0)
         _loadSubtitle(-1);
-    _controller->selectTrack(MediaTrackKind::subtitle, id);
+    _player->selectTrack(MediaTrackKind::subtitle, id);
     rememberLanguage(MediaTrackKind::subtitle, language);
 }
 
 void PlayerController::switchSubtitlesOff()
 {
-    if (_controller && embeddedSubtitleOn()) {
-        _controller->selectTrack(MediaTrackKind::subtitle, 0);
+    if (_player && embeddedSubtitleOn()) {
+        _player->selectTrack(MediaTrackKind::subtitle, 0);
         rememberLanguage(MediaTrackKind::subtitle, "no");
     }
     _loadSubtitle(-1);

@@ -31,11 +31,10 @@ struct PlayerEnvironment {
     // The languages chosen among a file's own tracks; none keeps no preference.
     std::shared_ptr<TrackLanguageStore> trackLanguages;
 
-    // The application's environment: libmpv drawing into the window, Qt timers, HTTP downloads and
-    // the storage service (unless setApplicationStore replaced it).
+    // The environment of pages created without one (by QML): what the application installed at
+    // start (src/app); without it, Qt timers and no player or history, so that opening fails.
     static PlayerEnvironment application();
-    static void setApplicationStore(std::shared_ptr<PlaybackStore> store);
-    static void setApplicationPlayerFactory(VideoPlayerFactory factory);
+    static void setApplication(std::function<PlayerEnvironment()> make);
 };
 
 // The state and rules of the full-screen player page. The page's QML binds to its properties and
@@ -154,9 +153,9 @@ public:
     bool hasTrackChoices() const;
     bool subtitlesOn() const;
     bool embeddedSubtitleOn() const;
-    bool hasPlayer() const { return _controller != nullptr; }
+    bool hasPlayer() const { return _player != nullptr; }
     QVariant player() const;
-    std::shared_ptr<VideoPlayer> videoPlayer() const { return _controller; }
+    std::shared_ptr<VideoPlayer> videoPlayer() const { return _player; }
     double positionMs() const;
     double durationMs() const;
     bool isPlaying() const;
@@ -191,7 +190,7 @@ private:
     PlayerEnvironment _env;
 
     // Page state.
-    std::shared_ptr<VideoPlayer> _controller;
+    std::shared_ptr<VideoPlayer> _player;
     int _listenerId = 0;
     bool _isLoading = true;
     std::optional<std::string> _error;

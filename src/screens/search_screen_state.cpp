@@ -1,5 +1,6 @@
 #include "screens/search_screen_state.h"
 
+#include "core/logging.h"
 #include "screens/browse_rules.h"
 #include "services/xtream_api.h"
 
@@ -27,6 +28,8 @@ template <typename T> QCoro::Task<std::optional<T>> settled(QCoro::Task<T> reque
         T value = co_await std::move(request);
         answer.emplace(std::move(value));
     } catch (...) {
+        // The search shows what arrived; a catalogue that did not is searched as empty.
+        logDroppedFailure(lcSearch(), "a catalogue load");
         answer.reset();
     }
     co_return answer;

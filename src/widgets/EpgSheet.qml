@@ -40,7 +40,11 @@ Popup {
     x: 0
     width: parent ? parent.width : 0
     height: windowHeight * fraction
-    y: windowHeight - height
+    // 0 when risen, 1 when below the window. The transitions move this, never `y` itself: an
+    // animation that wrote `y` would end its binding, and the next opening would rise to where the
+    // last closing left it, below the window.
+    property real _lowered: 0
+    y: windowHeight - height * (1 - _lowered)
     onClosed: {
         if (_programs) {
             _programs.destroy()
@@ -48,8 +52,8 @@ Popup {
         }
     }
 
-    enter: Transition { NumberAnimation { property: "y"; from: sheet.windowHeight; duration: 200; easing.type: Easing.OutCubic } }
-    exit: Transition { NumberAnimation { property: "y"; to: sheet.windowHeight; duration: 160 } }
+    enter: Transition { NumberAnimation { property: "_lowered"; from: 1; to: 0; duration: 200; easing.type: Easing.OutCubic } }
+    exit: Transition { NumberAnimation { property: "_lowered"; from: 0; to: 1; duration: 160 } }
 
     Overlay.modal: Rectangle { color: "#8A000000" }
 

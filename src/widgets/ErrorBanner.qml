@@ -5,6 +5,7 @@ import Orv
 // A failed load: the error icon, the message and a retry button, centred.
 Item {
     id: root
+    objectName: "errorBanner"
 
     property string message
     signal retry()
@@ -37,6 +38,7 @@ Item {
         }
         Item { implicitHeight: 16 }
         RaisedButton {
+            objectName: "retryButton"
             Layout.alignment: Qt.AlignHCenter
             iconName: "refresh"
             text: "Retry"

@@ -17,9 +17,15 @@ Rectangle {
     readonly property Item glassBackdrop: backdropLayer
     readonly property Item glassContent: contentLayer
 
-    readonly property var theme: { Bridge.configRevision; return Bridge.themeColors() }
+    // The configuration's theme, its colours already parsed with their fallbacks.
+    readonly property var theme: ConfigProvider.theme
+    readonly property color _background: theme.background
+    readonly property color _primary: theme.primary
+    readonly property color _accent: theme.accent
 
-    color: theme.background
+    function _withAlpha(c, alpha) { return Qt.rgba(c.r, c.g, c.b, alpha / 255) }
+
+    color: _background
 
     function _adopt(item, slot) {
         if (!item)
@@ -70,7 +76,7 @@ Rectangle {
                 id: tint
                 anchors.fill: parent
                 visible: false
-                color: Bridge.withAlpha(scaffold.theme.background, 100)
+                color: scaffold._withAlpha(scaffold._background, 100)
             }
             // Darken blend of the tint over the picture; nothing is drawn until the picture is
             // ready, and nothing when it fails.
@@ -84,7 +90,7 @@ Rectangle {
 
             GlowSpot {
                 diameter: 220
-                color: Bridge.withAlpha(scaffold.theme.primary, 38)
+                color: scaffold._withAlpha(scaffold._primary, 38)
                 anchors.top: parent.top
                 anchors.topMargin: -60
                 anchors.right: parent.right
@@ -92,7 +98,7 @@ Rectangle {
             }
             GlowSpot {
                 diameter: 180
-                color: Bridge.withAlpha(scaffold.theme.accent, 26)
+                color: scaffold._withAlpha(scaffold._accent, 26)
                 anchors.left: parent.left
                 anchors.leftMargin: -40
                 anchors.bottom: parent.bottom

@@ -68,7 +68,16 @@ TEST(Registry, HoldersAreMadeOnceAndDisconnectEmptiesOnlyTheCatalogues) {
     await(providers.epg()->loadEpg(api, channel));
     ASSERT_FALSE(providers.live()->categories()->empty());
 
+    // The connection closes first, then the catalogue and guide holders empty, each notifying once.
+    std::vector<std::string> order;
+    auto record = [&order](const char* name) { return [&order, name] { order.push_back(name); }; };
+    QObject::connect(server, &ServerProvider::changed, record("connection"));
+    QObject::connect(providers.live(), &LiveProvider::changed, record("live"));
+    QObject::connect(providers.vod(), &VodProvider::changed, record("vod"));
+    QObject::connect(providers.series(), &SeriesProvider::changed, record("series"));
+    QObject::connect(providers.epg(), &EpgProvider::changed, record("guide"));
     providers.disconnect();
+    EXPECT_EQ(order, (std::vector<std::string>{"connection", "live", "vod", "series", "guide"}));
     EXPECT_FALSE(server->isConnected());
     EXPECT_TRUE(providers.live()->categories()->empty());
     EXPECT_TRUE(providers.vod()->categories()->empty());

@@ -6,6 +6,10 @@
 //  searchSeriesAndPlayEpisode  search a word, open a series from the results, see its seasons and
 //                         play the second episode of the first season, then leave the player
 //                         with Escape while it is still opening.
+//  recoveryAfterOutage    the panel fails the movie categories, then goes away while a channel
+//                         list opens: the list shows the failure and its retry, the live tab keeps
+//                         its categories; once the panel is back, Retry on the movie tab brings its
+//                         categories and the channel list loads.
 #include "app_driver.h"
 
 #include <QDateTime>
@@ -66,6 +70,16 @@ QStringList titlesOnNow(const Catalogue& catalogue, const ChannelRecord& channel
         if (e.start <= now + 2 && now - 2 < e.stop)
             titles << QString::fromStdString(e.title);
     return titles;
+}
+
+// The guide sheet is open and has risen to its opening height (0.6 of the window).
+bool sheetRisen(const RunningApp& app) {
+    QQuickItem* content = app.find(QStringLiteral("epgSheetContent"));
+    if (!content)
+        return false;
+    const qreal top = content->mapToScene(QPointF(0, 0)).y();
+    const qreal height = app.window->height();
+    return qAbs(top - 0.4 * height) < 0.05 * height;
 }
 
 QQuickItem* row(const RunningApp& app, int index) {
@@ -161,6 +175,7 @@ private slots:
             QTest::mousePress(app.window, Qt::LeftButton, Qt::NoModifier, centreOf(archived));
             QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("epgSheetContent")), 5000);
             QTest::mouseRelease(app.window, Qt::LeftButton, Qt::NoModifier, centreOf(archived));
+            QTRY_VERIFY_WITH_TIMEOUT(sheetRisen(app), 5000);
             QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("programRow0")), 15000);
             QVERIFY(app.find(QStringLiteral("catchupBadge")));
             QCOMPARE(app.topPageType().left(18), QStringLiteral("LiveChannelsScreen"));
@@ -168,6 +183,28 @@ private slots:
             // Escape closes the sheet; the list is back under the pointer.
             QTest::keyClick(app.window, Qt::Key_Escape);
             QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("epgSheetContent")), 5000);
+
+            // The sheet opens again on every long press, for another channel and for the same one,
+            // however it was closed last time (Escape, a tap outside it).
+            const int otherRow = archivedRow == 0 ? 1 : 0;
+            for (const int again : {otherRow, archivedRow}) {
+                QQuickItem* target = row(app, again);
+                QVERIFY(target);
+                QTest::mousePress(app.window, Qt::LeftButton, Qt::NoModifier, centreOf(target));
+                QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("epgSheetContent")), 5000);
+                QTest::mouseRelease(app.window, Qt::LeftButton, Qt::NoModifier, centreOf(target));
+                // Risen into the window, not merely open below its bottom edge.
+                QTRY_VERIFY_WITH_TIMEOUT(sheetRisen(app), 5000);
+                QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("programRow0")), 15000);
+                QCOMPARE(app.find(QStringLiteral("catchupBadge")) != nullptr,
+                         pick.channels[std::size_t(again)]->tvArchive);
+                if (again == otherRow)
+                    QTest::mouseClick(app.window, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+                else
+                    QTest::keyClick(app.window, Qt::Key_Escape);
+                QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("epgSheetContent")), 5000);
+            }
+            QCOMPARE(app.topPageType().left(18), QStringLiteral("LiveChannelsScreen"));
 
             // The heart toggles on its own: no player opens.
             QQuickItem* tile = row(app, favouriteRow);
@@ -290,7 +327,72 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("episodeRow1")), 5000);
     }
 
+    void recoveryAfterOutage() {
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        auto panel = std::make_unique<PanelServer>();
+        const int port = panel->port();
+        useDemoPanel(*panel, data.path());
+        // The movie categories fail while the rest of the panel answers.
+        PanelFault unavailable;
+        unavailable.status = 503;
+        panel->setFault("get_vod_categories", unavailable);
+
+        RunningApp app;
+        QVERIFY(app.start(data.path()));
+        QVERIFY(app.signIn());
+        QVERIFY(app.openTab(QStringLiteral("vod")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("errorBanner")), 20000);
+        const QString serverFailure = bannerText(app);
+        QVERIFY(!serverFailure.isEmpty());
+        QVERIFY(app.openTab(QStringLiteral("live")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("categoryTile0")), 20000);
+
+        // The panel goes away: a category's channels cannot load, and Retry cannot help yet.
+        panel.reset();
+        QVERIFY(clickNamed(app.window, QStringLiteral("categoryTile0")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.topPageType().startsWith(QLatin1String("LiveChannelsScreen")) &&
+                                     !app.stackBusy() && app.find(QStringLiteral("errorBanner")),
+                                 20000);
+        QVERIFY(!bannerText(app).isEmpty());
+        QVERIFY(clickNamed(app.window, QStringLiteral("retryButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("errorBanner")), 20000);
+        QVERIFY(!bannerText(app).isEmpty());
+
+        // Back on the live tab the categories that loaded are still shown: the failed channel list
+        // does not cover them with its text.
+        QTest::keyClick(app.window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !app.topPageType().startsWith(QLatin1String("LiveChannelsScreen")) && !app.stackBusy(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("categoryTile0")), 5000);
+        QVERIFY(!app.find(QStringLiteral("errorBanner")));
+
+        // The panel comes back on the same address: Retry on the movie tab brings its categories.
+        PanelOptions again;
+        again.port = port;
+        panel = std::make_unique<PanelServer>(again);
+        QVERIFY(app.openTab(QStringLiteral("vod")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("retryButton")), 5000);
+        QCOMPARE(bannerText(app), serverFailure);
+        QVERIFY(clickNamed(app.window, QStringLiteral("retryButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("categoryTile0")), 20000);
+        QVERIFY(!app.find(QStringLiteral("errorBanner")));
+
+        // And the channel list that failed loads when opened again.
+        QVERIFY(app.openTab(QStringLiteral("live")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("categoryTile0")), 5000);
+        QVERIFY(clickNamed(app.window, QStringLiteral("categoryTile0")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.topPageType().startsWith(QLatin1String("LiveChannelsScreen")) &&
+                                     !app.stackBusy() && row(app, 0),
+                                 20000);
+        QVERIFY(!app.find(QStringLiteral("errorBanner")));
+    }
+
 private:
+    static QString bannerText(const RunningApp& app) {
+        QQuickItem* banner = app.find(QStringLiteral("errorBanner"));
+        return banner ? banner->property("message").toString() : QString();
+    }
     static bool storeHolds(const QString& dataDir, long long streamId);
 };
 

@@ -28,6 +28,7 @@ Item {
             ConfigProvider.reset()
             ServerProvider.reset()
             SavedServers.reset()
+            Providers.disconnectCount = 0
         }
 
         function labels(home) {
@@ -245,19 +246,9 @@ Item {
             home._select(home.tabs.length - 1)
             const settings = findChild(home, "page_settings").item
             verify(findChild(settings, "activeConnection").visible)
-            const log = []
-            const record = function (name) { return function () { log.push(name) } }
-            const holders = { connection: ServerProvider, live: LiveProvider, vod: VodProvider,
-                              series: SeriesProvider, guide: EpgProvider }
-            const handlers = {}
-            for (const name in holders) {
-                handlers[name] = record(name)
-                holders[name].changed.connect(handlers[name])
-            }
+            // The button hands the whole sequence to the registry (tested in C++).
             mouseClick(findChild(settings, "disconnectButton"))
-            for (const name in holders)
-                holders[name].changed.disconnect(handlers[name])
-            compare(log, ["connection", "live", "vod", "series", "guide"])
+            compare(Providers.disconnectCount, 1)
             compare(ServerProvider.disconnectCount, 1)
             tryVerify(function () { return screen.item.toString().indexOf("LoginScreen") >= 0 })
         }

@@ -3,6 +3,7 @@
 // QML faces of the browsing screens' C++ state objects (module Orv).
 
 #include "screens/browse_rules_object.h"
+#include "screens/home_screen_state.h"
 #include "screens/page_actions.h"
 #include "screens/search_screen_state.h"
 
@@ -31,4 +32,10 @@ struct BrowseRulesForeign {
     QML_FOREIGN(BrowseRules)
     QML_NAMED_ELEMENT(BrowseRules)
     QML_SINGLETON
+};
+
+struct HomeScreenStateForeign {
+    Q_GADGET
+    QML_FOREIGN(HomeScreenState)
+    QML_NAMED_ELEMENT(HomeScreenState)
 };

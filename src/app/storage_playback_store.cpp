@@ -1,5 +1,6 @@
-#include "screens/storage_playback_store.h"
+#include "storage_playback_store.h"
 
+#include "core/logging.h"
 #include "models/watch_history.h"
 #include "services/storage_service.h"
 
@@ -11,6 +12,7 @@ QCoro::Task<void> writeHistory(std::shared_ptr<StorageService> storage, WatchHis
     try {
         co_await storage->addToHistory(std::move(item));
     } catch (...) {
+        logDroppedFailure(lcPlayer(), "a history entry write");
     }
 }
 
@@ -19,6 +21,7 @@ QCoro::Task<void> writePosition(std::shared_ptr<StorageService> storage, std::st
     try {
         co_await storage->updatePosition(std::move(url), positionMs);
     } catch (...) {
+        logDroppedFailure(lcPlayer(), "a position write");
     }
 }
 

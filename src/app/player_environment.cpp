@@ -1,0 +1,69 @@
+#include "player_environment.h"
+
+#include "core/logging.h"
+
+#include "storage_playback_store.h"
+
+#include "player/mpv_video_player.h"
+#include "screens/player_controller.h"
+#include "services/http.h"
+#include "services/preferences_store.h"
+#include "services/storage_service.h"
+
+namespace {
+
+// The HTTP client lives as long as the slowest download that uses it.
+QCoro::Task<std::vector<SubtitleCue>> fetchWith(std::shared_ptr<HttpClient> http, std::string url) {
+    co_return co_await downloadSubtitleCues(*http, std::move(url));
+}
+
+// The chosen track languages in the application's preferences store.
+class PreferencesTrackLanguages : public TrackLanguageStore {
+public:
+    TrackLanguages load() override
+    {
+        try {
+            auto& store = PreferencesStore::instance();
+            return {store.getString(audioKey).value_or(""), store.getString(subtitleKey).value_or("")};
+        } catch (...) {
+            logDroppedFailure(lcPlayer(), "reading the chosen track languages");
+            return {};
+        }
+    }
+    void save(const TrackLanguages& languages) override
+    {
+        try {
+            auto& store = PreferencesStore::instance();
+            store.setString(audioKey, languages.audio);
+            store.setString(subtitleKey, languages.subtitle);
+        } catch (...) {
+            logDroppedFailure(lcPlayer(), "keeping the chosen track languages");
+        }
+    }
+
+private:
+    static constexpr const char* audioKey = "player_audio_language";
+    static constexpr const char* subtitleKey = "player_subtitle_language";
+};
+
+PlayerEnvironment applicationEnvironment() {
+    // The watch history in the preferences store (opened on first use), shared by every page.
+    static const std::shared_ptr<PlaybackStore> store =
+        std::make_shared<StoragePlaybackStore>(std::make_shared<StorageService>());
+    static const VideoPlayerFactory factory = mpvVideoPlayerFactory();
+
+    PlayerEnvironment env;
+    env.createPlayer = factory;
+    env.store = store;
+    env.timers = qtTimerSource();
+    auto http = std::shared_ptr<HttpClient>(new HttpClient, [](HttpClient* c) { c->deleteLater(); });
+    env.fetchSubtitle = [http](std::string url) { return fetchWith(http, std::move(url)); };
+    env.trackLanguages = std::make_shared<PreferencesTrackLanguages>();
+    return env;
+}
+
+} // namespace
+
+void installPlayerEnvironment() {
+    PlayerEnvironment::setApplication(&applicationEnvironment);
+}

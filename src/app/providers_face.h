@@ -1,0 +1,14 @@
+#pragma once
+
+// The holder registry's own operations for QML, as the singleton `Providers`.
+
+#include <QObject>
+
+class ProvidersFace : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Closes the connection and empties the catalogue and guide holders (Providers::disconnect).
+    Q_INVOKABLE void disconnect();
+};
