@@ -245,7 +245,7 @@ QStringList trackLabels(const QVariantList& tracks)
 
 TEST_F(MpvPlayback, TheFilmsOwnTracksAreListedSwitchedAndRemembered)
 {
-    const MovieRecord& film = server->catalogue().movies.back();
+    const MovieRecord& film = server->catalogue().movies.at(1);
     ASSERT_TRUE(film.tracksFilm);
     auto languages = std::make_shared<FakeTrackLanguages>();
     languages->stored = {"spa", ""}; // chosen on an earlier film

@@ -69,7 +69,7 @@ TEST(SubtitleCli, ReadsTheDemoPanelsAwkwardFilesByAddress) {
     PanelOptions options;
     options.movies = 8;
     PanelServer server(options);
-    const MovieRecord& film = server.catalogue().movies.back();
+    const MovieRecord& film = server.catalogue().movies.at(1);
     ASSERT_TRUE(film.tracksFilm);
     const auto address = [&](const std::string& name) {
         return QString::fromStdString(

@@ -79,7 +79,7 @@ int main(int argc, char** argv)
     }
 
     // The film, pushed as a movie screen pushes it: address, title and the panel's subtitle files.
-    const MovieRecord& film = panel.catalogue().movies.back();
+    const MovieRecord& film = panel.catalogue().movies.at(1);
     QJsonArray subtitles;
     for (const auto& track : film.infoSubtitles)
         subtitles.append(QJsonObject{{QStringLiteral("language"), QString::fromStdString(track.language.value_or("Unknown"))},

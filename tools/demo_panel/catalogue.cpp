@@ -243,10 +243,10 @@ Catalogue Catalogue::generate(const CatalogueOptions& options)
         m.junkSubtitleEntries = (i % 8 == 0);
         c.movies.push_back(std::move(m));
     }
-    // The last movie is the film with several tracks of its own; it comes last so that every other
-    // record stays as the seed makes it.
+    // The second movie is the film with several tracks of its own, whatever the catalogue's size
+    // (the first one keeps the subtitle files every catalogue starts with).
     if (c.movies.size() > 1) {
-        MovieRecord& film = c.movies.back();
+        MovieRecord& film = c.movies[1];
         film.tracksFilm = true;
         film.name = "Tracks of Babel (2024)";
         film.containerExtension = "mkv";
