@@ -92,8 +92,7 @@ TEST_F(SelfSignedPanel, AcceptedOnceTrustedAndHandedToThePlayer) {
     }
 }
 
-TEST_F(SelfSignedPanel, ThePlayersDownloadsAcceptWhatThePanelClientAccepted)
-{
+TEST_F(SelfSignedPanel, ThePlayersDownloadsAcceptWhatThePanelClientAccepted) {
     HttpClient subtitles; // no pin of its own
     const QString file = QString::fromStdString(panel.baseUrl() + "/subtitles/1.srt");
     EXPECT_THROW(await(subtitles.get(file, 10s)), UntrustedCertificateException);
