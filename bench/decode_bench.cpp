@@ -3,8 +3,8 @@
 // rules, in one run. Counters: MB/s of panel JSON for each and their ratio, and the heap held by
 // the decoded list against the size of the JSON.
 #include "catalogue.h"
-#include "services/http.h"
 #include "core/panel_json.h"
+#include "services/http.h"
 #include "services/xtream_api.h"
 
 #include <QByteArray>

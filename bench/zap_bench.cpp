@@ -24,8 +24,7 @@ PanelServer* panel = nullptr;
 std::string channelUrl;
 double orvMeanMs = 0, mpvMeanMs = 0;
 
-void pumpUntil(const std::function<bool()>& done, int limitMs = 20000)
-{
+void pumpUntil(const std::function<bool()>& done, int limitMs = 20000) {
     QDeadlineTimer deadline(limitMs);
     while (!done() && !deadline.hasExpired()) {
         QEventLoop loop;
@@ -34,8 +33,7 @@ void pumpUntil(const std::function<bool()>& done, int limitMs = 20000)
     }
 }
 
-QCoro::Task<void> start(std::shared_ptr<MpvVideoPlayer> player, bool* failed)
-{
+QCoro::Task<void> start(std::shared_ptr<MpvVideoPlayer> player, bool* failed) {
     try {
         co_await player->initialize();
         player->play();
@@ -44,14 +42,13 @@ QCoro::Task<void> start(std::shared_ptr<MpvVideoPlayer> player, bool* failed)
     }
 }
 
-void BM_OrvPlayerZap(benchmark::State& state)
-{
+void BM_OrvPlayerZap(benchmark::State& state) {
     double total = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        auto player = std::make_shared<MpvVideoPlayer>(channelUrl, RequestHeaders{{"User-Agent", "OrvPlayer/1.0"}},
-                                                       MpvOptions("null", "null"));
+        auto player = std::make_shared<MpvVideoPlayer>(
+            channelUrl, RequestHeaders{{"User-Agent", "OrvPlayer/1.0"}}, MpvOptions("null", "null"));
         bool failed = false;
         start(player, &failed);
         pumpUntil([&] { return failed || player->value().isPlaying; });
@@ -65,17 +62,16 @@ void BM_OrvPlayerZap(benchmark::State& state)
     orvMeanMs = total / double(state.iterations());
 }
 
-void BM_StockMpvZap(benchmark::State& state)
-{
+void BM_StockMpvZap(benchmark::State& state) {
     double total = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
         QProcess mpv;
-        mpv.start(QStringLiteral("mpv"), {QStringLiteral("--no-config"), QStringLiteral("--vo=null"),
-                                          QStringLiteral("--ao=null"), QStringLiteral("--really-quiet"),
-                                          QStringLiteral("--user-agent=OrvPlayer/1.0"), QStringLiteral("--frames=1"),
-                                          QString::fromStdString(channelUrl)});
+        mpv.start(QStringLiteral("mpv"),
+                  {QStringLiteral("--no-config"), QStringLiteral("--vo=null"), QStringLiteral("--ao=null"),
+                   QStringLiteral("--really-quiet"), QStringLiteral("--user-agent=OrvPlayer/1.0"),
+                   QStringLiteral("--frames=1"), QString::fromStdString(channelUrl)});
         if (!mpv.waitForFinished(20000) || mpv.exitCode() != 0)
             state.SkipWithError("mpv did not play the channel");
         const double ms = clock.nsecsElapsed() / 1e6;
@@ -87,8 +83,7 @@ void BM_StockMpvZap(benchmark::State& state)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     PanelOptions options;
@@ -105,16 +100,22 @@ int main(int argc, char** argv)
     const bool hls = argc > 1 && std::string(argv[argc - 1]) == "--hls";
     if (hls)
         --argc;
-    channelUrl = server.baseUrl() + "/live/demo/demo/" + std::to_string(server.catalogue().channels.front().streamId) +
-                 (hls ? ".m3u8" : ".ts");
+    channelUrl = server.baseUrl() + "/live/demo/demo/" +
+                 std::to_string(server.catalogue().channels.front().streamId) + (hls ? ".m3u8" : ".ts");
 
-    benchmark::RegisterBenchmark("OrvPlayerZap", BM_OrvPlayerZap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-    benchmark::RegisterBenchmark("StockMpvZap", BM_StockMpvZap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    benchmark::RegisterBenchmark("OrvPlayerZap", BM_OrvPlayerZap)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
+    benchmark::RegisterBenchmark("StockMpvZap", BM_StockMpvZap)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (orvMeanMs > 0 && mpvMeanMs > 0)
-        std::printf("zap ratio (Orv Player / stock mpv, %s): %.2f  (%.1f ms vs %.1f ms)\n", hls ? "HLS" : "MPEG-TS",
-                    orvMeanMs / mpvMeanMs, orvMeanMs, mpvMeanMs);
+        std::printf("zap ratio (Orv Player / stock mpv, %s): %.2f  (%.1f ms vs %.1f ms)\n",
+                    hls ? "HLS" : "MPEG-TS", orvMeanMs / mpvMeanMs, orvMeanMs, mpvMeanMs);
     return 0;
 }

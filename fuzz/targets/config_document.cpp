@@ -3,8 +3,7 @@
 
 #include "services/firebase_config_service.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::optional<AppRemoteConfig> config;
     try {
         config = FirebaseConfigService::parseDocument(fuzz::view(data, size));

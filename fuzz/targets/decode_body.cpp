@@ -7,8 +7,7 @@
 #include <simdjson.h>
 
 namespace {
-std::optional<std::string> parsedForm(const std::function<panel_json::Element()>& parse)
-{
+std::optional<std::string> parsedForm(const std::function<panel_json::Element()>& parse) {
     try {
         return panel_json::textForm(parse());
     } catch (const OrvException&) {
@@ -17,8 +16,7 @@ std::optional<std::string> parsedForm(const std::function<panel_json::Element()>
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input = fuzz::view(data, size);
     const std::size_t lineEnd = input.find('\n');
     if (lineEnd == std::string_view::npos || lineEnd > 200)

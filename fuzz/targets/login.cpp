@@ -1,8 +1,7 @@
 // The login answer: "user_info" and "server_info" read into their records.
 #include "fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto root = fuzz::panelAnswer(data, size);
     if (!root || !root->is_object())
         return 0;

@@ -1,8 +1,7 @@
 // The short guide: entries with Base64 titles and descriptions, times as texts or timestamps.
 #include "fuzz_support.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto root = fuzz::panelAnswer(data, size);
     if (!root)
         return 0;

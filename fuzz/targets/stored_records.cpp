@@ -11,8 +11,7 @@
 #include <nlohmann/json.hpp>
 
 namespace {
-template <typename T> void roundTrip(const std::string& text)
-{
+template <typename T> void roundTrip(const std::string& text) {
     std::optional<T> record;
     try {
         record = T::decode(text);
@@ -28,8 +27,7 @@ template <typename T> void roundTrip(const std::string& text)
     FUZZ_CHECK(T::decode(written) == *record);
 }
 
-void configCache(const std::string& text)
-{
+void configCache(const std::string& text) {
     // The configuration holder treats any failure here as "no cached copy".
     try {
         const auto json = nlohmann::json::parse(text);
@@ -42,16 +40,23 @@ void configCache(const std::string& text)
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0)
         return 0;
     const std::string text(fuzz::view(data + 1, size - 1));
     switch (data[0] % 4) {
-    case 0: roundTrip<XtreamServer>(text); break;
-    case 1: roundTrip<WatchHistoryItem>(text); break;
-    case 2: roundTrip<FavoriteItem>(text); break;
-    default: configCache(text); break;
+    case 0:
+        roundTrip<XtreamServer>(text);
+        break;
+    case 1:
+        roundTrip<WatchHistoryItem>(text);
+        break;
+    case 2:
+        roundTrip<FavoriteItem>(text);
+        break;
+    default:
+        configCache(text);
+        break;
     }
     return 0;
 }

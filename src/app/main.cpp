@@ -1,7 +1,7 @@
 #include "app_setup.h"
-#include "window_memory.h"
 #include "services/app_paths.h"
 #include "services/config_settings.h"
+#include "window_memory.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -15,8 +15,7 @@
 
 Q_IMPORT_QML_PLUGIN(OrvPlugin)
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     // The video item renders through OpenGL; no other graphics API may be chosen, and the
     // choice must be made before the first window exists.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
@@ -36,15 +35,19 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(QStringLiteral("Orv Player, an IPTV client for Xtream panels"));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption dataDir(QStringLiteral("data-dir"),
+    const QCommandLineOption dataDir(
+        QStringLiteral("data-dir"),
         QStringLiteral("Folder for the preferences store and caches (default: the user's data folder)."),
         QStringLiteral("dir"));
     const QCommandLineOption configBase(QStringLiteral("config-base-url"),
-        QStringLiteral("Base address of the configuration document service."), QStringLiteral("url"));
-    const QCommandLineOption configProject(QStringLiteral("config-project"),
-        QStringLiteral("Project identifier of the configuration document."), QStringLiteral("id"));
+                                        QStringLiteral("Base address of the configuration document service."),
+                                        QStringLiteral("url"));
+    const QCommandLineOption configProject(
+        QStringLiteral("config-project"), QStringLiteral("Project identifier of the configuration document."),
+        QStringLiteral("id"));
     const QCommandLineOption configKey(QStringLiteral("config-api-key"),
-        QStringLiteral("API key of the configuration document service."), QStringLiteral("key"));
+                                       QStringLiteral("API key of the configuration document service."),
+                                       QStringLiteral("key"));
     parser.addOptions({dataDir, configBase, configProject, configKey});
     parser.process(app);
 
@@ -54,8 +57,9 @@ int main(int argc, char* argv[])
 
     QQmlApplicationEngine engine;
     prepareApplication(engine, dataDirectory());
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-        [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
+        Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Orv/AppWindow.qml")));
     if (engine.rootObjects().isEmpty())
         return 1;

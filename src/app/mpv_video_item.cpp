@@ -13,8 +13,7 @@
 
 namespace {
 
-void* procAddress(void*, const char* name)
-{
+void* procAddress(void*, const char* name) {
     QOpenGLContext* context = QOpenGLContext::currentContext();
     return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
 }
@@ -26,8 +25,7 @@ public:
 
     ~MpvRenderer() override { freeContext(); }
 
-    void synchronize(QQuickFramebufferObject* item) override
-    {
+    void synchronize(QQuickFramebufferObject* item) override {
         auto player = static_cast<MpvVideoItem*>(item)->mpvPlayer();
         auto handle = player ? player->handle() : nullptr;
         if (handle != _handle) {
@@ -37,16 +35,14 @@ public:
         }
     }
 
-    QOpenGLFramebufferObject* createFramebufferObject(const QSize& size) override
-    {
+    QOpenGLFramebufferObject* createFramebufferObject(const QSize& size) override {
         ensureContext();
         QOpenGLFramebufferObjectFormat format;
         format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
         return new QOpenGLFramebufferObject(size, format);
     }
 
-    void render() override
-    {
+    void render() override {
         ensureContext();
         if (!_context)
             return;
@@ -60,14 +56,14 @@ public:
     }
 
 private:
-    void ensureContext()
-    {
+    void ensureContext() {
         if (_context || !_handle)
             return;
         mpv_opengl_init_params gl{procAddress, nullptr};
-        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
-                                     {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
-                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
+            {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+            {MPV_RENDER_PARAM_INVALID, nullptr}};
         if (mpv_render_context_create(&_context, _handle.get(), params) < 0) {
             _context = nullptr;
             return;
@@ -92,8 +88,7 @@ private:
             Qt::QueuedConnection);
     }
 
-    void freeContext()
-    {
+    void freeContext() {
         if (_context) {
             mpv_render_context_free(_context); // before the handle it renders for
             _context = nullptr;
@@ -109,21 +104,20 @@ private:
 
 } // namespace
 
-MpvVideoItem::MpvVideoItem(QQuickItem* parent) : QQuickFramebufferObject(parent)
-{
+MpvVideoItem::MpvVideoItem(QQuickItem* parent) : QQuickFramebufferObject(parent) {
     _updateTarget->item = this;
 }
 
-MpvVideoItem::~MpvVideoItem()
-{
+MpvVideoItem::~MpvVideoItem() {
     std::lock_guard guard(_updateTarget->lock);
     _updateTarget->item = nullptr;
 }
 
-QQuickFramebufferObject::Renderer* MpvVideoItem::createRenderer() const { return new MpvRenderer(_updateTarget); }
+QQuickFramebufferObject::Renderer* MpvVideoItem::createRenderer() const {
+    return new MpvRenderer(_updateTarget);
+}
 
-void MpvVideoItem::setPlayer(const QVariant& player)
-{
+void MpvVideoItem::setPlayer(const QVariant& player) {
     _playerValue = player;
     _player = std::dynamic_pointer_cast<MpvVideoPlayer>(player.value<std::shared_ptr<VideoPlayer>>());
     emit playerChanged();

@@ -20,8 +20,7 @@ QCoro::Task<std::vector<SubtitleCue>> fetchWith(std::shared_ptr<HttpClient> http
 // The chosen track languages in the application's preferences store.
 class PreferencesTrackLanguages : public TrackLanguageStore {
 public:
-    TrackLanguages load() override
-    {
+    TrackLanguages load() override {
         try {
             auto& store = PreferencesStore::instance();
             return {store.getString(audioKey).value_or(""), store.getString(subtitleKey).value_or("")};
@@ -30,8 +29,7 @@ public:
             return {};
         }
     }
-    void save(const TrackLanguages& languages) override
-    {
+    void save(const TrackLanguages& languages) override {
         try {
             auto& store = PreferencesStore::instance();
             store.setString(audioKey, languages.audio);

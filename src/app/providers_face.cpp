@@ -2,7 +2,6 @@
 
 #include "providers/registry.h"
 
-void ProvidersFace::disconnect()
-{
+void ProvidersFace::disconnect() {
     Providers::instance().disconnect();
 }

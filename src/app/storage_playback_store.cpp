@@ -7,8 +7,7 @@
 namespace {
 
 // Each write keeps the service alive until it is done, even when the page has gone.
-QCoro::Task<void> writeHistory(std::shared_ptr<StorageService> storage, WatchHistoryItem item)
-{
+QCoro::Task<void> writeHistory(std::shared_ptr<StorageService> storage, WatchHistoryItem item) {
     try {
         co_await storage->addToHistory(std::move(item));
     } catch (...) {
@@ -16,8 +15,8 @@ QCoro::Task<void> writeHistory(std::shared_ptr<StorageService> storage, WatchHis
     }
 }
 
-QCoro::Task<void> writePosition(std::shared_ptr<StorageService> storage, std::string url, long long positionMs)
-{
+QCoro::Task<void> writePosition(std::shared_ptr<StorageService> storage, std::string url,
+                                long long positionMs) {
     try {
         co_await storage->updatePosition(std::move(url), positionMs);
     } catch (...) {
@@ -25,26 +24,23 @@ QCoro::Task<void> writePosition(std::shared_ptr<StorageService> storage, std::st
     }
 }
 
-QCoro::Task<std::optional<long long>> readPosition(std::shared_ptr<StorageService> storage, std::string url)
-{
+QCoro::Task<std::optional<long long>> readPosition(std::shared_ptr<StorageService> storage, std::string url) {
     co_return co_await storage->getLastPosition(std::move(url));
 }
 
 } // namespace
 
-StoragePlaybackStore::StoragePlaybackStore(std::shared_ptr<StorageService> storage) : _storage(std::move(storage)) {}
+StoragePlaybackStore::StoragePlaybackStore(std::shared_ptr<StorageService> storage)
+    : _storage(std::move(storage)) {}
 
-void StoragePlaybackStore::addToHistory(const std::string& name, const std::string& url, bool isLive)
-{
+void StoragePlaybackStore::addToHistory(const std::string& name, const std::string& url, bool isLive) {
     writeHistory(_storage, WatchHistoryItem(name, url, "", isLive));
 }
 
-void StoragePlaybackStore::updatePosition(const std::string& url, long long positionMs)
-{
+void StoragePlaybackStore::updatePosition(const std::string& url, long long positionMs) {
     writePosition(_storage, url, positionMs);
 }
 
-QCoro::Task<std::optional<long long>> StoragePlaybackStore::getLastPosition(const std::string& url)
-{
+QCoro::Task<std::optional<long long>> StoragePlaybackStore::getLastPosition(const std::string& url) {
     return readPosition(_storage, url);
 }

@@ -1,7 +1,6 @@
 #include "config/responsive.h"
 
-DeviceType ResponsiveHelper::classify(double w)
-{
+DeviceType ResponsiveHelper::classify(double w) {
     // The two upper bounds are strict and the lowest is inclusive: 1400 is a desktop,
     // 900 and 600 are tablets.
     if (w > 1400)
@@ -13,18 +12,20 @@ DeviceType ResponsiveHelper::classify(double w)
     return DeviceType::phone;
 }
 
-DeviceType ResponsiveHelper::deviceType() const
-{
+DeviceType ResponsiveHelper::deviceType() const {
     return classify(_width);
 }
 
-QString ResponsiveHelper::deviceName() const
-{
+QString ResponsiveHelper::deviceName() const {
     switch (deviceType()) {
-    case DeviceType::tv: return QStringLiteral("tv");
-    case DeviceType::desktop: return QStringLiteral("desktop");
-    case DeviceType::tablet: return QStringLiteral("tablet");
-    case DeviceType::phone: break;
+    case DeviceType::tv:
+        return QStringLiteral("tv");
+    case DeviceType::desktop:
+        return QStringLiteral("desktop");
+    case DeviceType::tablet:
+        return QStringLiteral("tablet");
+    case DeviceType::phone:
+        break;
     }
     return QStringLiteral("phone");
 }

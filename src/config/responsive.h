@@ -89,14 +89,16 @@ public:
     static DeviceType classify(double windowWidth);
 
 private:
-    template <typename T>
-    T pick(T tv, T desktop, T tablet, T phone) const
-    {
+    template <typename T> T pick(T tv, T desktop, T tablet, T phone) const {
         switch (deviceType()) {
-        case DeviceType::tv: return tv;
-        case DeviceType::desktop: return desktop;
-        case DeviceType::tablet: return tablet;
-        case DeviceType::phone: break;
+        case DeviceType::tv:
+            return tv;
+        case DeviceType::desktop:
+            return desktop;
+        case DeviceType::tablet:
+            return tablet;
+        case DeviceType::phone:
+            break;
         }
         return phone;
     }

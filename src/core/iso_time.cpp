@@ -2,13 +2,11 @@
 
 #include <QRegularExpression>
 
-std::string isoText(const QDateTime& time)
-{
+std::string isoText(const QDateTime& time) {
     return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString();
 }
 
-std::optional<QDateTime> parseIsoTime(std::string_view text)
-{
+std::optional<QDateTime> parseIsoTime(std::string_view text) {
     static const QRegularExpression pattern(QStringLiteral(
         R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
     const auto match = pattern.match(QString::fromUtf8(text.data(), qsizetype(text.size())));
@@ -34,7 +32,8 @@ std::optional<QDateTime> parseIsoTime(std::string_view text)
         result = QDateTime(date, midnight, Qt::UTC).addMSecs(offsetMs);
         if (!match.captured(9).isEmpty()) {
             const int zoneMinutes = match.captured(10).toInt() * 60 + match.captured(11).toInt();
-            result = result.addSecs(match.captured(9) == QLatin1String("-") ? zoneMinutes * 60 : -zoneMinutes * 60);
+            result = result.addSecs(match.captured(9) == QLatin1String("-") ? zoneMinutes * 60
+                                                                            : -zoneMinutes * 60);
         }
     }
     if (!result.isValid())

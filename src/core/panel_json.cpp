@@ -8,22 +8,19 @@
 namespace panel_json {
 
 namespace {
-[[noreturn]] void failParse(simdjson::error_code code)
-{
+[[noreturn]] void failParse(simdjson::error_code code) {
     throw OrvException(std::string("Invalid JSON: ") + simdjson::error_message(code));
 }
 } // namespace
 
-Document::Document(std::string_view utf8) : _parser(std::make_unique<simdjson::dom::parser>())
-{
+Document::Document(std::string_view utf8) : _parser(std::make_unique<simdjson::dom::parser>()) {
     auto result = _parser->parse(utf8.data(), utf8.size(), true);
     if (result.error())
         failParse(result.error());
     _root = result.value_unsafe();
 }
 
-Element parseWithThreadParser(std::string_view utf8)
-{
+Element parseWithThreadParser(std::string_view utf8) {
     thread_local simdjson::dom::parser parser;
     auto result = parser.parse(utf8.data(), utf8.size(), true);
     if (result.error())
@@ -31,8 +28,7 @@ Element parseWithThreadParser(std::string_view utf8)
     return result.value_unsafe();
 }
 
-std::string realText(double value)
-{
+std::string realText(double value) {
     if (std::isnan(value))
         return "NaN";
     if (std::isinf(value))
@@ -47,8 +43,7 @@ std::string realText(double value)
     return text;
 }
 
-std::string textForm(Element value)
-{
+std::string textForm(Element value) {
     switch (value.type()) {
     case simdjson::dom::element_type::STRING:
         return std::string(value.get_string().value_unsafe());
@@ -67,8 +62,7 @@ std::string textForm(Element value)
     }
 }
 
-std::optional<long long> parseInteger(std::string_view text)
-{
+std::optional<long long> parseInteger(std::string_view text) {
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
     if (text.empty())
@@ -80,30 +74,26 @@ std::optional<long long> parseInteger(std::string_view text)
     return value;
 }
 
-std::optional<Element> find(Object object, std::string_view key)
-{
+std::optional<Element> find(Object object, std::string_view key) {
     auto result = object.at_key(key);
     if (result.error() || result.value_unsafe().is_null())
         return std::nullopt;
     return result.value_unsafe();
 }
 
-std::optional<std::string> optionalText(Object object, std::string_view key)
-{
+std::optional<std::string> optionalText(Object object, std::string_view key) {
     if (auto value = find(object, key))
         return textForm(*value);
     return std::nullopt;
 }
 
-std::string text(Object object, std::string_view key, std::string_view fallback)
-{
+std::string text(Object object, std::string_view key, std::string_view fallback) {
     if (auto value = find(object, key))
         return textForm(*value);
     return std::string(fallback);
 }
 
-long long integer(Object object, std::string_view key)
-{
+long long integer(Object object, std::string_view key) {
     auto value = find(object, key);
     if (!value)
         return 0;
@@ -114,15 +104,13 @@ long long integer(Object object, std::string_view key)
     return parseInteger(textForm(*value)).value_or(0);
 }
 
-Object expectObject(Element value, std::string_view what)
-{
+Object expectObject(Element value, std::string_view what) {
     if (!value.is_object())
         throw OrvException("Unexpected type: " + std::string(what) + " is not a JSON object");
     return value.get_object().value_unsafe();
 }
 
-Array expectArray(Element value, std::string_view what)
-{
+Array expectArray(Element value, std::string_view what) {
     if (!value.is_array())
         throw OrvException("Unexpected type: " + std::string(what) + " is not a JSON array");
     return value.get_array().value_unsafe();

@@ -3,8 +3,8 @@
 // Strict readers for the JSON the application writes itself (history, favourites): a missing key
 // or null takes the default, a value of another type fails the read. `what` names the record in
 // the error ("History entry", "Favourite"); values are never quoted in errors.
-#include "core/iso_time.h"
 #include "core/errors.h"
+#include "core/iso_time.h"
 
 #include <QDateTime>
 #include <limits>
@@ -14,14 +14,13 @@
 
 namespace stored_json {
 
-template <typename Json> const Json* find(const Json& json, const char* key)
-{
+template <typename Json> const Json* find(const Json& json, const char* key) {
     const auto it = json.find(key);
     return it == json.end() || it->is_null() ? nullptr : &*it;
 }
 
-template <typename Json> std::optional<std::string> text(const Json& json, const char* key, const char* what)
-{
+template <typename Json>
+std::optional<std::string> text(const Json& json, const char* key, const char* what) {
     const Json* value = find(json, key);
     if (!value)
         return std::nullopt;
@@ -30,8 +29,7 @@ template <typename Json> std::optional<std::string> text(const Json& json, const
     return value->template get<std::string>();
 }
 
-template <typename Json> bool flag(const Json& json, const char* key, const char* what)
-{
+template <typename Json> bool flag(const Json& json, const char* key, const char* what) {
     const Json* value = find(json, key);
     if (!value)
         return false;
@@ -40,8 +38,7 @@ template <typename Json> bool flag(const Json& json, const char* key, const char
     return value->template get<bool>();
 }
 
-template <typename Json> long long integer(const Json& json, const char* key, const char* what)
-{
+template <typename Json> long long integer(const Json& json, const char* key, const char* what) {
     const Json* value = find(json, key);
     if (!value)
         return 0;
@@ -54,16 +51,14 @@ template <typename Json> long long integer(const Json& json, const char* key, co
 }
 
 // A text that is not a date-time, a missing key and null give the time of reading.
-template <typename Json> QDateTime time(const Json& json, const char* key, const char* what)
-{
+template <typename Json> QDateTime time(const Json& json, const char* key, const char* what) {
     if (const auto value = text(json, key, what))
         if (auto parsed = parseIsoTime(*value))
             return *parsed;
     return QDateTime::currentDateTime();
 }
 
-inline nlohmann::ordered_json parseObject(const std::string& text, const char* what)
-{
+inline nlohmann::ordered_json parseObject(const std::string& text, const char* what) {
     nlohmann::ordered_json json;
     try {
         json = nlohmann::ordered_json::parse(text);
@@ -78,8 +73,7 @@ inline nlohmann::ordered_json parseObject(const std::string& text, const char* w
     return json;
 }
 
-inline std::string dump(const nlohmann::ordered_json& json, const char* what)
-{
+inline std::string dump(const nlohmann::ordered_json& json, const char* what) {
     try {
         return json.dump();
     } catch (const nlohmann::json::exception&) {

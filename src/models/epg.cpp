@@ -2,8 +2,8 @@
 
 #include "core/panel_json.h"
 
-#include "core/iso_time.h"
 #include "core/errors.h"
+#include "core/iso_time.h"
 
 #include <algorithm>
 #include <optional>

@@ -6,8 +6,7 @@ namespace {
 
 constexpr const char* what = "Favourite";
 
-template <typename Json> FavoriteItem readItem(const Json& json)
-{
+template <typename Json> FavoriteItem readItem(const Json& json) {
     if (!json.is_object())
         throw OrvException(std::string(what) + ": not a JSON object");
     using namespace stored_json;
@@ -24,12 +23,9 @@ template <typename Json> FavoriteItem readItem(const Json& json)
 FavoriteItem::FavoriteItem(long long id, std::string name, std::string imageUrl, FavoriteType type,
                            std::optional<std::string> extension, std::optional<QDateTime> addedAt)
     : _id(id), _name(std::move(name)), _imageUrl(std::move(imageUrl)), _type(type),
-      _extension(std::move(extension)), _addedAt(addedAt ? *addedAt : QDateTime::currentDateTime())
-{
-}
+      _extension(std::move(extension)), _addedAt(addedAt ? *addedAt : QDateTime::currentDateTime()) {}
 
-nlohmann::ordered_json FavoriteItem::toJson() const
-{
+nlohmann::ordered_json FavoriteItem::toJson() const {
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
     json["id"] = _id;
     json["name"] = _name;
@@ -40,22 +36,18 @@ nlohmann::ordered_json FavoriteItem::toJson() const
     return json;
 }
 
-std::string FavoriteItem::encode() const
-{
+std::string FavoriteItem::encode() const {
     return stored_json::dump(toJson(), what);
 }
 
-FavoriteItem FavoriteItem::fromJson(const nlohmann::json& json)
-{
+FavoriteItem FavoriteItem::fromJson(const nlohmann::json& json) {
     return readItem(json);
 }
 
-FavoriteItem FavoriteItem::fromJson(const nlohmann::ordered_json& json)
-{
+FavoriteItem FavoriteItem::fromJson(const nlohmann::ordered_json& json) {
     return readItem(json);
 }
 
-FavoriteItem FavoriteItem::decode(const std::string& text)
-{
+FavoriteItem FavoriteItem::decode(const std::string& text) {
     return readItem(stored_json::parseObject(text, what));
 }

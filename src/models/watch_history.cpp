@@ -6,8 +6,7 @@ namespace {
 
 constexpr const char* what = "History entry";
 
-template <typename Json> WatchHistoryItem readItem(const Json& json)
-{
+template <typename Json> WatchHistoryItem readItem(const Json& json) {
     if (!json.is_object())
         throw OrvException(std::string(what) + ": not a JSON object");
     using namespace stored_json;
@@ -22,17 +21,13 @@ WatchHistoryItem::WatchHistoryItem(std::string name, std::string streamUrl, std:
                                    std::optional<QDateTime> watchedAt, long long positionMs)
     : _name(std::move(name)), _streamUrl(std::move(streamUrl)), _imageUrl(std::move(imageUrl)),
       _isLive(isLive), _watchedAt(watchedAt ? *watchedAt : QDateTime::currentDateTime()),
-      _positionMs(positionMs)
-{
-}
+      _positionMs(positionMs) {}
 
-WatchHistoryItem WatchHistoryItem::copyWith(long long positionMs) const
-{
+WatchHistoryItem WatchHistoryItem::copyWith(long long positionMs) const {
     return WatchHistoryItem(_name, _streamUrl, _imageUrl, _isLive, QDateTime::currentDateTime(), positionMs);
 }
 
-nlohmann::ordered_json WatchHistoryItem::toJson() const
-{
+nlohmann::ordered_json WatchHistoryItem::toJson() const {
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
     json["name"] = _name;
     json["streamUrl"] = _streamUrl;
@@ -43,22 +38,18 @@ nlohmann::ordered_json WatchHistoryItem::toJson() const
     return json;
 }
 
-std::string WatchHistoryItem::encode() const
-{
+std::string WatchHistoryItem::encode() const {
     return stored_json::dump(toJson(), what);
 }
 
-WatchHistoryItem WatchHistoryItem::fromJson(const nlohmann::json& json)
-{
+WatchHistoryItem WatchHistoryItem::fromJson(const nlohmann::json& json) {
     return readItem(json);
 }
 
-WatchHistoryItem WatchHistoryItem::fromJson(const nlohmann::ordered_json& json)
-{
+WatchHistoryItem WatchHistoryItem::fromJson(const nlohmann::ordered_json& json) {
     return readItem(json);
 }
 
-WatchHistoryItem WatchHistoryItem::decode(const std::string& text)
-{
+WatchHistoryItem WatchHistoryItem::decode(const std::string& text) {
     return readItem(stored_json::parseObject(text, what));
 }

@@ -4,8 +4,8 @@
 #include "services/http.h"
 #include "services/tls_trust.h"
 
-#include <QLoggingCategory>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QRegularExpression>
 #include <QUrl>
@@ -22,25 +22,32 @@ Q_LOGGING_CATEGORY(lcMpv, "orv.player.mpv", QtWarningMsg)
 namespace {
 
 // Observed properties, identified by their position in this list (the reply user data).
-enum Observed : uint64_t { timePos = 1, duration, pause, coreIdle, pausedForCache, idleActive, eofReached, trackList };
+enum Observed : uint64_t {
+    timePos = 1,
+    duration,
+    pause,
+    coreIdle,
+    pausedForCache,
+    idleActive,
+    eofReached,
+    trackList
+};
 
 // Network transports only: a panel-supplied address must not make the player read local files or
 // use mpv's special protocols (edl://, av://, memory://, fd://, ...).
-bool isStreamAddress(const std::string& url)
-{
+bool isStreamAddress(const std::string& url) {
     const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
-    static const QStringList schemes = {QStringLiteral("http"),  QStringLiteral("https"), QStringLiteral("rtmp"),
-                                        QStringLiteral("rtmps"), QStringLiteral("rtsp"),  QStringLiteral("rtsps"),
-                                        QStringLiteral("rtp"),   QStringLiteral("udp"),   QStringLiteral("srt"),
-                                        QStringLiteral("mms"),   QStringLiteral("mmsh")};
+    static const QStringList schemes = {
+        QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("rtmp"), QStringLiteral("rtmps"),
+        QStringLiteral("rtsp"), QStringLiteral("rtsps"), QStringLiteral("rtp"),  QStringLiteral("udp"),
+        QStringLiteral("srt"),  QStringLiteral("mms"),   QStringLiteral("mmsh")};
     return address.isValid() && !address.host().isEmpty() && schemes.contains(address.scheme().toLower());
 }
 
 // The file of certificate authorities mpv checks an https stream against: the system's store, plus
 // the one certificate the user trusted for the stream's host and port when there is one. Empty when
 // the system has no such file (mpv then uses the TLS library's own system store).
-std::string caFileFor(const std::string& url)
-{
+std::string caFileFor(const std::string& url) {
     if (const auto peer = TlsPeer::ofAddress(QString::fromStdString(url)))
         if (const auto pinned = trusted_certificates::caFileFor(*peer))
             return pinned->toStdString();
@@ -49,8 +56,7 @@ std::string caFileFor(const std::string& url)
 
 // mpv's messages name the addresses it opens, and a stream address carries the credentials in its
 // path or query: every address in a message keeps only its scheme, host and port.
-QString redactAddresses(QString text)
-{
+QString redactAddresses(QString text) {
     static const QRegularExpression address(QStringLiteral(R"([A-Za-z][A-Za-z0-9+.\-]*://[^\s'"<>]+)"));
     QString out;
     qsizetype at = 0;
@@ -68,8 +74,7 @@ QString redactAddresses(QString text)
 
 MpvVideoPlayer::MpvVideoPlayer(std::string url, RequestHeaders headers, MpvOptions options)
     : _url(std::move(url)), _headers(std::move(headers)), _options(std::move(options)),
-      _events(new MpvPlayerEvents), _drainPosted(std::make_shared<std::atomic<bool>>(false))
-{
+      _events(new MpvPlayerEvents), _drainPosted(std::make_shared<std::atomic<bool>>(false)) {
     mpv_handle* raw = mpv_create();
     if (!raw) {
         // mpv_create fails mainly when LC_NUMERIC is not "C" (see the class comment).
@@ -80,9 +85,9 @@ MpvVideoPlayer::MpvVideoPlayer(std::string url, RequestHeaders headers, MpvOptio
 
     std::vector<std::pair<const char*, std::string>> settings = {
         {"vo", _options.vo},
-        {"idle", "yes"},           // the handle outlives each file
-        {"keep-open", "yes"},      // at the end keep the last frame and position instead of unloading
-        {"pause", "yes"},          // open paused: a resume seek lands before the first frame plays
+        {"idle", "yes"},      // the handle outlives each file
+        {"keep-open", "yes"}, // at the end keep the last frame and position instead of unloading
+        {"pause", "yes"},     // open paused: a resume seek lands before the first frame plays
         {"ytdl", "no"},
         {"load-scripts", "no"},
         {"osc", "no"},
@@ -108,7 +113,8 @@ MpvVideoPlayer::MpvVideoPlayer(std::string url, RequestHeaders headers, MpvOptio
     }
     for (const auto& [name, value] : settings) {
         if (const int rc = mpv_set_option_string(raw, name, value.c_str()); rc < 0) {
-            _createError = std::string("The video player refused its option ") + name + ": " + mpv_error_string(rc);
+            _createError =
+                std::string("The video player refused its option ") + name + ": " + mpv_error_string(rc);
             return;
         }
     }
@@ -126,7 +132,8 @@ MpvVideoPlayer::MpvVideoPlayer(std::string url, RequestHeaders headers, MpvOptio
         node.format = MPV_FORMAT_NODE_ARRAY;
         node.u.list = &list;
         if (const int rc = mpv_set_option(raw, "http-header-fields", MPV_FORMAT_NODE, &node); rc < 0) {
-            _createError = std::string("The video player refused the request headers: ") + mpv_error_string(rc);
+            _createError =
+                std::string("The video player refused the request headers: ") + mpv_error_string(rc);
             return;
         }
     }
@@ -139,15 +146,20 @@ MpvVideoPlayer::MpvVideoPlayer(std::string url, RequestHeaders headers, MpvOptio
         return;
     }
     const std::pair<const char*, mpv_format> observed[] = {
-        {"time-pos", MPV_FORMAT_DOUBLE}, {"duration", MPV_FORMAT_DOUBLE},        {"pause", MPV_FORMAT_FLAG},
-        {"core-idle", MPV_FORMAT_FLAG},  {"paused-for-cache", MPV_FORMAT_FLAG}, {"idle-active", MPV_FORMAT_FLAG},
+        {"time-pos", MPV_FORMAT_DOUBLE},
+        {"duration", MPV_FORMAT_DOUBLE},
+        {"pause", MPV_FORMAT_FLAG},
+        {"core-idle", MPV_FORMAT_FLAG},
+        {"paused-for-cache", MPV_FORMAT_FLAG},
+        {"idle-active", MPV_FORMAT_FLAG},
         {"eof-reached", MPV_FORMAT_FLAG},
         {"track-list", MPV_FORMAT_NODE},
     };
     uint64_t id = Observed::timePos;
     for (const auto& [name, format] : observed) {
         if (const int rc = mpv_observe_property(raw, id++, name, format); rc < 0) {
-            _createError = std::string("The video player could not follow ") + name + ": " + mpv_error_string(rc);
+            _createError =
+                std::string("The video player could not follow ") + name + ": " + mpv_error_string(rc);
             return;
         }
     }
@@ -167,19 +179,18 @@ MpvVideoPlayer::MpvVideoPlayer(std::string url, RequestHeaders headers, MpvOptio
             if (w->posted->exchange(true))
                 return;
             MpvVideoPlayer* player = w->player;
-            QMetaObject::invokeMethod(w->events, [player] { player->drainEvents(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                w->events, [player] { player->drainEvents(); }, Qt::QueuedConnection);
         },
         wakeup);
 }
 
-MpvVideoPlayer::~MpvVideoPlayer()
-{
+MpvVideoPlayer::~MpvVideoPlayer() {
     release();
     delete _events;
 }
 
-void MpvVideoPlayer::release()
-{
+void MpvVideoPlayer::release() {
     if (_released)
         return;
     _released = true;
@@ -199,8 +210,7 @@ void MpvVideoPlayer::release()
         settleInitialization(false, "The video player was released");
 }
 
-void MpvVideoPlayer::rendererReady()
-{
+void MpvVideoPlayer::rendererReady() {
     // Once released the wait has had its wakeup (see release()), and nothing is opened any more.
     if (_rendererReady || _released)
         return;
@@ -208,8 +218,7 @@ void MpvVideoPlayer::rendererReady()
     emit _events->rendererAttached();
 }
 
-QCoro::Task<void> MpvVideoPlayer::initialize()
-{
+QCoro::Task<void> MpvVideoPlayer::initialize() {
     // Whoever awaits this keeps the player; the frame keeps it too, so that the queued outcome can
     // still reach this coroutine after a release.
     const auto keepAlive = weak_from_this().lock();
@@ -239,14 +248,12 @@ QCoro::Task<void> MpvVideoPlayer::initialize()
         throw OrvException(std::get<1>(outcome).toStdString());
 }
 
-void MpvVideoPlayer::settleInitialization(bool ok, std::string error)
-{
+void MpvVideoPlayer::settleInitialization(bool ok, std::string error) {
     _initState = ok ? InitState::ready : InitState::failed;
     emit _events->settled(ok, QString::fromStdString(error));
 }
 
-int MpvVideoPlayer::addListener(Listener listener)
-{
+int MpvVideoPlayer::addListener(Listener listener) {
     if (_released)
         return 0;
     const int id = _nextListener++;
@@ -254,10 +261,11 @@ int MpvVideoPlayer::addListener(Listener listener)
     return id;
 }
 
-void MpvVideoPlayer::removeListener(int id) { _listeners.erase(id); }
+void MpvVideoPlayer::removeListener(int id) {
+    _listeners.erase(id);
+}
 
-void MpvVideoPlayer::drainEvents()
-{
+void MpvVideoPlayer::drainEvents() {
     _drainPosted->store(false);
     if (!_handle)
         return;
@@ -278,29 +286,41 @@ void MpvVideoPlayer::drainEvents()
         notifyListeners();
 }
 
-void MpvVideoPlayer::handleEvent(const mpv_event& event)
-{
+void MpvVideoPlayer::handleEvent(const mpv_event& event) {
     switch (event.event_id) {
     case MPV_EVENT_PROPERTY_CHANGE: {
         const auto* property = static_cast<const mpv_event_property*>(event.data);
         const bool known = property->format != MPV_FORMAT_NONE && property->data;
         switch (event.reply_userdata) {
-        case Observed::timePos: _timePos = known ? *static_cast<double*>(property->data) : 0; break;
-        case Observed::duration: _duration = known ? *static_cast<double*>(property->data) : 0; break;
-        case Observed::pause: _pause = known ? *static_cast<int*>(property->data) != 0 : true; break;
-        case Observed::coreIdle: _coreIdle = known ? *static_cast<int*>(property->data) != 0 : true; break;
+        case Observed::timePos:
+            _timePos = known ? *static_cast<double*>(property->data) : 0;
+            break;
+        case Observed::duration:
+            _duration = known ? *static_cast<double*>(property->data) : 0;
+            break;
+        case Observed::pause:
+            _pause = known ? *static_cast<int*>(property->data) != 0 : true;
+            break;
+        case Observed::coreIdle:
+            _coreIdle = known ? *static_cast<int*>(property->data) != 0 : true;
+            break;
         case Observed::pausedForCache:
             _pausedForCache = known && *static_cast<int*>(property->data) != 0;
             break;
-        case Observed::idleActive: _idleActive = known && *static_cast<int*>(property->data) != 0; break;
-        case Observed::eofReached: _eofReached = known && *static_cast<int*>(property->data) != 0; break;
+        case Observed::idleActive:
+            _idleActive = known && *static_cast<int*>(property->data) != 0;
+            break;
+        case Observed::eofReached:
+            _eofReached = known && *static_cast<int*>(property->data) != 0;
+            break;
         case Observed::trackList:
             if (known)
                 readTrackList(*static_cast<mpv_node*>(property->data));
             else
                 _tracks.clear();
             break;
-        default: break;
+        default:
+            break;
         }
         break;
     }
@@ -345,10 +365,10 @@ void MpvVideoPlayer::handleEvent(const mpv_event& event)
     }
 }
 
-void MpvVideoPlayer::updateValue()
-{
+void MpvVideoPlayer::updateValue() {
     const auto ms = [](double seconds) {
-        return std::chrono::milliseconds(std::isfinite(seconds) && seconds > 0 ? (long long)(seconds * 1000) : 0);
+        return std::chrono::milliseconds(std::isfinite(seconds) && seconds > 0 ? (long long)(seconds * 1000)
+                                                                               : 0);
     };
     _value.position = ms(_timePos);
     _value.duration = ms(_duration);
@@ -360,8 +380,7 @@ void MpvVideoPlayer::updateValue()
 
 namespace {
 
-const mpv_node* member(const mpv_node& map, const char* key)
-{
+const mpv_node* member(const mpv_node& map, const char* key) {
     if (map.format != MPV_FORMAT_NODE_MAP)
         return nullptr;
     for (int i = 0; i < map.u.list->num; ++i)
@@ -370,22 +389,19 @@ const mpv_node* member(const mpv_node& map, const char* key)
     return nullptr;
 }
 
-std::string textMember(const mpv_node& map, const char* key)
-{
+std::string textMember(const mpv_node& map, const char* key) {
     const mpv_node* node = member(map, key);
     return node && node->format == MPV_FORMAT_STRING ? std::string(node->u.string) : std::string();
 }
 
-bool flagMember(const mpv_node& map, const char* key)
-{
+bool flagMember(const mpv_node& map, const char* key) {
     const mpv_node* node = member(map, key);
     return node && node->format == MPV_FORMAT_FLAG && node->u.flag != 0;
 }
 
 } // namespace
 
-void MpvVideoPlayer::readTrackList(const mpv_node& list)
-{
+void MpvVideoPlayer::readTrackList(const mpv_node& list) {
     _tracks.clear();
     if (list.format != MPV_FORMAT_NODE_ARRAY)
         return;
@@ -403,8 +419,7 @@ void MpvVideoPlayer::readTrackList(const mpv_node& list)
     }
 }
 
-void MpvVideoPlayer::setPreferredLanguages(const TrackLanguages& languages)
-{
+void MpvVideoPlayer::setPreferredLanguages(const TrackLanguages& languages) {
     // Options of the next file: a language list, or "no" to start without embedded subtitles.
     if (!languages.audio.empty())
         setString("alang", languages.audio);
@@ -414,14 +429,12 @@ void MpvVideoPlayer::setPreferredLanguages(const TrackLanguages& languages)
         setString("slang", languages.subtitle);
 }
 
-void MpvVideoPlayer::selectTrack(MediaTrackKind kind, long long id)
-{
+void MpvVideoPlayer::selectTrack(MediaTrackKind kind, long long id) {
     const char* property = kind == MediaTrackKind::audio ? "aid" : "sid";
     setString(property, id > 0 ? std::to_string(id) : std::string("no"));
 }
 
-void MpvVideoPlayer::notifyListeners()
-{
+void MpvVideoPlayer::notifyListeners() {
     // A listener may remove itself or others; call a snapshot.
     const auto listeners = _listeners;
     for (const auto& [id, listener] : listeners)
@@ -429,8 +442,7 @@ void MpvVideoPlayer::notifyListeners()
             listener();
 }
 
-void MpvVideoPlayer::command(std::initializer_list<const char*> args)
-{
+void MpvVideoPlayer::command(std::initializer_list<const char*> args) {
     if (!_handle)
         return;
     std::vector<const char*> argv(args);
@@ -442,8 +454,7 @@ void MpvVideoPlayer::command(std::initializer_list<const char*> args)
     }
 }
 
-void MpvVideoPlayer::setFlag(const char* name, bool value)
-{
+void MpvVideoPlayer::setFlag(const char* name, bool value) {
     if (!_handle)
         return;
     int flag = value ? 1 : 0;
@@ -451,8 +462,7 @@ void MpvVideoPlayer::setFlag(const char* name, bool value)
         qCDebug(lcMpv) << "mpv property" << name << "refused:" << mpv_error_string(rc);
 }
 
-void MpvVideoPlayer::setString(const char* name, const std::string& value)
-{
+void MpvVideoPlayer::setString(const char* name, const std::string& value) {
     if (!_handle)
         return;
     const char* text = value.c_str();
@@ -460,40 +470,42 @@ void MpvVideoPlayer::setString(const char* name, const std::string& value)
         qCDebug(lcMpv) << "mpv property" << name << "refused:" << mpv_error_string(rc);
 }
 
-void MpvVideoPlayer::setDouble(const char* name, double value)
-{
+void MpvVideoPlayer::setDouble(const char* name, double value) {
     if (!_handle)
         return;
     if (const int rc = mpv_set_property_async(_handle.get(), 0, name, MPV_FORMAT_DOUBLE, &value); rc < 0)
         qCDebug(lcMpv) << "mpv property" << name << "refused:" << mpv_error_string(rc);
 }
 
-void MpvVideoPlayer::play() { setFlag("pause", false); }
+void MpvVideoPlayer::play() {
+    setFlag("pause", false);
+}
 
-void MpvVideoPlayer::pause() { setFlag("pause", true); }
+void MpvVideoPlayer::pause() {
+    setFlag("pause", true);
+}
 
-void MpvVideoPlayer::seekTo(std::chrono::milliseconds position)
-{
+void MpvVideoPlayer::seekTo(std::chrono::milliseconds position) {
     // mpv reads a negative absolute target as "from the end"; bound it here instead.
     long long target = std::max<long long>(0, position.count());
     if (_value.duration.count() > 0)
         target = std::min<long long>(target, _value.duration.count());
-    const std::string seconds = std::to_string(target / 1000) + "." + std::to_string(1000 + target % 1000).substr(1);
+    const std::string seconds =
+        std::to_string(target / 1000) + "." + std::to_string(1000 + target % 1000).substr(1);
     command({"seek", seconds.c_str(), "absolute"});
 }
 
-void MpvVideoPlayer::setAspectMode(AspectMode mode)
-{
+void MpvVideoPlayer::setAspectMode(AspectMode mode) {
     // fit: whole picture, bars as needed; fill: crop to cover the page; 16:9 / 4:3: the picture
     // shown with that shape, fitted; stretch: the page's shape, distorted.
-    setString("video-aspect-override",
-              mode == AspectMode::sixteenNine ? "16:9" : mode == AspectMode::fourThree ? "4:3" : "no");
+    setString("video-aspect-override", mode == AspectMode::sixteenNine ? "16:9"
+                                       : mode == AspectMode::fourThree ? "4:3"
+                                                                       : "no");
     setDouble("panscan", mode == AspectMode::fill ? 1.0 : 0.0);
     setFlag("keepaspect", mode != AspectMode::stretch);
 }
 
-VideoPlayerFactory mpvVideoPlayerFactory(MpvOptions options)
-{
+VideoPlayerFactory mpvVideoPlayerFactory(MpvOptions options) {
     return [options](const std::string& url, const RequestHeaders& headers) -> std::shared_ptr<VideoPlayer> {
         return std::make_shared<MpvVideoPlayer>(url, headers, options);
     };

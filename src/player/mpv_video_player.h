@@ -16,10 +16,11 @@ struct MpvOptions {
     // "libmpv" draws through the render API into the window's video item; "null" decodes without
     // drawing (headless tests and benchmarks).
     std::string vo = "libmpv";
-    std::string ao;          // empty: mpv's own choice; "null" in tests
-    bool waitForRenderer;    // hold the file back until the video item has its render context
+    std::string ao;       // empty: mpv's own choice; "null" in tests
+    bool waitForRenderer; // hold the file back until the video item has its render context
     MpvOptions() : waitForRenderer(true) {}
-    MpvOptions(std::string vo, std::string ao) : vo(std::move(vo)), ao(std::move(ao)), waitForRenderer(this->vo == "libmpv") {}
+    MpvOptions(std::string vo, std::string ao)
+        : vo(std::move(vo)), ao(std::move(ao)), waitForRenderer(this->vo == "libmpv") {}
 };
 
 class MpvPlayerEvents;

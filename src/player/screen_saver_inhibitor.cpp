@@ -14,10 +14,11 @@ constexpr int callTimeoutMs = 2000;
 
 ScreenSaverInhibitor::ScreenSaverInhibitor(QObject* parent) : QObject(parent) {}
 
-ScreenSaverInhibitor::~ScreenSaverInhibitor() { _release(); }
+ScreenSaverInhibitor::~ScreenSaverInhibitor() {
+    _release();
+}
 
-void ScreenSaverInhibitor::setActive(bool active)
-{
+void ScreenSaverInhibitor::setActive(bool active) {
     if (_active == active)
         return;
     _active = active;
@@ -28,8 +29,7 @@ void ScreenSaverInhibitor::setActive(bool active)
         _release();
 }
 
-void ScreenSaverInhibitor::_request()
-{
+void ScreenSaverInhibitor::_request() {
     if (_pending || _cookie)
         return;
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -54,8 +54,7 @@ void ScreenSaverInhibitor::_request()
     });
 }
 
-void ScreenSaverInhibitor::_release()
-{
+void ScreenSaverInhibitor::_release() {
     if (!_cookie)
         return;
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("UnInhibit"));

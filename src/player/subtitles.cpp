@@ -20,10 +20,11 @@ using std::chrono::milliseconds;
 namespace {
 
 // Subtitle files often start with a byte-order mark; it counts as white space here.
-bool isWhiteSpace(QChar c) { return c.isSpace() || c.unicode() == 0xFEFF; }
+bool isWhiteSpace(QChar c) {
+    return c.isSpace() || c.unicode() == 0xFEFF;
+}
 
-QString trimmed(const QString& s)
-{
+QString trimmed(const QString& s) {
     qsizetype begin = 0;
     qsizetype end = s.size();
     while (begin < end && isWhiteSpace(s.at(begin)))
@@ -69,8 +70,7 @@ std::optional<long long> parseDecimal(const QString& text) {
 }
 
 // The piece after the seconds: right-padded with "0" to three digits, cut to three, 0 when unreadable.
-long long millisecondsPiece(const QStringList& secondPieces)
-{
+long long millisecondsPiece(const QStringList& secondPieces) {
     if (secondPieces.size() < 2)
         return 0;
     QString piece = secondPieces.at(1);
@@ -80,8 +80,7 @@ long long millisecondsPiece(const QStringList& secondPieces)
 }
 
 std::optional<milliseconds> fromParts(std::optional<long long> hours, std::optional<long long> minutes,
-                                      const QString& secondsPart)
-{
+                                      const QString& secondsPart) {
     const QStringList pieces = secondsPart.split(u'.');
     const auto seconds = parseDecimal(pieces.at(0));
     if (!hours || !minutes || !seconds)
@@ -98,8 +97,7 @@ std::optional<milliseconds> fromParts(std::optional<long long> hours, std::optio
     return milliseconds(total);
 }
 
-std::optional<milliseconds> srtTime(const QString& text)
-{
+std::optional<milliseconds> srtTime(const QString& text) {
     QString s = text;
     s.replace(u',', u'.');
     const QStringList parts = s.split(u':');
@@ -108,8 +106,7 @@ std::optional<milliseconds> srtTime(const QString& text)
     return fromParts(parseDecimal(parts.at(0)), parseDecimal(parts.at(1)), parts.at(2));
 }
 
-std::optional<milliseconds> vttTime(const QString& text)
-{
+std::optional<milliseconds> vttTime(const QString& text) {
     const QStringList parts = text.split(u':');
     if (parts.size() == 3)
         return srtTime(text);

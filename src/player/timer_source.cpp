@@ -6,8 +6,7 @@ namespace {
 
 class QtTimer : public Timer {
 public:
-    QtTimer()
-    {
+    QtTimer() {
         _timer.setTimerType(Qt::PreciseTimer);
         QObject::connect(&_timer, &QTimer::timeout, [this] {
             // The callback may stop or restart this timer; call a copy.
@@ -16,8 +15,7 @@ public:
                 onFire();
         });
     }
-    void start(std::chrono::milliseconds interval, bool repeat, std::function<void()> onFire) override
-    {
+    void start(std::chrono::milliseconds interval, bool repeat, std::function<void()> onFire) override {
         _onFire = std::move(onFire);
         _timer.setSingleShot(!repeat);
         _timer.start(interval);
@@ -37,4 +35,6 @@ public:
 
 } // namespace
 
-std::shared_ptr<TimerSource> qtTimerSource() { return std::make_shared<QtTimerSource>(); }
+std::shared_ptr<TimerSource> qtTimerSource() {
+    return std::make_shared<QtTimerSource>();
+}

@@ -13,20 +13,23 @@
 // How the picture fits the page. The order is the order of the aspect button's cycle.
 enum class AspectMode { fit, fill, sixteenNine, fourThree, stretch };
 
-inline const char* aspectModeLabel(AspectMode mode)
-{
+inline const char* aspectModeLabel(AspectMode mode) {
     switch (mode) {
-    case AspectMode::fit: return "Fit";
-    case AspectMode::fill: return "Fill";
-    case AspectMode::sixteenNine: return "16:9";
-    case AspectMode::fourThree: return "4:3";
-    case AspectMode::stretch: return "Stretch";
+    case AspectMode::fit:
+        return "Fit";
+    case AspectMode::fill:
+        return "Fill";
+    case AspectMode::sixteenNine:
+        return "16:9";
+    case AspectMode::fourThree:
+        return "4:3";
+    case AspectMode::stretch:
+        return "Stretch";
     }
     return "";
 }
 
-inline AspectMode nextAspectMode(AspectMode mode)
-{
+inline AspectMode nextAspectMode(AspectMode mode) {
     return mode == AspectMode::stretch ? AspectMode::fit : AspectMode(int(mode) + 1);
 }
 
@@ -41,8 +44,7 @@ struct MediaTrack {
     bool selected = false;
 
     // The name in the track picker: title and language as the file has them, "Track N" without either.
-    std::string label() const
-    {
+    std::string label() const {
         if (!title.empty() && !language.empty())
             return title + " (" + language + ")";
         if (!title.empty() || !language.empty())

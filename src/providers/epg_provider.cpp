@@ -5,14 +5,12 @@
 
 EpgProvider::EpgProvider(QObject* parent) : QObject(parent) {}
 
-void EpgProvider::notify()
-{
+void EpgProvider::notify() {
     ++_revision;
     emit changed();
 }
 
-QCoro::Task<void> EpgProvider::loadEpg(ApiPtr api, long long streamId)
-{
+QCoro::Task<void> EpgProvider::loadEpg(ApiPtr api, long long streamId) {
     if (!api || _programsByStream.contains(streamId) || _loadingStreams.contains(streamId))
         co_return;
     _loadingStreams.insert(streamId);
@@ -36,8 +34,7 @@ QCoro::Task<void> EpgProvider::loadEpg(ApiPtr api, long long streamId)
     notify();
 }
 
-QCoro::Task<SharedList<EpgProgram>> EpgProvider::fetchFullEpg(ApiPtr api, long long streamId)
-{
+QCoro::Task<SharedList<EpgProgram>> EpgProvider::fetchFullEpg(ApiPtr api, long long streamId) {
     if (!api)
         co_return programsFor(streamId);
     const std::uint64_t generation = _generation;
@@ -57,8 +54,7 @@ QCoro::Task<SharedList<EpgProgram>> EpgProvider::fetchFullEpg(ApiPtr api, long l
     co_return guide;
 }
 
-std::optional<EpgProgram> EpgProvider::nowPlaying(long long streamId) const
-{
+std::optional<EpgProgram> EpgProvider::nowPlaying(long long streamId) const {
     const auto found = _programsByStream.find(streamId);
     if (found == _programsByStream.end())
         return std::nullopt;
@@ -68,38 +64,32 @@ std::optional<EpgProgram> EpgProvider::nowPlaying(long long streamId) const
     return std::nullopt;
 }
 
-SharedList<EpgProgram> EpgProvider::programsFor(long long streamId) const
-{
+SharedList<EpgProgram> EpgProvider::programsFor(long long streamId) const {
     const auto found = _programsByStream.find(streamId);
     return found == _programsByStream.end() ? emptySharedList<EpgProgram>() : found->second;
 }
 
-void EpgProvider::clear()
-{
+void EpgProvider::clear() {
     ++_generation;
     _programsByStream = {};
     _loadingStreams = {};
     notify();
 }
 
-void EpgProvider::loadEpg(const QVariant& api, qint64 streamId)
-{
+void EpgProvider::loadEpg(const QVariant& api, qint64 streamId) {
     [[maybe_unused]] auto running = loadEpg(apiFromVariant(api), streamId);
 }
 
-void EpgProvider::fetchFullEpg(const QVariant& api, qint64 streamId)
-{
+void EpgProvider::fetchFullEpg(const QVariant& api, qint64 streamId) {
     [[maybe_unused]] auto running = fetchFullEpg(apiFromVariant(api), streamId);
 }
 
-QVariant EpgProvider::nowPlayingInfo(qint64 streamId) const
-{
+QVariant EpgProvider::nowPlayingInfo(qint64 streamId) const {
     const auto program = nowPlaying(streamId);
     return program ? QVariant(programMap(*program)) : QVariant();
 }
 
-RecordListModel* EpgProvider::programsModel(qint64 streamId)
-{
+RecordListModel* EpgProvider::programsModel(qint64 streamId) {
     auto* model = new EpgProgramListModel;
     model->follow(this, [this, streamId] { return programsFor(streamId); });
     return model;

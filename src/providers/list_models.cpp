@@ -2,8 +2,7 @@
 
 #include <QDateTime>
 
-QVariantMap RecordListModel::get(int row) const
-{
+QVariantMap RecordListModel::get(int row) const {
     QVariantMap values;
     if (row < 0 || row >= count())
         return values;
@@ -16,10 +15,11 @@ QVariantMap RecordListModel::get(int row) const
 
 namespace {
 
-QVariant text(const std::string& value) { return QString::fromStdString(value); }
+QVariant text(const std::string& value) {
+    return QString::fromStdString(value);
+}
 
-QVariant optionalText(const std::optional<std::string>& value)
-{
+QVariant optionalText(const std::optional<std::string>& value) {
     return value ? text(*value) : QVariant();
 }
 
@@ -87,16 +87,14 @@ SeasonListModel::SeasonListModel(QObject* parent) : ListModelOf(seasonRoles, par
 EpisodeListModel::EpisodeListModel(QObject* parent) : ListModelOf(episodeRoles, parent) {}
 EpgProgramListModel::EpgProgramListModel(QObject* parent) : ListModelOf(programRoles, parent) {}
 
-SharedList<Episode> episodesOf(const SharedList<Season>& seasons, int seasonIndex)
-{
+SharedList<Episode> episodesOf(const SharedList<Season>& seasons, int seasonIndex) {
     if (!seasons || seasonIndex < 0 || size_t(seasonIndex) >= seasons->size())
         return emptySharedList<Episode>();
     // Shares ownership of the season list; the episodes are not copied.
     return SharedList<Episode>(seasons, &(*seasons)[size_t(seasonIndex)].episodes());
 }
 
-QVariantMap programMap(const EpgProgram& program)
-{
+QVariantMap programMap(const EpgProgram& program) {
     const QDateTime now = QDateTime::currentDateTime();
     return {
         {QStringLiteral("title"), text(program.title())},

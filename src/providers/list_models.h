@@ -45,13 +45,10 @@ public:
     };
 
     ListModelOf(const std::vector<Role>& roles, QObject* parent)
-        : RecordListModel(parent), _roles(roles), _list(emptySharedList<T>())
-    {
-    }
+        : RecordListModel(parent), _roles(roles), _list(emptySharedList<T>()) {}
 
     // Shows `list`; a list that is already shown (same pointer) changes nothing.
-    void setList(SharedList<T> list)
-    {
+    void setList(SharedList<T> list) {
         if (!list)
             list = emptySharedList<T>();
         if (list == _list)
@@ -65,17 +62,16 @@ public:
     }
 
     // Keeps the model on `source()` whenever `holder` notifies.
-    template <typename Holder> void follow(Holder* holder, std::function<SharedList<T>()> source)
-    {
+    template <typename Holder> void follow(Holder* holder, std::function<SharedList<T>()> source) {
         setList(source());
-        QObject::connect(holder, &Holder::changed, this, [this, source = std::move(source)] { setList(source()); });
+        QObject::connect(holder, &Holder::changed, this,
+                         [this, source = std::move(source)] { setList(source()); });
     }
 
     const SharedList<T>& list() const { return _list; }
     int count() const override { return int(_list->size()); }
 
-    QVariant data(const QModelIndex& index, int role) const override
-    {
+    QVariant data(const QModelIndex& index, int role) const override {
         const int row = index.row();
         const int column = role - Qt::UserRole;
         if (!index.isValid() || row < 0 || row >= count() || column < 0 || column >= int(_roles.size()))
@@ -83,8 +79,7 @@ public:
         return _roles[size_t(column)].value((*_list)[size_t(row)]);
     }
 
-    QHash<int, QByteArray> roleNames() const override
-    {
+    QHash<int, QByteArray> roleNames() const override {
         QHash<int, QByteArray> names;
         for (size_t i = 0; i < _roles.size(); ++i)
             names.insert(Qt::UserRole + int(i), _roles[i].name);

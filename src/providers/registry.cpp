@@ -16,8 +16,7 @@ Providers::Providers() = default;
 Providers::Providers(Options options) : _options(std::move(options)) {}
 
 // Holders go in the reverse of their creation order; the connection closes its client on the way.
-Providers::~Providers()
-{
+Providers::~Providers() {
     _favorites.reset();
     _epg.reset();
     _series.reset();
@@ -31,8 +30,7 @@ namespace {
 Providers* applicationRegistry = nullptr;
 }
 
-Providers& Providers::instance()
-{
+Providers& Providers::instance() {
     if (!applicationRegistry) {
         applicationRegistry = new Providers();
         // The holders are QObjects: release them while the application object still exists.
@@ -44,8 +42,7 @@ Providers& Providers::instance()
     return *applicationRegistry;
 }
 
-ConfigProvider* Providers::config()
-{
+ConfigProvider* Providers::config() {
     if (!_config) {
         _config = _options.makeConfig ? _options.makeConfig() : std::make_unique<ConfigProvider>();
         _config->loadConfig();
@@ -53,8 +50,7 @@ ConfigProvider* Providers::config()
     return _config.get();
 }
 
-ServerProvider* Providers::server()
-{
+ServerProvider* Providers::server() {
     if (!_server) {
         StorageService* storage = _options.storage;
         if (!storage) {
@@ -66,36 +62,31 @@ ServerProvider* Providers::server()
     return _server.get();
 }
 
-LiveProvider* Providers::live()
-{
+LiveProvider* Providers::live() {
     if (!_live)
         _live = std::make_unique<LiveProvider>();
     return _live.get();
 }
 
-VodProvider* Providers::vod()
-{
+VodProvider* Providers::vod() {
     if (!_vod)
         _vod = std::make_unique<VodProvider>();
     return _vod.get();
 }
 
-SeriesProvider* Providers::series()
-{
+SeriesProvider* Providers::series() {
     if (!_series)
         _series = std::make_unique<SeriesProvider>();
     return _series.get();
 }
 
-EpgProvider* Providers::epg()
-{
+EpgProvider* Providers::epg() {
     if (!_epg)
         _epg = std::make_unique<EpgProvider>();
     return _epg.get();
 }
 
-FavoritesProvider* Providers::favorites()
-{
+FavoritesProvider* Providers::favorites() {
     if (!_favorites) {
         _favorites =
             _options.makeFavorites ? _options.makeFavorites() : std::make_unique<FavoritesProvider>();
@@ -105,8 +96,7 @@ FavoritesProvider* Providers::favorites()
     return _favorites.get();
 }
 
-void Providers::disconnect()
-{
+void Providers::disconnect() {
     server()->disconnect();
     live()->clear();
     vod()->clear();

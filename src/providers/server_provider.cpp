@@ -1,7 +1,7 @@
 #include "providers/server_provider.h"
 
-#include "models/server_info.h"
 #include "core/errors.h"
+#include "models/server_info.h"
 #include "services/http.h"
 #include "services/storage_service.h"
 #include "services/xtream_api.h"
@@ -9,8 +9,7 @@
 #include <QUrl>
 
 std::string connectionName(const std::string& address, const std::string& username,
-                           const std::optional<std::string>& portalName)
-{
+                           const std::optional<std::string>& portalName) {
     if (portalName && !portalName->empty())
         return *portalName + " - " + username;
     // An address without a scheme has no host part, and the name then ends with "@".
@@ -18,8 +17,7 @@ std::string connectionName(const std::string& address, const std::string& userna
     return username + "@" + host.toStdString();
 }
 
-std::optional<std::string> reportedStreamBase(const ServerInfo& info)
-{
+std::optional<std::string> reportedStreamBase(const ServerInfo& info) {
     if (info.url().empty() || info.port().empty())
         return std::nullopt;
     const std::string protocol = info.serverProtocol().empty() ? "http" : info.serverProtocol();
@@ -28,28 +26,23 @@ std::optional<std::string> reportedStreamBase(const ServerInfo& info)
 
 ServerProvider::ServerProvider(StorageService& storage, QObject* parent)
     : QObject(parent), _storage(storage),
-      _apiFactory([](const XtreamServer& server) { return std::make_shared<XtreamApi>(server); })
-{
-}
+      _apiFactory([](const XtreamServer& server) { return std::make_shared<XtreamApi>(server); }) {}
 
 ServerProvider::~ServerProvider() = default;
 
-void ServerProvider::setApiFactory(ApiFactory factory)
-{
+void ServerProvider::setApiFactory(ApiFactory factory) {
     _apiFactory = std::move(factory);
 }
 
 QCoro::Task<bool> ServerProvider::connect(std::string address, std::string username, std::string password,
-                                          std::optional<std::string> portalName)
-{
+                                          std::optional<std::string> portalName) {
     const Attempt attempt{std::move(address), std::move(username), std::move(password), std::move(portalName),
                           std::nullopt};
     const bool connected = co_await _connect(attempt);
     co_return connected;
 }
 
-QCoro::Task<bool> ServerProvider::connectTrusting(std::string fingerprint)
-{
+QCoro::Task<bool> ServerProvider::connectTrusting(std::string fingerprint) {
     if (!_untrusted)
         co_return false;
     Attempt attempt = *_untrusted;
@@ -58,20 +51,17 @@ QCoro::Task<bool> ServerProvider::connectTrusting(std::string fingerprint)
     co_return connected;
 }
 
-void ServerProvider::trustCertificate()
-{
+void ServerProvider::trustCertificate() {
     if (_untrustedFingerprint.empty())
         return;
     [[maybe_unused]] auto running = connectTrusting(_untrustedFingerprint);
 }
 
-QString ServerProvider::untrustedCertificateForQml() const
-{
+QString ServerProvider::untrustedCertificateForQml() const {
     return QString::fromStdString(_untrustedFingerprint);
 }
 
-QCoro::Task<bool> ServerProvider::_connect(Attempt attempt)
-{
+QCoro::Task<bool> ServerProvider::_connect(Attempt attempt) {
     _isLoading = true;
     _error.reset();
     _untrusted.reset();
@@ -83,7 +73,8 @@ QCoro::Task<bool> ServerProvider::_connect(Attempt attempt)
     const std::string& password = attempt.password;
     // A failure after the login took effect (saving) leaves the record, client and account in place.
     try {
-        XtreamServer record(connectionName(address, username, attempt.portalName), address, username, password);
+        XtreamServer record(connectionName(address, username, attempt.portalName), address, username,
+                            password);
         if (attempt.pinnedCertificate)
             record = record.withPinnedCertificate(*attempt.pinnedCertificate);
         std::shared_ptr<XtreamApi> api = _apiFactory(record);
@@ -121,18 +112,17 @@ QCoro::Task<bool> ServerProvider::_connect(Attempt attempt)
     co_return false;
 }
 
-QCoro::Task<bool> ServerProvider::reconnect(XtreamServer saved)
-{
+QCoro::Task<bool> ServerProvider::reconnect(XtreamServer saved) {
     // The saved name and stream base are not reused: both come from this connect. A certificate the
     // user trusted for this server is.
-    const Attempt attempt{saved.url(), saved.username(), saved.password(), std::nullopt, saved.pinnedCertificate()};
+    const Attempt attempt{saved.url(), saved.username(), saved.password(), std::nullopt,
+                          saved.pinnedCertificate()};
     const bool connected = co_await _connect(attempt);
     co_return connected;
 }
 
 void ServerProvider::connect(const QString& address, const QString& username, const QString& password,
-                             const QString& portalName)
-{
+                             const QString& portalName) {
     std::optional<std::string> portal;
     if (!portalName.isEmpty())
         portal = portalName.toStdString();
@@ -141,13 +131,11 @@ void ServerProvider::connect(const QString& address, const QString& username, co
         connect(address.toStdString(), username.toStdString(), password.toStdString(), std::move(portal));
 }
 
-void ServerProvider::reconnect(const QString& address, const QString& username)
-{
+void ServerProvider::reconnect(const QString& address, const QString& username) {
     [[maybe_unused]] auto running = _reconnectSaved(address.toStdString(), username.toStdString());
 }
 
-QCoro::Task<void> ServerProvider::_reconnectSaved(std::string address, std::string username)
-{
+QCoro::Task<void> ServerProvider::_reconnectSaved(std::string address, std::string username) {
     std::optional<XtreamServer> entry;
     try {
         for (XtreamServer& saved : co_await _storage.getSavedServers())
@@ -164,8 +152,7 @@ QCoro::Task<void> ServerProvider::_reconnectSaved(std::string address, std::stri
         co_await reconnect(std::move(*entry));
 }
 
-void ServerProvider::disconnect()
-{
+void ServerProvider::disconnect() {
     if (_api)
         _api->dispose();
     _server.reset();
@@ -177,13 +164,11 @@ void ServerProvider::disconnect()
     emit changed();
 }
 
-QString ServerProvider::errorForQml() const
-{
+QString ServerProvider::errorForQml() const {
     return _error ? QString::fromStdString(*_error) : QString();
 }
 
-QVariantMap ServerProvider::serverForQml() const
-{
+QVariantMap ServerProvider::serverForQml() const {
     if (!_server)
         return {};
     return {
@@ -195,8 +180,7 @@ QVariantMap ServerProvider::serverForQml() const
     };
 }
 
-QVariantMap ServerProvider::userInfoForQml() const
-{
+QVariantMap ServerProvider::userInfoForQml() const {
     if (!_userInfo)
         return {};
     const UserInfo& info = *_userInfo;
@@ -210,7 +194,6 @@ QVariantMap ServerProvider::userInfoForQml() const
     };
 }
 
-QVariant ServerProvider::apiForQml() const
-{
+QVariant ServerProvider::apiForQml() const {
     return _api ? QVariant::fromValue(_api) : QVariant();
 }

@@ -14,14 +14,12 @@ class XtreamApi;
 template <typename T> using SharedList = std::shared_ptr<const std::vector<T>>;
 
 // One empty list per record type, so "nothing loaded" compares equal across calls.
-template <typename T> const SharedList<T>& emptySharedList()
-{
+template <typename T> const SharedList<T>& emptySharedList() {
     static const SharedList<T> empty = std::make_shared<const std::vector<T>>();
     return empty;
 }
 
-template <typename T> SharedList<T> makeSharedList(std::vector<T>&& list)
-{
+template <typename T> SharedList<T> makeSharedList(std::vector<T>&& list) {
     return std::make_shared<const std::vector<T>>(std::move(list));
 }
 
@@ -30,7 +28,6 @@ template <typename T> SharedList<T> makeSharedList(std::vector<T>&& list)
 using ApiPtr = std::shared_ptr<XtreamApi>;
 Q_DECLARE_METATYPE(ApiPtr)
 
-inline ApiPtr apiFromVariant(const QVariant& value)
-{
+inline ApiPtr apiFromVariant(const QVariant& value) {
     return value.canConvert<ApiPtr>() ? value.value<ApiPtr>() : ApiPtr{};
 }

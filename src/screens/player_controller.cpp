@@ -33,11 +33,9 @@ std::function<PlayerEnvironment()>& applicationEnvironment() {
     return make;
 }
 
-
 } // namespace
 
-PlayerEnvironment PlayerEnvironment::application()
-{
+PlayerEnvironment PlayerEnvironment::application() {
     if (applicationEnvironment())
         return applicationEnvironment()();
     PlayerEnvironment env;
@@ -58,8 +56,7 @@ struct PlayerController::PositionLookup {
     std::exception_ptr failure;
     std::vector<std::coroutine_handle<>> waiters;
 
-    void finish()
-    {
+    void finish() {
         done = true;
         const auto ready = std::move(waiters);
         for (auto handle : ready)
@@ -74,18 +71,16 @@ struct PlayerController::PositionLookup {
     Awaiter operator co_await() { return Awaiter{*this}; }
 };
 
-PlayerController::PlayerController(QObject* parent) : QObject(parent), _env(PlayerEnvironment::application()) {}
+PlayerController::PlayerController(QObject* parent)
+    : QObject(parent), _env(PlayerEnvironment::application()) {}
 
 PlayerController::PlayerController(std::string title, std::string url, bool isLive,
                                    std::vector<SubtitleTrack> subtitles, PlayerEnvironment environment,
                                    QObject* parent)
     : QObject(parent), _title(std::move(title)), _url(std::move(url)), _isLive(isLive),
-      _subtitles(std::move(subtitles)), _env(std::move(environment))
-{
-}
+      _subtitles(std::move(subtitles)), _env(std::move(environment)) {}
 
-PlayerController::~PlayerController()
-{
+PlayerController::~PlayerController() {
     close();
     *_alive = false;
     _aspectLabelTimers.clear();
@@ -93,32 +88,28 @@ PlayerController::~PlayerController()
 
 // ---- Arguments (set once, before open) ----
 
-void PlayerController::setTitle(const QString& title)
-{
+void PlayerController::setTitle(const QString& title) {
     if (_opened)
         return;
     _title = title.toStdString();
     emit changed();
 }
 
-void PlayerController::setUrl(const QString& url)
-{
+void PlayerController::setUrl(const QString& url) {
     if (_opened)
         return;
     _url = url.toStdString();
     emit changed();
 }
 
-void PlayerController::setIsLive(bool isLive)
-{
+void PlayerController::setIsLive(bool isLive) {
     if (_opened)
         return;
     _isLive = isLive;
     emit changed();
 }
 
-QVariantList PlayerController::subtitleList() const
-{
+QVariantList PlayerController::subtitleList() const {
     QVariantList list;
     for (const auto& track : _subtitles)
         list.append(QVariantMap{{QStringLiteral("language"), QString::fromStdString(track.language())},
@@ -126,22 +117,21 @@ QVariantList PlayerController::subtitleList() const
     return list;
 }
 
-void PlayerController::setSubtitleList(const QVariantList& tracks)
-{
+void PlayerController::setSubtitleList(const QVariantList& tracks) {
     if (_opened)
         return;
     _subtitles.clear();
     for (const QVariant& item : tracks) {
         const QVariantMap map = item.toMap();
         const QVariant language = map.value(QStringLiteral("language"));
-        _subtitles.emplace_back(language.isValid() ? language.toString().toStdString() : std::string("Unknown"),
+        _subtitles.emplace_back(language.isValid() ? language.toString().toStdString()
+                                                   : std::string("Unknown"),
                                 map.value(QStringLiteral("url")).toString().toStdString());
     }
     emit changed();
 }
 
-QStringList PlayerController::subtitleLanguages() const
-{
+QStringList PlayerController::subtitleLanguages() const {
     QStringList languages;
     for (const auto& track : _subtitles)
         languages.append(QString::fromStdString(track.language()));
@@ -166,8 +156,7 @@ bool PlayerController::isPlaying() const {
 
 // ---- Opening and closing ----
 
-void PlayerController::open()
-{
+void PlayerController::open() {
     if (_opened)
         return;
     _opened = true;
@@ -180,8 +169,7 @@ void PlayerController::open()
         _saveToHistory();
 }
 
-void PlayerController::startPositionLookup()
-{
+void PlayerController::startPositionLookup() {
     _lookup = std::make_shared<PositionLookup>();
     // Runs to its end even when the page closes meanwhile: it holds what it needs, not the page.
     [](std::shared_ptr<PositionLookup> lookup, std::shared_ptr<PlaybackStore> store, std::string url,
@@ -197,10 +185,11 @@ void PlayerController::startPositionLookup()
     }(_lookup, _env.store, _url, _title, _isLive);
 }
 
-void PlayerController::_saveToHistory() { _env.store->addToHistory(_title, _url, _isLive); }
+void PlayerController::_saveToHistory() {
+    _env.store->addToHistory(_title, _url, _isLive);
+}
 
-void PlayerController::close()
-{
+void PlayerController::close() {
     if (!_mounted)
         return;
     if (_hideTimer)
@@ -220,8 +209,7 @@ void PlayerController::close()
 
 // ---- Player lifecycle ----
 
-QCoro::Task<void> PlayerController::_startPlayer(bool firstStart)
-{
+QCoro::Task<void> PlayerController::_startPlayer(bool firstStart) {
     const auto alive = _alive;
     std::shared_ptr<VideoPlayer> player;
     try {
@@ -258,15 +246,13 @@ QCoro::Task<void> PlayerController::_startPlayer(bool firstStart)
 }
 
 // The user sees what failed to play and why, without the failure's "Exception: " prefix.
-std::string PlayerController::_failureText(const char* kind, const std::string& reason) const
-{
+std::string PlayerController::_failureText(const char* kind, const std::string& reason) const {
     const QString title = QString::fromStdString(_title).trimmed();
     const std::string what = title.isEmpty() ? std::string() : "\"" + title.toStdString() + "\": ";
     return kind + what + reason;
 }
 
-QCoro::Task<void> PlayerController::_resumeIfNeeded(bool firstStart)
-{
+QCoro::Task<void> PlayerController::_resumeIfNeeded(bool firstStart) {
     if (_isLive || !_player)
         co_return;
     const auto alive = _alive;
@@ -287,8 +273,7 @@ QCoro::Task<void> PlayerController::_resumeIfNeeded(bool firstStart)
         _player->seekTo(milliseconds(*stored));
 }
 
-void PlayerController::_onPlayerUpdate()
-{
+void PlayerController::_onPlayerUpdate() {
     if (!_player || !_mounted)
         return;
     const VideoPlayerValue value = _player->value();
@@ -310,8 +295,7 @@ void PlayerController::_onPlayerUpdate()
     emitProgressIfChanged();
 }
 
-void PlayerController::emitProgressIfChanged()
-{
+void PlayerController::emitProgressIfChanged() {
     if (!_player)
         return;
     const VideoPlayerValue value = _player->value();
@@ -325,8 +309,7 @@ void PlayerController::emitProgressIfChanged()
     emit progressChanged();
 }
 
-void PlayerController::_startPositionSaving()
-{
+void PlayerController::_startPositionSaving() {
     if (_isLive)
         return;
     if (_positionTimer)
@@ -339,8 +322,7 @@ void PlayerController::_startPositionSaving()
     });
 }
 
-void PlayerController::_retry()
-{
+void PlayerController::_retry() {
     if (!_mounted)
         return;
     _error.reset();
@@ -350,8 +332,7 @@ void PlayerController::_retry()
     _startPlayer(false);
 }
 
-void PlayerController::_disposePlayer()
-{
+void PlayerController::_disposePlayer() {
     if (!_player)
         return;
     // Absent first: a start still waiting on this player then knows it has been replaced.
@@ -366,8 +347,7 @@ void PlayerController::_disposePlayer()
 
 // ---- Controls and keys ----
 
-void PlayerController::_seekRelative(qint64 offsetMs)
-{
+void PlayerController::_seekRelative(qint64 offsetMs) {
     if (!_player)
         return;
     // Unbounded here: the player keeps the target inside the stream.
@@ -375,8 +355,7 @@ void PlayerController::_seekRelative(qint64 offsetMs)
     _resetHideTimer();
 }
 
-void PlayerController::_playOrPause()
-{
+void PlayerController::_playOrPause() {
     if (!_player)
         return;
     if (_player->value().isPlaying)
@@ -386,22 +365,19 @@ void PlayerController::_playOrPause()
     _resetHideTimer();
 }
 
-void PlayerController::seekFromSlider(double positionMs)
-{
+void PlayerController::seekFromSlider(double positionMs) {
     if (_player)
         _player->seekTo(milliseconds(static_cast<long long>(positionMs)));
     _resetHideTimer();
 }
 
-void PlayerController::_toggleControls()
-{
+void PlayerController::_toggleControls() {
     _showControls = !_showControls;
     emit changed();
     _resetHideTimer();
 }
 
-void PlayerController::_resetHideTimer()
-{
+void PlayerController::_resetHideTimer() {
     if (_hideTimer)
         _hideTimer->stop();
     if (!_showControls || !_mounted)
@@ -416,8 +392,7 @@ void PlayerController::_resetHideTimer()
     });
 }
 
-void PlayerController::_cycleAspect()
-{
+void PlayerController::_cycleAspect() {
     _aspectMode = nextAspectMode(_aspectMode);
     _showAspectLabel = true;
     if (_player)
@@ -435,8 +410,7 @@ void PlayerController::_cycleAspect()
     _aspectLabelTimers.push_back(std::move(timer));
 }
 
-bool PlayerController::_handleRemoteKey(int key, KeyEventKind kind)
-{
+bool PlayerController::_handleRemoteKey(int key, KeyEventKind kind) {
     // Holding a key does not repeat its action.
     if (kind != KeyDown)
         return false;
@@ -466,8 +440,7 @@ bool PlayerController::_handleRemoteKey(int key, KeyEventKind kind)
     }
 }
 
-QString PlayerController::_formatDuration(qint64 ms)
-{
+QString PlayerController::_formatDuration(qint64 ms) {
     const qint64 totalSeconds = ms / 1000;
     const qint64 hours = totalSeconds / 3600;
     const qint64 minutes = totalSeconds / 60 - 60 * hours;
@@ -479,14 +452,12 @@ QString PlayerController::_formatDuration(qint64 ms)
 
 // ---- Subtitles ----
 
-void PlayerController::_showSubtitlePicker()
-{
+void PlayerController::_showSubtitlePicker() {
     _resetHideTimer();
     emit subtitlePickerRequested();
 }
 
-void PlayerController::_loadSubtitle(int index)
-{
+void PlayerController::_loadSubtitle(int index) {
     if (index < 0 || index >= int(_subtitles.size())) {
         _subtitleIndex = -1;
         _cues.clear();
@@ -519,8 +490,7 @@ void PlayerController::_loadSubtitle(int index)
     }(this, _alive, index, _subtitles[size_t(index)].url(), _env.fetchSubtitle);
 }
 
-void PlayerController::_startSubtitleSync()
-{
+void PlayerController::_startSubtitleSync() {
     if (_subtitleTimer)
         _subtitleTimer->stop();
     _subtitleTimer = _env.timers->createTimer();
@@ -540,8 +510,7 @@ void PlayerController::_startSubtitleSync()
 
 // ---- The file's own tracks ----
 
-QVariantList PlayerController::trackList(MediaTrackKind kind) const
-{
+QVariantList PlayerController::trackList(MediaTrackKind kind) const {
     QVariantList list;
     for (const auto& track : _tracks)
         if (track.kind == kind)
@@ -551,34 +520,29 @@ QVariantList PlayerController::trackList(MediaTrackKind kind) const
     return list;
 }
 
-const MediaTrack* PlayerController::findTrack(MediaTrackKind kind, long long id) const
-{
+const MediaTrack* PlayerController::findTrack(MediaTrackKind kind, long long id) const {
     for (const auto& track : _tracks)
         if (track.kind == kind && track.id == id)
             return &track;
     return nullptr;
 }
 
-bool PlayerController::hasTrackChoices() const
-{
+bool PlayerController::hasTrackChoices() const {
     const auto audio = std::count_if(_tracks.begin(), _tracks.end(),
                                      [](const MediaTrack& t) { return t.kind == MediaTrackKind::audio; });
     return hasSubtitles() || audio > 1 || _tracks.size() > size_t(audio);
 }
 
-bool PlayerController::embeddedSubtitleOn() const
-{
+bool PlayerController::embeddedSubtitleOn() const {
     return std::any_of(_tracks.begin(), _tracks.end(),
                        [](const MediaTrack& t) { return t.kind == MediaTrackKind::subtitle && t.selected; });
 }
 
-bool PlayerController::subtitlesOn() const
-{
+bool PlayerController::subtitlesOn() const {
     return _subtitleIndex >= 0 || embeddedSubtitleOn();
 }
 
-void PlayerController::rememberLanguage(MediaTrackKind kind, const std::string& language)
-{
+void PlayerController::rememberLanguage(MediaTrackKind kind, const std::string& language) {
     if (!_env.trackLanguages || language.empty())
         return;
     TrackLanguages languages = _env.trackLanguages->load();
@@ -586,8 +550,7 @@ void PlayerController::rememberLanguage(MediaTrackKind kind, const std::string& 
     _env.trackLanguages->save(languages);
 }
 
-void PlayerController::selectAudioTrack(qint64 id)
-{
+void PlayerController::selectAudioTrack(qint64 id) {
     const MediaTrack* track = findTrack(MediaTrackKind::audio, id);
     if (!_player || !track)
         return;
@@ -596,8 +559,7 @@ void PlayerController::selectAudioTrack(qint64 id)
     rememberLanguage(MediaTrackKind::audio, language);
 }
 
-void PlayerController::selectEmbeddedSubtitle(qint64 id)
-{
+void PlayerController::selectEmbeddedSubtitle(qint64 id) {
     const MediaTrack* track = findTrack(MediaTrackKind::subtitle, id);
     if (!_player || !track)
         return;
@@ -608,8 +570,7 @@ void PlayerController::selectEmbeddedSubtitle(qint64 id)
     rememberLanguage(MediaTrackKind::subtitle, language);
 }
 
-void PlayerController::switchSubtitlesOff()
-{
+void PlayerController::switchSubtitlesOff() {
     if (_player && embeddedSubtitleOn()) {
         _player->selectTrack(MediaTrackKind::subtitle, 0);
         rememberLanguage(MediaTrackKind::subtitle, "no");

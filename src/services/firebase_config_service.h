@@ -4,9 +4,9 @@
 // is a typed value ({"stringValue": "..."}, {"mapValue": {"fields": {...}}}, ...); a field that is
 // missing, null, or of another kind than expected takes its default.
 
+#include "core/panel_json.h"
 #include "models/app_config.h"
 #include "services/config_settings.h"
-#include "core/panel_json.h"
 
 #include <chrono>
 #include <optional>

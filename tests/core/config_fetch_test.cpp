@@ -3,8 +3,8 @@
 // Records and faults are built with designated initializers that name only what differs.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
-#include "panel_server.h"
 #include "core/errors.h"
+#include "panel_server.h"
 #include "services/firebase_config_service.h"
 #include "support/await.h"
 

@@ -3,9 +3,9 @@
 // Records and faults are built with designated initializers that name only what differs.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+#include "core/errors.h"
 #include "panel_server.h"
 #include "providers/config_provider.h"
-#include "core/errors.h"
 #include "services/preferences_store.h"
 #include "support/await.h"
 

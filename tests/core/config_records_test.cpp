@@ -1,8 +1,8 @@
 // Records are built with designated initializers that name only what differs from the defaults.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
-#include "models/app_config.h"
 #include "core/errors.h"
+#include "models/app_config.h"
 
 #include <gtest/gtest.h>
 

@@ -49,14 +49,12 @@ struct Kind {
     std::function<QMetaObject::Connection(Holders&, std::function<void()>)> onChanged;
 };
 
-template <typename Cache> std::optional<size_t> entrySize(const Cache& cache, const std::string& id)
-{
+template <typename Cache> std::optional<size_t> entrySize(const Cache& cache, const std::string& id) {
     const auto found = cache.find(id);
     return found == cache.end() ? std::nullopt : std::optional<size_t>(found->second->size());
 }
 
-const std::vector<Kind>& kinds()
-{
+const std::vector<Kind>& kinds() {
     static const std::vector<Kind> all = {
         {"live", "action=get_live_categories", "action=get_live_streams", "get_live_categories",
          "get_live_streams", [](Holders& h, ApiPtr api) { return h.live.loadCategories(api); },
@@ -106,8 +104,7 @@ const std::vector<Kind>& kinds()
 
 class CatalogueHolders : public ::testing::TestWithParam<size_t> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         panel = std::make_unique<PanelServer>(PanelOptions{.channels = 120, .movies = 120, .series = 40});
         api = demoApi(*panel);
         const Kind& k = kind();
@@ -119,8 +116,7 @@ protected:
     int categoryRequests() const { return requestsWith(*panel, kind().categoriesAction); }
     int streamRequests() const { return requestsWith(*panel, kind().streamsAction); }
     // A category the panel has, with streams in it.
-    std::string someCategory()
-    {
+    std::string someCategory() {
         const auto& categories = GetParam() == 0   ? panel->catalogue().liveCategories
                                  : GetParam() == 1 ? panel->catalogue().vodCategories
                                                    : panel->catalogue().seriesCategories;
@@ -138,8 +134,7 @@ private:
 
 } // namespace
 
-TEST_P(CatalogueHolders, CategoriesAreAskedForOnceAndASecondCallIsSilent)
-{
+TEST_P(CatalogueHolders, CategoriesAreAskedForOnceAndASecondCallIsSilent) {
     const Kind& k = kind();
     await(k.loadCategories(holders, api));
     EXPECT_GT(k.categoryCount(holders), 0u);
@@ -150,8 +145,7 @@ TEST_P(CatalogueHolders, CategoriesAreAskedForOnceAndASecondCallIsSilent)
     EXPECT_EQ(log.size(), 2u);
 }
 
-TEST_P(CatalogueHolders, AnEmptyCategoryListIsAskedForAgain)
-{
+TEST_P(CatalogueHolders, AnEmptyCategoryListIsAskedForAgain) {
     const Kind& k = kind();
     panel->setFault(k.categoriesTarget, PanelFault{.body = PanelFault::Body::WrongTopLevel});
     await(k.loadCategories(holders, api));
@@ -164,8 +158,7 @@ TEST_P(CatalogueHolders, AnEmptyCategoryListIsAskedForAgain)
     EXPECT_EQ(categoryRequests(), 2);
 }
 
-TEST_P(CatalogueHolders, StreamsAreHeldPerCategoryAndAnEmptyAnswerCountsAsLoaded)
-{
+TEST_P(CatalogueHolders, StreamsAreHeldPerCategoryAndAnEmptyAnswerCountsAsLoaded) {
     const Kind& k = kind();
     const std::string id = someCategory();
     const size_t expected = k.askDirectly(api, id);
@@ -191,8 +184,7 @@ TEST_P(CatalogueHolders, StreamsAreHeldPerCategoryAndAnEmptyAnswerCountsAsLoaded
     EXPECT_FALSE(k.held(holders, "never"));
 }
 
-TEST_P(CatalogueHolders, AFailureKeepsItsFullTextAndIsAskedForAgain)
-{
+TEST_P(CatalogueHolders, AFailureKeepsItsFullTextAndIsAskedForAgain) {
     const Kind& k = kind();
     const std::string id = someCategory();
 
@@ -214,8 +206,7 @@ TEST_P(CatalogueHolders, AFailureKeepsItsFullTextAndIsAskedForAgain)
     EXPECT_EQ(k.state(holders).error->rfind("Exception: ", 0), 0u) << *k.state(holders).error;
 }
 
-TEST_P(CatalogueHolders, AClearDropsWhatALoadStillRunningBringsBack)
-{
+TEST_P(CatalogueHolders, AClearDropsWhatALoadStillRunningBringsBack) {
     const Kind& k = kind();
     const std::string id = someCategory();
 
@@ -246,8 +237,7 @@ TEST_P(CatalogueHolders, AClearDropsWhatALoadStillRunningBringsBack)
 INSTANTIATE_TEST_SUITE_P(Kinds, CatalogueHolders, ::testing::Range<size_t>(0, 3),
                          [](const auto& info) { return std::string(kinds()[info.param].name); });
 
-TEST(SeriesSeasons, HeldSortedAndKeptApartFromNeverLoaded)
-{
+TEST(SeriesSeasons, HeldSortedAndKeptApartFromNeverLoaded) {
     PanelServer panel(PanelOptions{.channels = 10, .movies = 10, .series = 40});
     const auto api = demoApi(panel);
     SeriesProvider holder;
@@ -279,8 +269,7 @@ TEST(SeriesSeasons, HeldSortedAndKeptApartFromNeverLoaded)
     EXPECT_FALSE(holder.isLoadingSeasons());
 }
 
-TEST(CatalogueModels, FollowTheHolderAndShareItsLists)
-{
+TEST(CatalogueModels, FollowTheHolderAndShareItsLists) {
     PanelServer panel(PanelOptions{.channels = 60, .movies = 10, .series = 10});
     const auto api = demoApi(panel);
     const std::string id = panel.catalogue().liveCategories.front().id;

@@ -15,14 +15,12 @@ namespace {
 
 class EpgHolder : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         QObject::connect(&epg, &EpgProvider::changed, [this] { ++notifications; });
     }
 
     long long channel(size_t i) const { return panel.catalogue().channels.at(i).streamId; }
-    int guideRequests(long long id, int limit = 20) const
-    {
+    int guideRequests(long long id, int limit = 20) const {
         return requestsWith(panel, "stream_id=" + std::to_string(id) + "&limit=" + std::to_string(limit));
     }
 
@@ -32,8 +30,7 @@ protected:
     int notifications = 0;
 };
 
-TEST_F(EpgHolder, OneRequestPerChannelWhileLoadingAndNoneOnceHeld)
-{
+TEST_F(EpgHolder, OneRequestPerChannelWhileLoadingAndNoneOnceHeld) {
     std::vector<QCoro::Task<void>> rows;
     for (size_t i = 0; i < 40; ++i)
         rows.push_back(epg.loadEpg(api, channel(i)));
@@ -63,8 +60,7 @@ TEST_F(EpgHolder, OneRequestPerChannelWhileLoadingAndNoneOnceHeld)
     EXPECT_TRUE(now->isNow());
 }
 
-TEST_F(EpgHolder, AChannelNeverAskedForHasNothingAndIsNotLoading)
-{
+TEST_F(EpgHolder, AChannelNeverAskedForHasNothingAndIsNotLoading) {
     EXPECT_TRUE(epg.programsFor(channel(1))->empty());
     EXPECT_FALSE(epg.nowPlaying(channel(1)));
     EXPECT_FALSE(epg.isLoading(channel(1)));
@@ -74,8 +70,7 @@ TEST_F(EpgHolder, AChannelNeverAskedForHasNothingAndIsNotLoading)
     EXPECT_EQ(notifications, 0);
 }
 
-TEST_F(EpgHolder, AGuideThatTimedOutIsHeldEmptyAndNotAskedForAgain)
-{
+TEST_F(EpgHolder, AGuideThatTimedOutIsHeldEmptyAndNotAskedForAgain) {
     // The limit leaves the request time to reach the panel on a loaded or instrumented build, so
     // that the count below tells a second request from a first one that never arrived.
     api->setTimeLimits(500ms, 500ms);
@@ -93,8 +88,7 @@ TEST_F(EpgHolder, AGuideThatTimedOutIsHeldEmptyAndNotAskedForAgain)
     EXPECT_EQ(notifications, 2);
 }
 
-TEST_F(EpgHolder, TheFullGuideReplacesTheShortOneAndAFailureKeepsWhatIsHeld)
-{
+TEST_F(EpgHolder, TheFullGuideReplacesTheShortOneAndAFailureKeepsWhatIsHeld) {
     await(epg.loadEpg(api, channel(3)));
     notifications = 0;
 
@@ -115,8 +109,7 @@ TEST_F(EpgHolder, TheFullGuideReplacesTheShortOneAndAFailureKeepsWhatIsHeld)
     EXPECT_EQ(notifications, 1);
 }
 
-TEST_F(EpgHolder, AClearDuringALoadLeavesTheEmptiedStateAndANewerRequestAlone)
-{
+TEST_F(EpgHolder, AClearDuringALoadLeavesTheEmptiedStateAndANewerRequestAlone) {
     auto stale = epg.loadEpg(api, channel(5));
     epg.clear();
     EXPECT_EQ(notifications, 2); // the clear notifies at once
@@ -139,8 +132,7 @@ TEST_F(EpgHolder, AClearDuringALoadLeavesTheEmptiedStateAndANewerRequestAlone)
     EXPECT_EQ(notifications, 4);
 }
 
-TEST_F(EpgHolder, QmlReadsTheProgrammeOnNowAndAFollowingModel)
-{
+TEST_F(EpgHolder, QmlReadsTheProgrammeOnNowAndAFollowingModel) {
     std::unique_ptr<RecordListModel> model(epg.programsModel(channel(6)));
     EXPECT_FALSE(epg.nowPlayingInfo(channel(6)).isValid());
     epg.loadEpg(QVariant::fromValue(api), channel(6));

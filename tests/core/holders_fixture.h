@@ -21,15 +21,13 @@
 #include <vector>
 
 inline std::shared_ptr<XtreamApi> demoApi(const PanelServer& panel, std::string username = "demo",
-                                          std::string password = "demo")
-{
+                                          std::string password = "demo") {
     return std::make_shared<XtreamApi>(
         XtreamServer("Demo", panel.baseUrl(), std::move(username), std::move(password)));
 }
 
 // How many requests so far carried `fragment` in their path and query.
-inline int requestsWith(const PanelServer& panel, const std::string& fragment)
-{
+inline int requestsWith(const PanelServer& panel, const std::string& fragment) {
     const auto seen = panel.seenRequests();
     return int(std::count_if(seen.begin(), seen.end(),
                              [&](const std::string& r) { return r.find(fragment) != std::string::npos; }));
@@ -39,8 +37,7 @@ inline int requestsWith(const PanelServer& panel, const std::string& fragment)
 template <typename Snapshot> class Recorder {
 public:
     template <typename Holder>
-    Recorder(Holder& holder, std::function<Snapshot()> take) : _take(std::move(take))
-    {
+    Recorder(Holder& holder, std::function<Snapshot()> take) : _take(std::move(take)) {
         _connection = QObject::connect(&holder, &Holder::changed, [this] { snapshots.push_back(_take()); });
     }
     ~Recorder() { QObject::disconnect(_connection); }
@@ -55,8 +52,7 @@ private:
 // (no stream base, other account states).
 class ScriptedLoginPanel {
 public:
-    ScriptedLoginPanel()
-    {
+    ScriptedLoginPanel() {
         _server.Get("/player_api.php", [this](const httplib::Request&, httplib::Response& response) {
             std::lock_guard lock(_mutex);
             response.status = 200;
@@ -67,13 +63,11 @@ public:
         _port = _server.bind_to_any_port("127.0.0.1");
         _thread = std::thread([this] { _server.listen_after_bind(); });
     }
-    ~ScriptedLoginPanel()
-    {
+    ~ScriptedLoginPanel() {
         _server.stop();
         _thread.join();
     }
-    void answer(std::string body)
-    {
+    void answer(std::string body) {
         std::lock_guard lock(_mutex);
         _body = std::move(body);
     }

@@ -22,8 +22,7 @@ struct Fetched {
     bool failed = false; // transport failure (closed connection, short body)
 };
 
-Fetched fetch(const PanelServer& server, const std::string& target, httplib::Headers headers = {})
-{
+Fetched fetch(const PanelServer& server, const std::string& target, httplib::Headers headers = {}) {
     httplib::Client client("127.0.0.1", server.port());
     client.set_decompress(false);
     auto res = client.Get(target, headers);
@@ -32,16 +31,15 @@ Fetched fetch(const PanelServer& server, const std::string& target, httplib::Hea
     return Fetched{res->status, res->get_header_value("Content-Type"), res->body, false};
 }
 
-std::string api(const std::string& action, const std::string& extra = {}, const std::string& password = "demo")
-{
+std::string api(const std::string& action, const std::string& extra = {},
+                const std::string& password = "demo") {
     std::string t = "/player_api.php?username=demo&password=" + password;
     if (!action.empty())
         t += "&action=" + action;
     return t + extra;
 }
 
-PanelOptions small(std::uint64_t seed = 1)
-{
+PanelOptions small(std::uint64_t seed = 1) {
     PanelOptions o;
     o.seed = seed;
     o.channels = 40;
@@ -52,8 +50,7 @@ PanelOptions small(std::uint64_t seed = 1)
 
 } // namespace
 
-TEST(PanelServer, CatalogueIsDeterministicFromTheSeed)
-{
+TEST(PanelServer, CatalogueIsDeterministicFromTheSeed) {
     PanelServer a(small(7)), b(small(7)), c(small(8));
     for (const char* action : {"get_live_streams", "get_vod_streams", "get_series", "get_vod_categories"}) {
         // Addresses inside differ by port only.
@@ -79,8 +76,7 @@ TEST(PanelServer, CatalogueIsDeterministicFromTheSeed)
     EXPECT_EQ(d.catalogue().movies[59].name, a.catalogue().movies[59].name);
 }
 
-TEST(PanelServer, ChecksCredentialsLikeAPanel)
-{
+TEST(PanelServer, ChecksCredentialsLikeAPanel) {
     PanelServer server(small());
     auto good = json::parse(fetch(server, api("")).body);
     EXPECT_EQ(good["user_info"]["status"], "Active");
@@ -96,8 +92,7 @@ TEST(PanelServer, ChecksCredentialsLikeAPanel)
     }
 }
 
-TEST(PanelServer, FiltersByCategoryAndAnswersInfoActions)
-{
+TEST(PanelServer, FiltersByCategoryAndAnswersInfoActions) {
     PanelServer server(small());
     const Catalogue& cat = server.catalogue();
     const std::string category = cat.channels.front().categoryId;
@@ -110,7 +105,8 @@ TEST(PanelServer, FiltersByCategoryAndAnswersInfoActions)
         EXPECT_EQ(e["category_id"], category);
 
     const SeriesRecord& s = cat.series.front();
-    auto info = json::parse(fetch(server, api("get_series_info", "&series_id=" + std::to_string(s.seriesId))).body);
+    auto info =
+        json::parse(fetch(server, api("get_series_info", "&series_id=" + std::to_string(s.seriesId))).body);
     ASSERT_TRUE(info["episodes"].is_object());
     EXPECT_EQ(info["episodes"].size(), s.seasons.size());
 
@@ -121,8 +117,7 @@ TEST(PanelServer, FiltersByCategoryAndAnswersInfoActions)
     EXPECT_TRUE(unknown["info"].is_array());
 }
 
-TEST(PanelServer, InjectsFaultsUntilCleared)
-{
+TEST(PanelServer, InjectsFaultsUntilCleared) {
     PanelServer server(small());
     const std::string normal = fetch(server, api("get_vod_streams")).body;
     using B = PanelFault::Body;
@@ -140,19 +135,32 @@ TEST(PanelServer, InjectsFaultsUntilCleared)
         server.setFault("get_vod_streams", PanelFault{c.status, 0, c.body});
         Fetched f = fetch(server, api("get_vod_streams"));
         switch (c.body) {
-        case B::Normal: EXPECT_EQ(f.status, 500); break;
+        case B::Normal:
+            EXPECT_EQ(f.status, 500);
+            break;
         case B::NotJson:
-        case B::Truncated: EXPECT_FALSE(json::accept(f.body)) << c.why; break;
-        case B::WrongTopLevel: EXPECT_TRUE(json::parse(f.body).is_object()); break;
-        case B::WrongElementType: EXPECT_TRUE(json::parse(f.body)[1].is_number()); break;
+        case B::Truncated:
+            EXPECT_FALSE(json::accept(f.body)) << c.why;
+            break;
+        case B::WrongTopLevel:
+            EXPECT_TRUE(json::parse(f.body).is_object());
+            break;
+        case B::WrongElementType:
+            EXPECT_TRUE(json::parse(f.body)[1].is_number());
+            break;
         case B::Latin1NoCharset:
             // Decoded as Latin-1 the answer means what the UTF-8 one did.
             EXPECT_EQ(f.contentType, "text/html");
             EXPECT_FALSE(json::accept(f.body));
             break;
-        case B::InvalidUtf8Json: EXPECT_FALSE(json::accept(f.body)); break;
-        case B::CloseMidBody: EXPECT_TRUE(f.failed); break;
-        default: break;
+        case B::InvalidUtf8Json:
+            EXPECT_FALSE(json::accept(f.body));
+            break;
+        case B::CloseMidBody:
+            EXPECT_TRUE(f.failed);
+            break;
+        default:
+            break;
         }
         // Other targets are untouched.
         EXPECT_EQ(fetch(server, api("get_live_categories")).status, 200);
@@ -166,8 +174,7 @@ TEST(PanelServer, InjectsFaultsUntilCleared)
     EXPECT_EQ(fetch(server, api("get_vod_streams")).body, normal);
 }
 
-TEST(PanelServer, Latin1AnswerCarriesTheSameText)
-{
+TEST(PanelServer, Latin1AnswerCarriesTheSameText) {
     PanelServer server(small());
     server.setFault("get_series", PanelFault{200, 0, PanelFault::Body::Latin1NoCharset});
     std::string latin = fetch(server, api("get_series")).body;
@@ -184,8 +191,7 @@ TEST(PanelServer, Latin1AnswerCarriesTheSameText)
     EXPECT_EQ(json::parse(utf8), json::parse(fetch(server, api("get_series")).body));
 }
 
-TEST(PanelServer, ServesTheConfigurationDocument)
-{
+TEST(PanelServer, ServesTheConfigurationDocument) {
     PanelServer server(small());
     const std::string path = server.configDocumentUrl().substr(server.baseUrl().size());
     auto doc = json::parse(fetch(server, path).body);
@@ -195,7 +201,8 @@ TEST(PanelServer, ServesTheConfigurationDocument)
     EXPECT_EQ(portal["enabled"]["booleanValue"], true);
     EXPECT_EQ(portal["features"]["mapValue"]["fields"]["liveTV"]["booleanValue"], true);
     EXPECT_TRUE(fields["theme"]["mapValue"]["fields"]["containerOpacity"]["doubleValue"].is_number());
-    EXPECT_EQ(fields["appVersions"]["mapValue"]["fields"]["windows"]["mapValue"]["fields"]["latestVersion"]["stringValue"],
+    EXPECT_EQ(fields["appVersions"]["mapValue"]["fields"]["windows"]["mapValue"]["fields"]["latestVersion"]
+                    ["stringValue"],
               "1.0.0");
 
     server.updateConfig([](DemoConfig& c) {
@@ -221,8 +228,7 @@ TEST(PanelServer, ServesTheConfigurationDocument)
     EXPECT_EQ(fetch(server, otherProject).status, 404);
 }
 
-TEST(PanelServer, RecordsUserAgents)
-{
+TEST(PanelServer, RecordsUserAgents) {
     PanelServer server(small());
     fetch(server, "/live/demo/demo/1.ts", {{"User-Agent", "OrvPlayer/1.0"}});
     fetch(server, api("get_live_categories"), {{"User-Agent", "Other"}});
@@ -231,8 +237,7 @@ TEST(PanelServer, RecordsUserAgents)
 }
 
 namespace {
-bool ffmpegInstalled()
-{
+bool ffmpegInstalled() {
     const char* path = std::getenv("PATH");
     std::string dirs = path ? path : "";
     std::size_t start = 0;
@@ -249,8 +254,7 @@ bool ffmpegInstalled()
 }
 } // namespace
 
-TEST(PanelServer, ServesStreamsAndSubtitles)
-{
+TEST(PanelServer, ServesStreamsAndSubtitles) {
     if (!ffmpegInstalled())
         GTEST_SKIP() << "ffmpeg is needed to make the demo streams";
     PanelOptions o = small();
@@ -268,17 +272,23 @@ TEST(PanelServer, ServesStreamsAndSubtitles)
     ASSERT_EQ(playlist.body.rfind("#EXTM3U", 0), 0u);
     const auto segment = playlist.body.find("/hls/");
     ASSERT_NE(segment, std::string::npos);
-    EXPECT_EQ(fetch(server, playlist.body.substr(segment, playlist.body.find('\n', segment) - segment)).status, 200);
+    EXPECT_EQ(
+        fetch(server, playlist.body.substr(segment, playlist.body.find('\n', segment) - segment)).status,
+        200);
 
     // Players seek with ranges.
     httplib::Client client("127.0.0.1", server.port());
-    auto part = client.Get("/movie/demo/demo/" + std::to_string(cat.movies[0].streamId) + ".mp4", {{"Range", "bytes=100-199"}});
+    auto part = client.Get("/movie/demo/demo/" + std::to_string(cat.movies[0].streamId) + ".mp4",
+                           {{"Range", "bytes=100-199"}});
     ASSERT_TRUE(part);
     EXPECT_EQ(part->status, 206);
     EXPECT_EQ(part->body.size(), 100u);
 
     const EpisodeRecord& episode = cat.series[0].seasons[0].episodes[0];
-    EXPECT_EQ(fetch(server, "/series/demo/demo/" + std::to_string(episode.id) + "." + episode.containerExtension).status, 200);
+    EXPECT_EQ(
+        fetch(server, "/series/demo/demo/" + std::to_string(episode.id) + "." + episode.containerExtension)
+            .status,
+        200);
     EXPECT_EQ(fetch(server, "/movie/demo/demo/42.mp4").status, 404);
     EXPECT_EQ(fetch(server, "/live/demo/wrong/1.ts").status, 403);
 
@@ -288,8 +298,8 @@ TEST(PanelServer, ServesStreamsAndSubtitles)
         (ch.tvArchive ? archived : plain) = &ch;
     ASSERT_TRUE(archived && plain);
     auto timeshift = [&](const ChannelRecord* ch) {
-        return fetch(server, "/streaming/timeshift.php?username=demo&password=demo&stream=" + std::to_string(ch->streamId) +
-                                 "&start=2024-03-09:07-05&duration=45")
+        return fetch(server, "/streaming/timeshift.php?username=demo&password=demo&stream=" +
+                                 std::to_string(ch->streamId) + "&start=2024-03-09:07-05&duration=45")
             .status;
     };
     EXPECT_EQ(timeshift(archived), 200);

@@ -11,13 +11,12 @@ struct Boundary {
     bool largeScreen;
 };
 
-TEST(ResponsiveHelper, ClassifiesWidthsAtTheBoundaries)
-{
+TEST(ResponsiveHelper, ClassifiesWidthsAtTheBoundaries) {
     const Boundary cases[] = {
-        {0, DeviceType::phone, 2, false},       {599, DeviceType::phone, 2, false},
-        {599.9, DeviceType::phone, 2, false},   {600, DeviceType::tablet, 3, false},
-        {900, DeviceType::tablet, 3, false},    {901, DeviceType::desktop, 4, true},
-        {1400, DeviceType::desktop, 4, true},   {1401, DeviceType::tv, 5, true},
+        {0, DeviceType::phone, 2, false},     {599, DeviceType::phone, 2, false},
+        {599.9, DeviceType::phone, 2, false}, {600, DeviceType::tablet, 3, false},
+        {900, DeviceType::tablet, 3, false},  {901, DeviceType::desktop, 4, true},
+        {1400, DeviceType::desktop, 4, true}, {1401, DeviceType::tv, 5, true},
         {3840, DeviceType::tv, 5, true},
     };
     for (const auto& c : cases) {
@@ -31,8 +30,7 @@ TEST(ResponsiveHelper, ClassifiesWidthsAtTheBoundaries)
     }
 }
 
-TEST(ResponsiveHelper, MetricsThatDoNotFollowTheSizeOrder)
-{
+TEST(ResponsiveHelper, MetricsThatDoNotFollowTheSizeOrder) {
     // The desktop title is smaller than the tablet one, and the channel logo is the same on
     // desktop and tablet: easy to get wrong by assuming each metric grows with the class.
     const ResponsiveHelper tv(1920), desktop(1200), tablet(800), phone(400);

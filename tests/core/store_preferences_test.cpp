@@ -1,5 +1,5 @@
-#include "services/app_paths.h"
 #include "core/errors.h"
+#include "services/app_paths.h"
 #include "services/preferences_store.h"
 
 #include <QDir>
@@ -10,13 +10,11 @@
 
 namespace {
 
-QString storePath(const QTemporaryDir& dir)
-{
+QString storePath(const QTemporaryDir& dir) {
     return dir.filePath(QStringLiteral("preferences.sqlite"));
 }
 
-std::string openFailure(const QString& path)
-{
+std::string openFailure(const QString& path) {
     try {
         PreferencesStore store(path);
     } catch (const OrvException& e) {
@@ -27,8 +25,7 @@ std::string openFailure(const QString& path)
 
 } // namespace
 
-TEST(PreferencesStore, TextsAndListsSurviveReopening)
-{
+TEST(PreferencesStore, TextsAndListsSurviveReopening) {
     QTemporaryDir dir;
     const std::vector<std::string> list{"caf\xc3\xa9", "", "{\"a\":[1,2]}", std::string("nul\0byte", 8)};
     {
@@ -51,8 +48,7 @@ TEST(PreferencesStore, TextsAndListsSurviveReopening)
     EXPECT_TRUE(QFile::exists(storePath(dir) + QStringLiteral("-wal"))) << "write-ahead journal in use";
 }
 
-TEST(PreferencesStore, UpdateWritesNothingWhenTheChangeOrTheStoredValueFails)
-{
+TEST(PreferencesStore, UpdateWritesNothingWhenTheChangeOrTheStoredValueFails) {
     QTemporaryDir dir;
     PreferencesStore store(storePath(dir));
     store.setStringList("k", {"a"});
@@ -89,8 +85,7 @@ TEST(PreferencesStore, UpdateWritesNothingWhenTheChangeOrTheStoredValueFails)
     EXPECT_EQ(store.getStringList("k"), (std::vector<std::string>{"b", "a"}));
 }
 
-TEST(PreferencesStore, StoresOnTheSameFileSeeEachOthersWrites)
-{
+TEST(PreferencesStore, StoresOnTheSameFileSeeEachOthersWrites) {
     QTemporaryDir dir;
     PreferencesStore first(storePath(dir));
     PreferencesStore second(storePath(dir));
@@ -102,8 +97,7 @@ TEST(PreferencesStore, StoresOnTheSameFileSeeEachOthersWrites)
     EXPECT_EQ(first.getStringList("k"), (std::vector<std::string>{"1", "2"}));
 }
 
-TEST(PreferencesStore, FilesThatCannotBeOpenedGiveAClearError)
-{
+TEST(PreferencesStore, FilesThatCannotBeOpenedGiveAClearError) {
     QTemporaryDir dir;
     const QString corrupt = dir.filePath(QStringLiteral("corrupt.sqlite"));
     {
@@ -140,8 +134,7 @@ TEST(PreferencesStore, FilesThatCannotBeOpenedGiveAClearError)
     EXPECT_EQ(good.getString("k"), "v");
 }
 
-TEST(PreferencesStore, DataDirectoryPrefersTheOverrideThenTheEnvironment)
-{
+TEST(PreferencesStore, DataDirectoryPrefersTheOverrideThenTheEnvironment) {
     const QByteArray saved = qgetenv("ORV_DATA_DIR");
     qputenv("ORV_DATA_DIR", "/tmp/orv-from-env");
     setDataDirectoryOverride(QStringLiteral("/tmp/orv-from-option"));

@@ -15,23 +15,20 @@
 
 namespace {
 
-SecretVault::Options keyFileOnly()
-{
+SecretVault::Options keyFileOnly() {
     return {.useKeyring = false};
 }
 
 class ScopedEnv {
 public:
     ScopedEnv(const char* name, const char* value)
-        : _name(name), _saved(qgetenv(name)), _had(qEnvironmentVariableIsSet(name))
-    {
+        : _name(name), _saved(qgetenv(name)), _had(qEnvironmentVariableIsSet(name)) {
         if (value)
             qputenv(name, value);
         else
             qunsetenv(name);
     }
-    ~ScopedEnv()
-    {
+    ~ScopedEnv() {
         if (_had)
             qputenv(_name, _saved);
         else
@@ -46,8 +43,7 @@ private:
 
 } // namespace
 
-TEST(SecretVault, SealsWithAFreshNonceAndOpensAfterReopening)
-{
+TEST(SecretVault, SealsWithAFreshNonceAndOpensAfterReopening) {
     QTemporaryDir dir;
     const QString keyFile = dir.filePath(QStringLiteral("data/master.key"));
     const std::string secret = "p\xc3\xa4ss word&x=1";
@@ -83,8 +79,7 @@ TEST(SecretVault, SealsWithAFreshNonceAndOpensAfterReopening)
     }
 }
 
-TEST(SecretVault, DamagedKeyFileIsAClearError)
-{
+TEST(SecretVault, DamagedKeyFileIsAClearError) {
     QTemporaryDir dir;
     const QString keyFile = dir.filePath(QStringLiteral("master.key"));
     QFile file(keyFile);
@@ -96,8 +91,7 @@ TEST(SecretVault, DamagedKeyFileIsAClearError)
     EXPECT_EQ(file.size(), 9) << "a damaged key file is never replaced";
 }
 
-TEST(SecretVault, WithoutASessionBusTheKeyFileIsUsed)
-{
+TEST(SecretVault, WithoutASessionBusTheKeyFileIsUsed) {
     QTemporaryDir dir;
     for (const char* address : {static_cast<const char*>(nullptr), "unix:path=/nonexistent/orv-bus"}) {
         ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", address);
@@ -110,8 +104,7 @@ TEST(SecretVault, WithoutASessionBusTheKeyFileIsUsed)
     }
 }
 
-TEST(SecretVault, DigestIsSha256Hex)
-{
+TEST(SecretVault, DigestIsSha256Hex) {
     EXPECT_EQ(sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_TRUE(isSha256Hex(sha256Hex("http://h/live/u/p/1.ts")));
     for (const char* text :
@@ -122,8 +115,7 @@ TEST(SecretVault, DigestIsSha256Hex)
 
 // Runs itself again inside a private D-Bus session with a freshly unlocked gnome-keyring, in a
 // temporary HOME, so the real user's keyring is never touched.
-TEST(SecretVault, KeyringHoldsTheKeyAndAdoptsAnEarlierKeyFile)
-{
+TEST(SecretVault, KeyringHoldsTheKeyAndAdoptsAnEarlierKeyFile) {
     const QByteArray childDir = qgetenv("ORV_KEYRING_TEST_DIR");
     if (childDir.isEmpty()) {
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));

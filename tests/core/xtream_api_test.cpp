@@ -1,7 +1,7 @@
 // The panel client against a real HTTP server on 127.0.0.1: the demo panel for the catalogue and
 // its faults, and a fixed-answer server for the answers the demo panel never gives.
-#include "panel_server.h"
 #include "core/errors.h"
+#include "panel_server.h"
 #include "services/xtream_api.h"
 #include "support/await.h"
 

@@ -1,10 +1,10 @@
 // Real libmpv, headless (vo=null, ao=null), against the demo panel's generated streams.
 #include "player_fakes.h"
 
+#include "core/errors.h"
 #include "panel_server.h"
 #include "player/mpv_video_player.h"
 #include "player/subtitles.h"
-#include "core/errors.h"
 #include "services/http.h"
 #include "support/await.h"
 
@@ -29,8 +29,7 @@ public:
 const auto* const localeEnvironment = ::testing::AddGlobalTestEnvironment(new CNumericLocale);
 
 // Runs the event loop until the condition holds (mpv and the server work on their own threads).
-bool runUntil(const std::function<bool()>& condition, int limitMs = 20000)
-{
+bool runUntil(const std::function<bool()>& condition, int limitMs = 20000) {
     QDeadlineTimer deadline(limitMs);
     while (!condition()) {
         if (deadline.hasExpired())
@@ -44,8 +43,7 @@ bool runUntil(const std::function<bool()>& condition, int limitMs = 20000)
 
 class MpvPlayback : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         PanelOptions options;
         options.channels = 20;
         options.movies = 40;
@@ -53,27 +51,25 @@ protected:
         options.mediaDir = ORV_DEMO_MEDIA_CACHE;
         server = new PanelServer(options);
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete server;
         server = nullptr;
     }
-    void SetUp() override
-    {
+    void SetUp() override {
         if (!server->mediaReady())
             GTEST_SKIP() << "the demo streams could not be made: " << server->mediaFailure();
         server->clearFaults();
     }
 
     // A page with the real player and real timers; only the history is a fake.
-    std::unique_ptr<PlayerController> open(const std::string& url, bool isLive)
-    {
+    std::unique_ptr<PlayerController> open(const std::string& url, bool isLive) {
         PlayerEnvironment env;
         env.createPlayer = mpvVideoPlayerFactory(MpvOptions("null", "null"));
         env.store = store;
         env.timers = qtTimerSource();
         env.fetchSubtitle = [](std::string) -> QCoro::Task<std::vector<SubtitleCue>> { co_return {}; };
-        auto page = std::make_unique<PlayerController>("Test", url, isLive, std::vector<SubtitleTrack>{}, env);
+        auto page =
+            std::make_unique<PlayerController>("Test", url, isLive, std::vector<SubtitleTrack>{}, env);
         page->open();
         return page;
     }
@@ -84,15 +80,13 @@ protected:
 };
 PanelServer* MpvPlayback::server = nullptr;
 
-bool playingPast(const PlayerController& page, double ms)
-{
+bool playingPast(const PlayerController& page, double ms) {
     return !page.isLoading() && page.isPlaying() && page.positionMs() > ms;
 }
 
 } // namespace
 
-TEST_F(MpvPlayback, LiveTsAndHlsPlayWithTheUserAgentOnEveryRequest)
-{
+TEST_F(MpvPlayback, LiveTsAndHlsPlayWithTheUserAgentOnEveryRequest) {
     const long long id = server->catalogue().channels.front().streamId;
     for (const std::string ext : {"ts", "m3u8"}) {
         const std::size_t before = server->seenRequests().size();
@@ -117,10 +111,10 @@ TEST_F(MpvPlayback, LiveTsAndHlsPlayWithTheUserAgentOnEveryRequest)
     EXPECT_TRUE(store->updates.empty()); // live streams store no position
 }
 
-TEST_F(MpvPlayback, MovieResumesAtTheStoredPositionAndStoresItAtClose)
-{
+TEST_F(MpvPlayback, MovieResumesAtTheStoredPositionAndStoresItAtClose) {
     const auto& movie = server->catalogue().movies.front();
-    const std::string url = stream("/movie/demo/demo/" + std::to_string(movie.streamId) + "." + movie.containerExtension.value_or("mp4"));
+    const std::string url = stream("/movie/demo/demo/" + std::to_string(movie.streamId) + "." +
+                                   movie.containerExtension.value_or("mp4"));
     store->positions[url] = 60000;
     auto page = open(url, false);
     ASSERT_TRUE(runUntil([&] { return page->hasError() || playingPast(*page, 0); }));
@@ -139,8 +133,7 @@ TEST_F(MpvPlayback, MovieResumesAtTheStoredPositionAndStoresItAtClose)
     EXPECT_NEAR(double(store->updates.back().second), paused, 1000);
 }
 
-TEST_F(MpvPlayback, MissingStreamOrRefusedAnswerShowsTheErrorAndRetryWorks)
-{
+TEST_F(MpvPlayback, MissingStreamOrRefusedAnswerShowsTheErrorAndRetryWorks) {
     auto page = open(stream("/movie/demo/demo/42.mp4"), false);
     ASSERT_TRUE(runUntil([&] { return page->hasError(); }));
     EXPECT_EQ(page->error().toStdString(), "Playback failed: \"Test\": loading failed");
@@ -163,8 +156,7 @@ TEST_F(MpvPlayback, MissingStreamOrRefusedAnswerShowsTheErrorAndRetryWorks)
 // has released the player (Escape right after the page opened), or just before the release.
 // Either way the opening waits for one outcome: a second wakeup must not reach a wait that is
 // already over.
-TEST(MpvRelease, ReleaseAndRendererTogetherEndTheOpeningOnce)
-{
+TEST(MpvRelease, ReleaseAndRendererTogetherEndTheOpeningOnce) {
     for (const bool rendererFirst : {false, true}) {
         MpvOptions options("null", "null");
         options.waitForRenderer = true;
@@ -195,8 +187,7 @@ TEST(MpvRelease, ReleaseAndRendererTogetherEndTheOpeningOnce)
     }
 }
 
-TEST_F(MpvPlayback, SubtitleFilesDownloadWithTheirCharset)
-{
+TEST_F(MpvPlayback, SubtitleFilesDownloadWithTheirCharset) {
     const MovieRecord* movie = nullptr;
     for (const auto& m : server->catalogue().movies)
         if (!m.infoSubtitles.empty() && !movie)
@@ -234,17 +225,16 @@ TEST_F(MpvPlayback, SubtitleFilesDownloadWithTheirCharset)
 }
 
 namespace {
-QStringList trackLabels(const QVariantList& tracks)
-{
+QStringList trackLabels(const QVariantList& tracks) {
     QStringList out;
     for (const auto& item : tracks)
-        out.append(item.toMap().value("label").toString() + (item.toMap().value("selected").toBool() ? "*" : ""));
+        out.append(item.toMap().value("label").toString() +
+                   (item.toMap().value("selected").toBool() ? "*" : ""));
     return out;
 }
 } // namespace
 
-TEST_F(MpvPlayback, TheFilmsOwnTracksAreListedSwitchedAndRemembered)
-{
+TEST_F(MpvPlayback, TheFilmsOwnTracksAreListedSwitchedAndRemembered) {
     const MovieRecord& film = server->catalogue().movies.at(1);
     ASSERT_TRUE(film.tracksFilm);
     auto languages = std::make_shared<FakeTrackLanguages>();
@@ -255,10 +245,12 @@ TEST_F(MpvPlayback, TheFilmsOwnTracksAreListedSwitchedAndRemembered)
     env.timers = qtTimerSource();
     env.fetchSubtitle = [](std::string) -> QCoro::Task<std::vector<SubtitleCue>> { co_return {}; };
     env.trackLanguages = languages;
-    PlayerController page("Film", stream("/movie/demo/demo/" + std::to_string(film.streamId) + ".mkv"), false, {}, env);
+    PlayerController page("Film", stream("/movie/demo/demo/" + std::to_string(film.streamId) + ".mkv"), false,
+                          {}, env);
     page.open();
 
-    ASSERT_TRUE(runUntil([&] { return page.hasError() || (playingPast(page, 0) && page.tracks().size() == 4); }));
+    ASSERT_TRUE(
+        runUntil([&] { return page.hasError() || (playingPast(page, 0) && page.tracks().size() == 4); }));
     ASSERT_FALSE(page.hasError()) << page.error().toStdString();
     // The stored language is picked first; the file's names are shown as it has them.
     EXPECT_EQ(trackLabels(page.audioTracks()), (QStringList{"English (eng)", "Espa\u00F1ol (spa)*"}));
@@ -270,8 +262,8 @@ TEST_F(MpvPlayback, TheFilmsOwnTracksAreListedSwitchedAndRemembered)
     EXPECT_TRUE(runUntil([&] {
         return trackLabels(page.audioTracks()) == QStringList{"English (eng)*", "Espa\u00F1ol (spa)"} &&
                trackLabels(page.embeddedSubtitles()) == QStringList{"eng", "Espa\u00F1ol (spa)*"};
-    })) << trackLabels(page.audioTracks()).join(", ").toStdString() << " / "
-        << trackLabels(page.embeddedSubtitles()).join(", ").toStdString();
+    })) << trackLabels(page.audioTracks()).join(", ").toStdString()
+        << " / " << trackLabels(page.embeddedSubtitles()).join(", ").toStdString();
     EXPECT_TRUE(page.subtitlesOn());
     EXPECT_EQ(languages->stored.audio, "eng");
     EXPECT_EQ(languages->stored.subtitle, "spa");
@@ -282,9 +274,11 @@ TEST_F(MpvPlayback, TheFilmsOwnTracksAreListedSwitchedAndRemembered)
     page.close();
 
     // The next opening picks the remembered languages: English audio, no embedded subtitles.
-    PlayerController next("Film", stream("/movie/demo/demo/" + std::to_string(film.streamId) + ".mkv"), false, {}, env);
+    PlayerController next("Film", stream("/movie/demo/demo/" + std::to_string(film.streamId) + ".mkv"), false,
+                          {}, env);
     next.open();
-    ASSERT_TRUE(runUntil([&] { return next.hasError() || (playingPast(next, 0) && next.tracks().size() == 4); }));
+    ASSERT_TRUE(
+        runUntil([&] { return next.hasError() || (playingPast(next, 0) && next.tracks().size() == 4); }));
     EXPECT_EQ(trackLabels(next.audioTracks()), (QStringList{"English (eng)*", "Espa\u00F1ol (spa)"}));
     EXPECT_FALSE(next.subtitlesOn());
     next.close();

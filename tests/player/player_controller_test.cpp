@@ -6,8 +6,7 @@ namespace {
 // Counts the emissions of one signal.
 struct Emissions {
     int count = 0;
-    template <typename Signal> Emissions(PlayerController* page, Signal signal)
-    {
+    template <typename Signal> Emissions(PlayerController* page, Signal signal) {
         QObject::connect(page, signal, page, [this] { ++count; });
     }
 };
@@ -15,11 +14,14 @@ const std::string movie = "http://panel/movie/u/p/1.mp4";
 const std::string channel = "http://panel/live/u/p/7.ts";
 } // namespace
 
-TEST(PlayerLifecycle, ResumesOnlyAboveFiveSeconds)
-{
-    struct Case { std::optional<long long> stored; bool isLive; std::vector<long long> seeks; };
+TEST(PlayerLifecycle, ResumesOnlyAboveFiveSeconds) {
+    struct Case {
+        std::optional<long long> stored;
+        bool isLive;
+        std::vector<long long> seeks;
+    };
     const Case cases[] = {
-        {std::nullopt, false, {}}, {0, false, {}}, {5000, false, {}}, {5001, false, {5001}},
+        {std::nullopt, false, {}}, {0, false, {}},     {5000, false, {}}, {5001, false, {5001}},
         {600000, false, {600000}}, {600000, true, {}},
     };
     for (const auto& c : cases) {
@@ -34,8 +36,7 @@ TEST(PlayerLifecycle, ResumesOnlyAboveFiveSeconds)
     }
 }
 
-TEST(PlayerLifecycle, OpeningCreatesThePlayerWithTheUserAgentAndWritesHistoryAfterTheLookup)
-{
+TEST(PlayerLifecycle, OpeningCreatesThePlayerWithTheUserAgentAndWritesHistoryAfterTheLookup) {
     PlayerPage env;
     env.store->positions[movie] = 600000;
     env.store->holdLookup = true;
@@ -57,8 +58,7 @@ TEST(PlayerLifecycle, OpeningCreatesThePlayerWithTheUserAgentAndWritesHistoryAft
     EXPECT_TRUE(live.store->history[0].isLive);
 }
 
-TEST(PlayerLifecycle, LoadingErrorsAndRetry)
-{
+TEST(PlayerLifecycle, LoadingErrorsAndRetry) {
     PlayerPage env;
     env.prepare = [](FakePlayer& p) { p.initFailure = "loading failed"; };
     env.store->positions[movie] = 20000;
@@ -100,8 +100,7 @@ TEST(PlayerLifecycle, LoadingErrorsAndRetry)
     EXPECT_EQ(env.clock->activeTimers(250), 1);
 }
 
-TEST(PlayerLifecycle, PositionTicksAndClose)
-{
+TEST(PlayerLifecycle, PositionTicksAndClose) {
     PlayerPage env;
     auto page = env.open();
     auto& p = env.player();
@@ -112,12 +111,14 @@ TEST(PlayerLifecycle, PositionTicksAndClose)
     env.clock->advance(10000);
     p.reportPlaying(22999);
     env.clock->advance(10000);
-    EXPECT_EQ(env.store->updates, (std::vector<std::pair<std::string, long long>>{{movie, 12345}, {movie, 22999}}));
+    EXPECT_EQ(env.store->updates,
+              (std::vector<std::pair<std::string, long long>>{{movie, 12345}, {movie, 22999}}));
     p.reportPaused(25000);
     env.clock->advance(10000);
     EXPECT_EQ(env.store->updates.size(), 2u);
     page->close();
-    EXPECT_EQ(env.store->updates.back(), (std::pair<std::string, long long>{movie, 25000})); // paused, still stored
+    EXPECT_EQ(env.store->updates.back(),
+              (std::pair<std::string, long long>{movie, 25000})); // paused, still stored
     EXPECT_TRUE(p.released);
     EXPECT_TRUE(p.listeners.empty());
     env.clock->advance(60000);
@@ -132,8 +133,7 @@ TEST(PlayerLifecycle, PositionTicksAndClose)
     EXPECT_TRUE(live.player().seeks.empty());
 }
 
-TEST(PlayerLifecycle, ClosingWhileTheStartIsPendingLeavesThePageAlone)
-{
+TEST(PlayerLifecycle, ClosingWhileTheStartIsPendingLeavesThePageAlone) {
     PlayerPage env;
     env.prepare = [](FakePlayer& p) { p.holdInit = true; };
     auto page = env.open();
@@ -147,7 +147,10 @@ TEST(PlayerLifecycle, ClosingWhileTheStartIsPendingLeavesThePageAlone)
 
     // Destroyed before the start completes: the completion finds nothing to change.
     PlayerPage gone;
-    gone.prepare = [](FakePlayer& p) { p.holdInit = true; p.initFailure = "late"; };
+    gone.prepare = [](FakePlayer& p) {
+        p.holdInit = true;
+        p.initFailure = "late";
+    };
     auto shortLived = gone.open();
     auto pending = gone.players[0];
     shortLived.reset();
@@ -155,8 +158,7 @@ TEST(PlayerLifecycle, ClosingWhileTheStartIsPendingLeavesThePageAlone)
     EXPECT_TRUE(pending->calls.empty());
 }
 
-TEST(PlayerLifecycle, AFailedLookupFailsTheStart)
-{
+TEST(PlayerLifecycle, AFailedLookupFailsTheStart) {
     PlayerPage env;
     env.store->lookupFailure = true;
     auto page = env.open();
@@ -164,16 +166,17 @@ TEST(PlayerLifecycle, AFailedLookupFailsTheStart)
     EXPECT_EQ(env.store->history.size(), 1u);
 }
 
-TEST(PlayerControls, FormatDuration)
-{
-    struct Case { long long ms; const char* text; };
-    for (const Case& c : {Case{0, "00:00"}, Case{65000, "01:05"}, Case{3599999, "59:59"}, Case{3600000, "1:00:00"},
-                          Case{36000000, "10:00:00"}, Case{61500, "01:01"}})
+TEST(PlayerControls, FormatDuration) {
+    struct Case {
+        long long ms;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "00:00"}, Case{65000, "01:05"}, Case{3599999, "59:59"},
+                          Case{3600000, "1:00:00"}, Case{36000000, "10:00:00"}, Case{61500, "01:01"}})
         EXPECT_EQ(PlayerController::_formatDuration(c.ms).toStdString(), c.text) << c.ms;
 }
 
-TEST(PlayerControls, AutoHide)
-{
+TEST(PlayerControls, AutoHide) {
     PlayerPage env;
     auto page = env.open();
     env.clock->advance(60000);
@@ -201,8 +204,7 @@ TEST(PlayerControls, AutoHide)
     EXPECT_FALSE(page->showControls());
 }
 
-TEST(PlayerControls, AspectCycleAndLabel)
-{
+TEST(PlayerControls, AspectCycleAndLabel) {
     PlayerPage env;
     auto page = env.open();
     EXPECT_EQ(page->aspectMode(), AspectMode::fit);
@@ -212,8 +214,9 @@ TEST(PlayerControls, AspectCycleAndLabel)
         labels.push_back(page->aspectLabel().toStdString());
     }
     EXPECT_EQ(labels, (std::vector<std::string>{"Fill", "16:9", "4:3", "Stretch", "Fit"}));
-    EXPECT_EQ(env.player().aspects, (std::vector<AspectMode>{AspectMode::fit, AspectMode::fill, AspectMode::sixteenNine,
-                                                            AspectMode::fourThree, AspectMode::stretch, AspectMode::fit}));
+    EXPECT_EQ(env.player().aspects,
+              (std::vector<AspectMode>{AspectMode::fit, AspectMode::fill, AspectMode::sixteenNine,
+                                       AspectMode::fourThree, AspectMode::stretch, AspectMode::fit}));
     env.clock->advance(2000);
     EXPECT_FALSE(page->showAspectLabel());
 
@@ -231,8 +234,7 @@ TEST(PlayerControls, AspectCycleAndLabel)
     EXPECT_EQ(env.player().aspects, std::vector<AspectMode>{AspectMode::sixteenNine});
 }
 
-TEST(PlayerControls, RemoteKeys)
-{
+TEST(PlayerControls, RemoteKeys) {
     using K = PlayerController::KeyEventKind;
     struct Case {
         int key;
@@ -300,8 +302,7 @@ TEST(PlayerControls, RemoteKeys)
     EXPECT_EQ(env.player().seeks.size(), 2u);
 }
 
-TEST(PlayerSubtitles, SelectionDownloadsAndSync)
-{
+TEST(PlayerSubtitles, SelectionDownloadsAndSync) {
     PlayerPage env;
     const std::vector<SubtitleTrack> tracks = {{"English", "http://panel/sub/en.srt"},
                                                {"Missing", "http://panel/sub/404.srt"},
@@ -309,11 +310,13 @@ TEST(PlayerSubtitles, SelectionDownloadsAndSync)
     Gate slowEnglish;
     env.subtitleFiles["http://panel/sub/en.srt"] = [&]() -> QCoro::Task<std::vector<SubtitleCue>> {
         co_await slowEnglish;
-        co_return std::vector<SubtitleCue>{{std::chrono::milliseconds(1000), std::chrono::milliseconds(2000), "Hello"}};
+        co_return std::vector<SubtitleCue>{
+            {std::chrono::milliseconds(1000), std::chrono::milliseconds(2000), "Hello"}};
     };
     env.subtitleFiles["http://panel/sub/fr.vtt"] = []() -> QCoro::Task<std::vector<SubtitleCue>> {
-        co_return std::vector<SubtitleCue>{{std::chrono::milliseconds(1000), std::chrono::milliseconds(3000), "Bonjour"},
-                                           {std::chrono::milliseconds(2000), std::chrono::milliseconds(4000), "Later"}};
+        co_return std::vector<SubtitleCue>{
+            {std::chrono::milliseconds(1000), std::chrono::milliseconds(3000), "Bonjour"},
+            {std::chrono::milliseconds(2000), std::chrono::milliseconds(4000), "Later"}};
     };
     auto page = env.open(movie, false, tracks);
     auto& p = env.player();
@@ -325,7 +328,8 @@ TEST(PlayerSubtitles, SelectionDownloadsAndSync)
     EXPECT_EQ(page->subtitleIndex(), 2);
     p.reportPlaying(3000);
     env.clock->advance(250);
-    EXPECT_EQ(page->subtitleText().toStdString(), "Bonjour"); // the earlier of two overlapping cues, at its end
+    EXPECT_EQ(page->subtitleText().toStdString(),
+              "Bonjour"); // the earlier of two overlapping cues, at its end
     p.reportPlaying(3500);
     env.clock->advance(250);
     EXPECT_EQ(page->subtitleText().toStdString(), "Later");
@@ -355,31 +359,32 @@ TEST(PlayerSubtitles, SelectionDownloadsAndSync)
 }
 
 namespace {
-MediaTrack track(MediaTrackKind kind, long long id, std::string language, std::string title, bool selected)
-{
+MediaTrack track(MediaTrackKind kind, long long id, std::string language, std::string title, bool selected) {
     return {kind, id, std::move(language), std::move(title), selected};
 }
-QStringList labels(const QVariantList& tracks)
-{
+QStringList labels(const QVariantList& tracks) {
     QStringList out;
     for (const auto& item : tracks)
-        out.append(item.toMap().value("label").toString() + (item.toMap().value("selected").toBool() ? "*" : ""));
+        out.append(item.toMap().value("label").toString() +
+                   (item.toMap().value("selected").toBool() ? "*" : ""));
     return out;
 }
 } // namespace
 
-TEST(PlayerTracks, ListedSwitchedAtOnceAndRememberedForTheNextFilm)
-{
+TEST(PlayerTracks, ListedSwitchedAtOnceAndRememberedForTheNextFilm) {
     PlayerPage env;
     env.subtitleFiles["http://panel/sub/en.srt"] = []() -> QCoro::Task<std::vector<SubtitleCue>> {
-        co_return std::vector<SubtitleCue>{{std::chrono::milliseconds(0), std::chrono::milliseconds(9000), "Panel", true}};
+        co_return std::vector<SubtitleCue>{
+            {std::chrono::milliseconds(0), std::chrono::milliseconds(9000), "Panel", true}};
     };
     auto page = env.open(movie, false, {{"English", "http://panel/sub/en.srt"}});
     auto& p = env.player();
     EXPECT_EQ(p.preferred.size(), 1u); // asked before the file opens, with nothing stored yet
     VideoPlayerValue value = p.current;
-    value.tracks = {track(MediaTrackKind::audio, 1, "eng", "English", true), track(MediaTrackKind::audio, 2, "spa", "", false),
-                    track(MediaTrackKind::subtitle, 1, "", "", false), track(MediaTrackKind::subtitle, 2, "spa", "Forced", false)};
+    value.tracks = {track(MediaTrackKind::audio, 1, "eng", "English", true),
+                    track(MediaTrackKind::audio, 2, "spa", "", false),
+                    track(MediaTrackKind::subtitle, 1, "", "", false),
+                    track(MediaTrackKind::subtitle, 2, "spa", "Forced", false)};
     p.report(value);
     EXPECT_EQ(labels(page->audioTracks()), (QStringList{"English (eng)*", "spa"}));
     EXPECT_EQ(labels(page->embeddedSubtitles()), (QStringList{"Track 1", "Forced (spa)"}));
@@ -419,8 +424,7 @@ TEST(PlayerTracks, ListedSwitchedAtOnceAndRememberedForTheNextFilm)
     EXPECT_EQ(env.player().preferred.front().subtitle, "no");
 }
 
-TEST(PlayerTracks, OneAudioTrackAloneOffersNoChoice)
-{
+TEST(PlayerTracks, OneAudioTrackAloneOffersNoChoice) {
     PlayerPage env;
     auto page = env.open(movie);
     VideoPlayerValue value = env.player().current;

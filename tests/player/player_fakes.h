@@ -1,11 +1,11 @@
 #pragma once
 
 // Test doubles for the player page: a hand-driven clock, a scripted video player and store.
+#include "core/errors.h"
 #include "player/playback_store.h"
 #include "player/timer_source.h"
 #include "player/video_player.h"
 #include "screens/player_controller.h"
-#include "core/errors.h"
 
 #include <algorithm>
 #include <coroutine>
@@ -16,8 +16,7 @@
 struct Gate {
     bool isOpen = false;
     std::vector<std::coroutine_handle<>> waiters;
-    void open()
-    {
+    void open() {
         isOpen = true;
         auto ready = std::move(waiters);
         for (auto h : ready)
@@ -38,8 +37,7 @@ public:
     public:
         explicit FakeTimer(FakeClock* clock) : _clock(clock) { clock->_timers.push_back(this); }
         ~FakeTimer() override { std::erase(_clock->_timers, this); }
-        void start(std::chrono::milliseconds interval, bool repeat, std::function<void()> onFire) override
-        {
+        void start(std::chrono::milliseconds interval, bool repeat, std::function<void()> onFire) override {
             _interval = interval.count();
             _repeat = repeat;
             _onFire = std::move(onFire);
@@ -62,8 +60,7 @@ public:
     std::unique_ptr<Timer> createTimer() override { return std::make_unique<FakeTimer>(this); }
 
     // Moves time forward, firing every due timer in time order.
-    void advance(long long ms)
-    {
+    void advance(long long ms) {
         const long long target = now + ms;
         for (;;) {
             FakeTimer* next = nullptr;
@@ -83,8 +80,7 @@ public:
         }
         now = target;
     }
-    int activeTimers(long long interval) const
-    {
+    int activeTimers(long long interval) const {
         return int(std::count_if(_timers.begin(), _timers.end(),
                                  [&](auto* t) { return t->_active && t->_interval == interval; }));
     }
@@ -100,16 +96,14 @@ class FakePlayer : public VideoPlayer {
 public:
     FakePlayer(std::string url, RequestHeaders headers) : url(std::move(url)), headers(std::move(headers)) {}
 
-    QCoro::Task<void> initialize() override
-    {
+    QCoro::Task<void> initialize() override {
         initializeCalls++;
         if (holdInit)
             co_await initGate;
         if (initFailure)
             throw OrvException(*initFailure);
     }
-    int addListener(Listener l) override
-    {
+    int addListener(Listener l) override {
         listeners[++lastId] = std::move(l);
         return lastId;
     }
@@ -121,8 +115,7 @@ public:
     void setAspectMode(AspectMode m) override { aspects.push_back(m); }
     void setPreferredLanguages(const TrackLanguages& languages) override { preferred.push_back(languages); }
     // Switching a track marks it selected among its kind and reports the change, as mpv does.
-    void selectTrack(MediaTrackKind kind, long long id) override
-    {
+    void selectTrack(MediaTrackKind kind, long long id) override {
         selections.push_back({kind, id});
         VideoPlayerValue next = current;
         for (auto& track : next.tracks)
@@ -130,22 +123,19 @@ public:
                 track.selected = track.id == id;
         report(std::move(next));
     }
-    void release() override
-    {
+    void release() override {
         listeners.clear();
         released = true;
     }
 
     // Reports a new value to the listeners, as the real player does on any change.
-    void report(VideoPlayerValue v)
-    {
+    void report(VideoPlayerValue v) {
         current = std::move(v);
         auto copy = listeners;
         for (auto& [id, l] : copy)
             l();
     }
-    void reportPlaying(long long positionMs, long long durationMs = 3'600'000)
-    {
+    void reportPlaying(long long positionMs, long long durationMs = 3'600'000) {
         report({std::chrono::milliseconds(positionMs),
                 std::chrono::milliseconds(durationMs),
                 true,
@@ -153,8 +143,7 @@ public:
                 {},
                 current.tracks});
     }
-    void reportPaused(long long positionMs, long long durationMs = 3'600'000)
-    {
+    void reportPaused(long long positionMs, long long durationMs = 3'600'000) {
         report({std::chrono::milliseconds(positionMs),
                 std::chrono::milliseconds(durationMs),
                 false,
@@ -182,18 +171,15 @@ public:
 
 class FakeStore : public PlaybackStore {
 public:
-    void addToHistory(const std::string& name, const std::string& url, bool isLive) override
-    {
+    void addToHistory(const std::string& name, const std::string& url, bool isLive) override {
         history.push_back({name, url, isLive});
         positions[url] = 0;
     }
-    void updatePosition(const std::string& url, long long ms) override
-    {
+    void updatePosition(const std::string& url, long long ms) override {
         updates.push_back({url, ms});
         positions[url] = ms;
     }
-    QCoro::Task<std::optional<long long>> getLastPosition(const std::string& url) override
-    {
+    QCoro::Task<std::optional<long long>> getLastPosition(const std::string& url) override {
         lookups++;
         const auto it = positions.find(url);
         const std::optional<long long> answer =
@@ -205,7 +191,10 @@ public:
         co_return answer;
     }
 
-    struct Entry { std::string name, url; bool isLive; };
+    struct Entry {
+        std::string name, url;
+        bool isLive;
+    };
     std::vector<Entry> history;
     std::vector<std::pair<std::string, long long>> updates;
     std::map<std::string, long long> positions;
@@ -231,8 +220,7 @@ struct PlayerPage {
     std::function<void(FakePlayer&)> prepare = [](FakePlayer&) {};
     std::map<std::string, std::function<QCoro::Task<std::vector<SubtitleCue>>()>> subtitleFiles;
 
-    PlayerEnvironment environment()
-    {
+    PlayerEnvironment environment() {
         PlayerEnvironment env;
         env.createPlayer = [this](const std::string& url, const RequestHeaders& headers) {
             auto p = std::make_shared<FakePlayer>(url, headers);
@@ -255,9 +243,8 @@ struct PlayerPage {
         return env;
     }
 
-    std::unique_ptr<PlayerController> open(std::string url = "http://panel/movie/u/p/1.mp4", bool isLive = false,
-                                           std::vector<SubtitleTrack> subtitles = {})
-    {
+    std::unique_ptr<PlayerController> open(std::string url = "http://panel/movie/u/p/1.mp4",
+                                           bool isLive = false, std::vector<SubtitleTrack> subtitles = {}) {
         auto page = std::make_unique<PlayerController>("Movie", std::move(url), isLive, std::move(subtitles),
                                                        environment());
         page->open();

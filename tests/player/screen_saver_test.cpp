@@ -17,8 +17,7 @@ public:
     QList<uint> held;
     int calls = 0;
 public slots:
-    uint Inhibit(const QString&, const QString&)
-    {
+    uint Inhibit(const QString&, const QString&) {
         ++calls;
         held.append(++_next);
         return _next;
@@ -29,8 +28,7 @@ private:
     uint _next = 41;
 };
 
-template <typename Done> bool waitFor(Done done)
-{
+template <typename Done> bool waitFor(Done done) {
     QDeadlineTimer deadline(5000);
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -39,8 +37,7 @@ template <typename Done> bool waitFor(Done done)
 
 } // namespace
 
-TEST(ScreenSaver, HeldWhilePlayingAndReleasedAfter)
-{
+TEST(ScreenSaver, HeldWhilePlayingAndReleasedAfter) {
     if (qEnvironmentVariableIsEmpty("ORV_SCREENSAVER_CHILD")) {
         const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
         if (session.isEmpty())

@@ -35,11 +35,11 @@ TEST(SubtitleTimes, SrtAndVttForms) {
         {"00:00:02,05", 2050, 2050},
         {"00:00:01,1234", 1123, 1123},
         {"01:02:03,004", 3723004, 3723004},
-        {" 00 : 01 : 02 ", 62000, 62000},      // white space around each number is ignored
+        {" 00 : 01 : 02 ", 62000, 62000}, // white space around each number is ignored
         {"+00:00:01", 1000, 1000},
-        {"00:00:01,x", 1000, 1000},            // unreadable milliseconds count as 0
-        {"01:02.500", none, 62500},           // hours are optional in WebVTT only
-        {"01:02,500", none, none},            // and then no "," before the milliseconds
+        {"00:00:01,x", 1000, 1000}, // unreadable milliseconds count as 0
+        {"01:02.500", none, 62500}, // hours are optional in WebVTT only
+        {"01:02,500", none, none},  // and then no "," before the milliseconds
         {"01:02", none, 62000},
         {"00:00:1a,000", none, none},
         {"0:0:0:1", none, none},
@@ -117,19 +117,21 @@ TEST(SubtitleParsing, BlocksAsTables) {
     }
 }
 
-TEST(SubtitleParsing, FormatChosenByAddressOrFirstWord)
-{
-    const std::string vttOnly = "00:01.000 --> 00:02.000\nHi";   // only WebVTT reads a cue from this
+TEST(SubtitleParsing, FormatChosenByAddressOrFirstWord) {
+    const std::string vttOnly = "00:01.000 --> 00:02.000\nHi"; // only WebVTT reads a cue from this
     EXPECT_EQ(parseSubtitleFile("http://h/sub/1.VTT", vttOnly).size(), 1u);
     EXPECT_EQ(parseSubtitleFile("http://h/sub/1.srt", "  \n WEBVTT\n\n" + vttOnly).size(), 1u);
     EXPECT_EQ(parseSubtitleFile("http://h/sub/1.srt", vttOnly).size(), 0u);
     EXPECT_EQ(parseSubtitleFile("http://h/sub/1.srt", "webvtt\n\n" + vttOnly).size(), 0u); // upper case only
 }
 
-TEST(SubtitleParsing, TextAtPosition)
-{
-    const std::vector<SubtitleCue> cues = {cue(1000, 3000, "First"), cue(2000, 4000, "Second"), cue(6000, 5000, "Never")};
-    struct Case { long long at; const char* text; };
+TEST(SubtitleParsing, TextAtPosition) {
+    const std::vector<SubtitleCue> cues = {cue(1000, 3000, "First"), cue(2000, 4000, "Second"),
+                                           cue(6000, 5000, "Never")};
+    struct Case {
+        long long at;
+        const char* text;
+    };
     for (const Case& c : {Case{999, ""}, Case{1000, "First"}, Case{2500, "First"}, Case{3000, "First"},
                           Case{3001, "Second"}, Case{4000, "Second"}, Case{5500, ""}})
         EXPECT_EQ(subtitleTextAt(cues, milliseconds(c.at)), c.text) << c.at;

@@ -8,8 +8,7 @@
 #include <optional>
 #include <string>
 
-template <typename T> std::optional<std::string> awaitFailure(QCoro::Task<T>&& task)
-{
+template <typename T> std::optional<std::string> awaitFailure(QCoro::Task<T>&& task) {
     try {
         await(std::move(task));
     } catch (const OrvException& e) {

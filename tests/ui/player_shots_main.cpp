@@ -29,8 +29,7 @@ RunningApp* app = nullptr;
 QString outDir;
 int failures = 0;
 
-bool waitFor(const std::function<bool()>& condition, int ms = 30000)
-{
+bool waitFor(const std::function<bool()>& condition, int ms = 30000) {
     if (QTest::qWaitFor(condition, ms))
         return true;
     ++failures;
@@ -38,8 +37,7 @@ bool waitFor(const std::function<bool()>& condition, int ms = 30000)
     return false;
 }
 
-void shot(const QString& name)
-{
+void shot(const QString& name) {
     QTest::qWait(1200); // the sheet's opening and the picture settle
     const QString path = QDir(outDir).filePath(name + QStringLiteral(".png"));
     app->window->grabWindow().save(path);
@@ -49,8 +47,7 @@ void shot(const QString& name)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
@@ -82,8 +79,9 @@ int main(int argc, char** argv)
     const MovieRecord& film = panel.catalogue().movies.at(1);
     QJsonArray subtitles;
     for (const auto& track : film.infoSubtitles)
-        subtitles.append(QJsonObject{{QStringLiteral("language"), QString::fromStdString(track.language.value_or("Unknown"))},
-                                     {QStringLiteral("url"), QString::fromStdString(panel.absolute(track.path))}});
+        subtitles.append(QJsonObject{
+            {QStringLiteral("language"), QString::fromStdString(track.language.value_or("Unknown"))},
+            {QStringLiteral("url"), QString::fromStdString(panel.absolute(track.path))}});
     const QJsonObject arguments{
         {QStringLiteral("title"), QString::fromStdString(film.name)},
         {QStringLiteral("url"), QString::fromStdString(panel.baseUrl() + "/movie/demo/demo/" +
@@ -112,8 +110,8 @@ int main(int argc, char** argv)
     playback->_showSubtitlePicker();
     shot(QStringLiteral("subs-picker-tracks"));
     for (const auto& track : playback->tracks())
-        std::fprintf(stderr, "track %s %lld %s%s\n", track.kind == MediaTrackKind::audio ? "audio" : "sub", track.id,
-                     track.label().c_str(), track.selected ? " selected" : "");
+        std::fprintf(stderr, "track %s %lld %s%s\n", track.kind == MediaTrackKind::audio ? "audio" : "sub",
+                     track.id, track.label().c_str(), track.selected ? " selected" : "");
     if (QObject* picker = running.topPage()->findChild<QObject*>(QStringLiteral("trackPicker")))
         QMetaObject::invokeMethod(picker, "close");
     QTest::qWait(500);

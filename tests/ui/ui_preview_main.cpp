@@ -14,8 +14,7 @@
 
 Q_IMPORT_QML_PLUGIN(OrvPlugin)
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();

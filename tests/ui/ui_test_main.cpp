@@ -12,21 +12,18 @@ Q_IMPORT_QML_PLUGIN(OrvPlugin)
 class Setup : public QObject {
     Q_OBJECT
 public slots:
-    void applicationAvailable()
-    {
+    void applicationAvailable() {
         registerAppFonts();
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         registerFakeHolders();
     }
-    void qmlEngineAvailable(QQmlEngine* engine)
-    {
+    void qmlEngineAvailable(QQmlEngine* engine) {
         // Where the application's module sits in the resources.
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     }
 };
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QTEST_SET_MAIN_SOURCE_PATH
     Setup setup;

@@ -4,10 +4,10 @@
 // error text on standard error as well, and the command exits with 1.
 #include "cli.h"
 
+#include "core/errors.h"
 #include "providers/config_provider.h"
 #include "services/app_paths.h"
 #include "services/config_settings.h"
-#include "core/errors.h"
 #include "services/preferences_store.h"
 
 #include <QDir>

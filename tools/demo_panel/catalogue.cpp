@@ -12,8 +12,7 @@ namespace {
 struct Rng {
     std::uint64_t state;
     explicit Rng(std::uint64_t seed) : state(seed) {}
-    std::uint64_t next()
-    {
+    std::uint64_t next() {
         std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
@@ -27,8 +26,7 @@ struct Rng {
 
 // Every record gets its own stream of numbers, so a record does not change when the sizes of the
 // catalogue do.
-Rng recordRng(std::uint64_t seed, std::uint64_t kind, std::uint64_t index)
-{
+Rng recordRng(std::uint64_t seed, std::uint64_t kind, std::uint64_t index) {
     Rng mix(seed * 0x100000001B3ull ^ (kind << 56) ^ index);
     mix.next();
     return Rng(mix.next());
@@ -41,80 +39,120 @@ constexpr long long kEpisodeIdBase = 50000001;
 constexpr long long kEpoch2022 = 1640995200; // a fixed "added" origin keeps generation deterministic
 
 const char* const kLiveCategoryNames[] = {
-    "UK | Sports HD", "<b>News</b> & <img src=x>", "Kids Zone", "Music Hits", "Radio FM", "Cinema Classics",
-    "Documentaries", "Adult (18+)", "Entertainment", "FR | Divers", "Séries TV 24/7", "Amazon Prime Channels",
-    "Disney Junior", "HBO Live", "Général", "🌍 International", "Português | Família", "Ελληνικά",
+    "UK | Sports HD",
+    "<b>News</b> & <img src=x>",
+    "Kids Zone",
+    "Music Hits",
+    "Radio FM",
+    "Cinema Classics",
+    "Documentaries",
+    "Adult (18+)",
+    "Entertainment",
+    "FR | Divers",
+    "Séries TV 24/7",
+    "Amazon Prime Channels",
+    "Disney Junior",
+    "HBO Live",
+    "Général",
+    "🌍 International",
+    "Português | Família",
+    "Ελληνικά",
 };
 const char* const kVodCategoryNames[] = {
-    "Movies 2024", "Film Noir", "Cinéma Français", "Kids Movies", "Documentary", "Disney Collection",
-    "HBO Originals", "Amazon Prime Video", "Action", "Comédie", "🎬 New Releases", "Sports Films",
+    "Movies 2024", "Film Noir",         "Cinéma Français", "Kids Movies",
+    "Documentary", "Disney Collection", "HBO Originals",   "Amazon Prime Video",
+    "Action",      "Comédie",           "🎬 New Releases",  "Sports Films",
 };
 const char* const kSeriesCategoryNames[] = {
-    "Séries Netflix", "HBO Series", "Kids Cartoons", "Documentary Series", "Anime", "Télénovelas",
-    "News Magazines", "Entertainment Shows", "Música en Vivo",
+    "Séries Netflix", "HBO Series",     "Kids Cartoons",       "Documentary Series", "Anime",
+    "Télénovelas",    "News Magazines", "Entertainment Shows", "Música en Vivo",
 };
 
 const char* const kChannelPrefixes[] = {"UK: ", "FR | ", "PT: ", "US: ", "DE: ", "ES | ", "", ""};
 const char* const kChannelWords[] = {
-    "One", "Sport", "News", "Cinema", "Kids", "Music", "Discovery", "Nature", "History", "Comedy",
-    "Drama", "Action", "Travel", "Food", "Science", "Arena", "Premier", "Vision", "Globo", "Canal",
+    "One",   "Sport",  "News",   "Cinema", "Kids",    "Music", "Discovery", "Nature", "History", "Comedy",
+    "Drama", "Action", "Travel", "Food",   "Science", "Arena", "Premier",   "Vision", "Globo",   "Canal",
 };
 const char* const kChannelSuffixes[] = {" HD", " FHD", " 4K", " SD", " +1", "", ""};
 const char* const kMessyChannelNames[] = {
-    "<b>News</b> & <img src=x>", "Télé Café Ñoño", "🔥 Fire TV 🔥", "Ελληνική Τηλεόραση", "Русский Канал",
-    "القناة العربية", "日本テレビ", "Tom & Jerry \"Classic\"", "Back\\slash TV", "   Padded Name   ",
+    "<b>News</b> & <img src=x>",
+    "Télé Café Ñoño",
+    "🔥 Fire TV 🔥",
+    "Ελληνική Τηλεόραση",
+    "Русский Канал",
+    "القناة العربية",
+    "日本テレビ",
+    "Tom & Jerry \"Classic\"",
+    "Back\\slash TV",
+    "   Padded Name   ",
 };
 const char* const kTitleAdjectives[] = {
-    "Silent", "Golden", "Last", "Hidden", "Broken", "Electric", "Frozen", "Crimson", "Lost", "Wild",
-    "Midnight", "Secret", "Distant", "Burning", "Quiet", "Infinite", "Café", "Über", "Niño", "São",
+    "Silent",   "Golden", "Last",    "Hidden",  "Broken", "Electric", "Frozen", "Crimson", "Lost", "Wild",
+    "Midnight", "Secret", "Distant", "Burning", "Quiet",  "Infinite", "Café",   "Über",    "Niño", "São",
 };
 const char* const kTitleNouns[] = {
-    "Harbour", "Empire", "Garden", "Horizon", "Protocol", "Kingdom", "Voyage", "Signal", "Mirror", "River",
-    "Machine", "Summer", "Frontier", "Legacy", "Orchard", "Station", "Mémoire", "Coração", "Straße", "Fjord",
+    "Harbour", "Empire",  "Garden",  "Horizon", "Protocol", "Kingdom",  "Voyage",
+    "Signal",  "Mirror",  "River",   "Machine", "Summer",   "Frontier", "Legacy",
+    "Orchard", "Station", "Mémoire", "Coração", "Straße",   "Fjord",
 };
 const char* const kMessyTitles[] = {
-    "Amélie à Montréal", "🎬 Popcorn Night 🍿", "<i>Italic</i> & <script>alert(1)</script>",
-    "Ça va? Ñandú & Çedilla", "東京物語", "Ünïcödé Ëverywhere", "Quote \"Unquote\"", "Ψυχή",
+    "Amélie à Montréal",
+    "🎬 Popcorn Night 🍿",
+    "<i>Italic</i> & <script>alert(1)</script>",
+    "Ça va? Ñandú & Çedilla",
+    "東京物語",
+    "Ünïcödé Ëverywhere",
+    "Quote \"Unquote\"",
+    "Ψυχή",
 };
 const char* const kLanguages[] = {"English", "Português", "Français", "Español", "Deutsch"};
 const char* const kLanguageCodes[] = {"en", "pt", "fr", "es", "de"};
 const char* const kProgrammeNames[] = {
-    "Morning News", "Journal de 20h", "Café da Manhã", "Match of the Day", "Cartoon Hour", "Top 40",
-    "Wildlife Specials", "Late Night Talk", "Documentário: Oceanos", "Weather", "Film: The Long Road",
-    "Éxitos Musicales", "Kinder Stunde", "Ελληνικά Νέα", "Live: Final ⚽",
+    "Morning News",          "Journal de 20h", "Café da Manhã",       "Match of the Day",
+    "Cartoon Hour",          "Top 40",         "Wildlife Specials",   "Late Night Talk",
+    "Documentário: Oceanos", "Weather",        "Film: The Long Road", "Éxitos Musicales",
+    "Kinder Stunde",         "Ελληνικά Νέα",   "Live: Final ⚽",
 };
 
-std::string pad2(int v)
-{
+std::string pad2(int v) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "%02d", v);
     return buf;
 }
 
-std::string messyOr(Rng& r, int percent, const char* const* messy, std::size_t count, std::string fallback)
-{
+std::string messyOr(Rng& r, int percent, const char* const* messy, std::size_t count, std::string fallback) {
     if (r.chance(percent))
         return messy[r.below(int(count))];
     return fallback;
 }
 
-LooseValue looseRating(Rng& r)
-{
+LooseValue looseRating(Rng& r) {
     LooseValue v;
     switch (r.below(7)) {
-    case 0: v = {LooseValue::Kind::Text, "0"}; break;
-    case 1: v = {LooseValue::Kind::Text, "0.0"}; break;
+    case 0:
+        v = {LooseValue::Kind::Text, "0"};
+        break;
+    case 1:
+        v = {LooseValue::Kind::Text, "0.0"};
+        break;
     case 2:
-    case 3: v = {LooseValue::Kind::Text, std::to_string(r.between(1, 9)) + "." + std::to_string(r.below(10))}; break;
-    case 4: v = {LooseValue::Kind::Number, std::to_string(r.between(1, 9)) + "." + std::to_string(r.below(10))}; break;
-    case 5: v = {LooseValue::Kind::Missing, ""}; break;
-    default: v = {LooseValue::Kind::Null, ""}; break;
+    case 3:
+        v = {LooseValue::Kind::Text, std::to_string(r.between(1, 9)) + "." + std::to_string(r.below(10))};
+        break;
+    case 4:
+        v = {LooseValue::Kind::Number, std::to_string(r.between(1, 9)) + "." + std::to_string(r.below(10))};
+        break;
+    case 5:
+        v = {LooseValue::Kind::Missing, ""};
+        break;
+    default:
+        v = {LooseValue::Kind::Null, ""};
+        break;
     }
     return v;
 }
 
-double ratingFiveBased(const LooseValue& v)
-{
+double ratingFiveBased(const LooseValue& v) {
     if (!v.present())
         return 0;
     double d = 0;
@@ -122,8 +160,7 @@ double ratingFiveBased(const LooseValue& v)
     return double(int(d * 5)) / 10.0; // one decimal, as panels round it
 }
 
-std::vector<CategoryRecord> makeCategories(const char* const* names, std::size_t count, int firstId)
-{
+std::vector<CategoryRecord> makeCategories(const char* const* names, std::size_t count, int firstId) {
     std::vector<CategoryRecord> out;
     for (std::size_t i = 0; i < count; ++i) {
         CategoryRecord c;
@@ -135,8 +172,7 @@ std::vector<CategoryRecord> makeCategories(const char* const* names, std::size_t
     return out;
 }
 
-std::vector<SubtitleRecord> subtitleSet(Rng& r, const std::string& dir, int count)
-{
+std::vector<SubtitleRecord> subtitleSet(Rng& r, const std::string& dir, int count) {
     std::vector<SubtitleRecord> out;
     int first = r.below(5);
     for (int i = 0; i < count; ++i) {
@@ -151,8 +187,7 @@ std::vector<SubtitleRecord> subtitleSet(Rng& r, const std::string& dir, int coun
 }
 
 // The category that `sizes` gives the channel at `index`, or -1 when it is spread as usual.
-int leadingCategory(const std::vector<int>& sizes, int index, std::size_t categoryCount)
-{
+int leadingCategory(const std::vector<int>& sizes, int index, std::size_t categoryCount) {
     int end = 0;
     for (std::size_t k = 0; k < sizes.size() && k < categoryCount; ++k) {
         end += std::max(0, sizes[k]);
@@ -164,8 +199,7 @@ int leadingCategory(const std::vector<int>& sizes, int index, std::size_t catego
 
 } // namespace
 
-Catalogue Catalogue::generate(const CatalogueOptions& options)
-{
+Catalogue Catalogue::generate(const CatalogueOptions& options) {
     Catalogue c;
     c.options = options;
     const std::uint64_t seed = options.seed;
@@ -198,7 +232,8 @@ Catalogue Catalogue::generate(const CatalogueOptions& options)
             ch.iconPath = "/images/live/" + std::to_string(ch.streamId) + ".png";
         ch.epgChannelId = r.chance(10) ? "" : "ch" + std::to_string(ch.streamId) + ".demo";
         pickCategories(r, c.liveCategories, ch.categoryId, ch.categoryIds);
-        if (const int lead = leadingCategory(options.leadingLiveCategorySizes, i, c.liveCategories.size()); lead >= 0) {
+        if (const int lead = leadingCategory(options.leadingLiveCategorySizes, i, c.liveCategories.size());
+            lead >= 0) {
             ch.categoryId = c.liveCategories[std::size_t(lead)].id;
             ch.categoryIds = {ch.categoryId};
         }
@@ -221,7 +256,8 @@ Catalogue Catalogue::generate(const CatalogueOptions& options)
         m.num = i + 1;
         m.year = r.between(1950, 2025);
         std::string plain = std::string(r.pick(kTitleAdjectives)) + " " + r.pick(kTitleNouns);
-        m.name = messyOr(r, 6, kMessyTitles, std::size(kMessyTitles), plain) + " (" + std::to_string(m.year) + ")";
+        m.name =
+            messyOr(r, 6, kMessyTitles, std::size(kMessyTitles), plain) + " (" + std::to_string(m.year) + ")";
         if (!r.chance(5))
             m.iconPath = "/images/movie/" + std::to_string(m.streamId) + ".jpg";
         pickCategories(r, c.vodCategories, m.categoryId, m.categoryIds);
@@ -252,7 +288,9 @@ Catalogue Catalogue::generate(const CatalogueOptions& options)
         film.containerExtension = "mkv";
         const std::string dir = "/subtitles/movie/" + std::to_string(film.streamId);
         film.infoSubtitles = {{std::string("English (UTF-8, no charset)"), dir + "/utf8_plain.srt"},
-                              {std::string("Fran\xC3\xA7" "ais (Windows-1252)"), dir + "/cp1252.srt"},
+                              {std::string("Fran\xC3\xA7"
+                                           "ais (Windows-1252)"),
+                               dir + "/cp1252.srt"},
                               {std::string("Deutsch (UTF-16)"), dir + "/utf16.srt"},
                               {std::string("English (WebVTT)"), dir + "/styled.vtt"}};
         film.movieDataSubtitles.clear();
@@ -309,26 +347,22 @@ Catalogue Catalogue::generate(const CatalogueOptions& options)
     return c;
 }
 
-const ChannelRecord* Catalogue::findChannel(long long streamId) const
-{
+const ChannelRecord* Catalogue::findChannel(long long streamId) const {
     long long i = streamId - kChannelIdBase;
     return i >= 0 && i < (long long)channels.size() ? &channels[i] : nullptr;
 }
 
-const MovieRecord* Catalogue::findMovie(long long streamId) const
-{
+const MovieRecord* Catalogue::findMovie(long long streamId) const {
     long long i = streamId - kMovieIdBase;
     return i >= 0 && i < (long long)movies.size() ? &movies[i] : nullptr;
 }
 
-const SeriesRecord* Catalogue::findSeries(long long seriesId) const
-{
+const SeriesRecord* Catalogue::findSeries(long long seriesId) const {
     long long i = seriesId - kSeriesIdBase;
     return i >= 0 && i < (long long)series.size() ? &series[i] : nullptr;
 }
 
-const EpisodeRecord* Catalogue::findEpisode(long long episodeId) const
-{
+const EpisodeRecord* Catalogue::findEpisode(long long episodeId) const {
     long long i = episodeId - kEpisodeIdBase;
     if (i < 0 || i >= (long long)episodeIndex.size())
         return nullptr;
@@ -336,8 +370,8 @@ const EpisodeRecord* Catalogue::findEpisode(long long episodeId) const
     return &series[at[0]].seasons[at[1]].episodes[at[2]];
 }
 
-std::vector<GuideEntry> Catalogue::schedule(const ChannelRecord& channel, long long from, long long to) const
-{
+std::vector<GuideEntry> Catalogue::schedule(const ChannelRecord& channel, long long from,
+                                            long long to) const {
     constexpr long long kSlot = 15 * 60;
     std::vector<GuideEntry> all;
     for (long long t = from; t < to;) {
@@ -355,8 +389,7 @@ std::vector<GuideEntry> Catalogue::schedule(const ChannelRecord& channel, long l
     return all;
 }
 
-std::vector<GuideEntry> Catalogue::guide(const ChannelRecord& channel, long long now, int limit) const
-{
+std::vector<GuideEntry> Catalogue::guide(const ChannelRecord& channel, long long now, int limit) const {
     std::vector<GuideEntry> out;
     if (limit <= 0)
         return out;
@@ -376,15 +409,13 @@ std::vector<GuideEntry> Catalogue::guide(const ChannelRecord& channel, long long
 // ---------------------------------------------------------------------------------------------
 namespace panel_answers {
 
-void appendJsonString(std::string& out, std::string_view text, bool escapeSlash)
-{
+void appendJsonString(std::string& out, std::string_view text, bool escapeSlash) {
     out.push_back('"');
     appendJsonEscaped(out, text, escapeSlash);
     out.push_back('"');
 }
 
-void appendJsonEscaped(std::string& out, std::string_view text, bool escapeSlash)
-{
+void appendJsonEscaped(std::string& out, std::string_view text, bool escapeSlash) {
     static const char* hex = "0123456789abcdef";
     std::size_t run = 0; // start of the pending run of characters that need no escape
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -394,12 +425,24 @@ void appendJsonEscaped(std::string& out, std::string_view text, bool escapeSlash
         out.append(text.data() + run, i - run);
         run = i + 1;
         switch (ch) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '/': out += "\\/"; break; // PHP's json_encode writes slashes this way; panels are PHP
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '/':
+            out += "\\/";
+            break; // PHP's json_encode writes slashes this way; panels are PHP
         default:
             out += "\\u00";
             out.push_back(hex[ch >> 4]);
@@ -409,14 +452,14 @@ void appendJsonEscaped(std::string& out, std::string_view text, bool escapeSlash
     out.append(text.data() + run, text.size() - run);
 }
 
-std::string base64(std::string_view bytes)
-{
+std::string base64(std::string_view bytes) {
     static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
     std::size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        unsigned v = (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8 | (unsigned char)bytes[i + 2];
+        unsigned v =
+            (unsigned char)bytes[i] << 16 | (unsigned char)bytes[i + 1] << 8 | (unsigned char)bytes[i + 2];
         out.push_back(table[v >> 18]);
         out.push_back(table[(v >> 12) & 63]);
         out.push_back(table[(v >> 6) & 63]);
@@ -437,8 +480,7 @@ std::string base64(std::string_view bytes)
     return out;
 }
 
-std::string localTimeText(long long epochSeconds)
-{
+std::string localTimeText(long long epochSeconds) {
     std::time_t t = std::time_t(epochSeconds);
     std::tm tm{};
     localtime_r(&t, &tm);
@@ -455,25 +497,25 @@ using panel_answers::appendJsonString;
 // Small writer for the hand-built answers: keys in order, commas handled by the caller's layout.
 struct Json {
     std::string& out;
-    void key(std::string_view k)
-    {
+    void key(std::string_view k) {
         if (!out.empty() && out.back() != '{' && out.back() != '[')
             out.push_back(',');
         out.push_back('"');
         out += k; // keys are plain ASCII names
         out += "\":";
     }
-    void str(std::string_view k, std::string_view v) { key(k); appendJsonString(out, v); }
-    void num(std::string_view k, long long v)
-    {
+    void str(std::string_view k, std::string_view v) {
+        key(k);
+        appendJsonString(out, v);
+    }
+    void num(std::string_view k, long long v) {
         key(k);
         char buf[24];
         auto r = std::to_chars(buf, buf + sizeof buf, v);
         out.append(buf, r.ptr);
     }
     // A number sent as a text, as panels do for most of theirs.
-    void numText(std::string_view k, long long v)
-    {
+    void numText(std::string_view k, long long v) {
         key(k);
         char buf[24];
         auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -481,10 +523,12 @@ struct Json {
         out.append(buf, r.ptr);
         out.push_back('"');
     }
-    void raw(std::string_view k, std::string_view v) { key(k); out += v; }
+    void raw(std::string_view k, std::string_view v) {
+        key(k);
+        out += v;
+    }
     // An address on the panel: its base and a path, or "" when there is no path.
-    void url(std::string_view k, const std::string& base, const std::string& path)
-    {
+    void url(std::string_view k, const std::string& base, const std::string& path) {
         key(k);
         out.push_back('"');
         if (!path.empty()) {
@@ -494,24 +538,28 @@ struct Json {
         out.push_back('"');
     }
     // An id that panels send as a number on some records and as a text on others.
-    void id(std::string_view k, long long v, bool asText)
-    {
+    void id(std::string_view k, long long v, bool asText) {
         if (asText)
             numText(k, v);
         else
             num(k, v);
     }
-    void loose(std::string_view k, const LooseValue& v)
-    {
+    void loose(std::string_view k, const LooseValue& v) {
         switch (v.kind) {
-        case LooseValue::Kind::Missing: break;
-        case LooseValue::Kind::Null: raw(k, "null"); break;
-        case LooseValue::Kind::Text: str(k, v.text); break;
-        case LooseValue::Kind::Number: raw(k, v.text); break;
+        case LooseValue::Kind::Missing:
+            break;
+        case LooseValue::Kind::Null:
+            raw(k, "null");
+            break;
+        case LooseValue::Kind::Text:
+            str(k, v.text);
+            break;
+        case LooseValue::Kind::Number:
+            raw(k, v.text);
+            break;
         }
     }
-    void idList(std::string_view k, const std::vector<std::string>& ids)
-    {
+    void idList(std::string_view k, const std::vector<std::string>& ids) {
         key(k);
         out.push_back('[');
         for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -523,27 +571,23 @@ struct Json {
     }
     void open(char c) { out.push_back(c); }
     void close(char c) { out.push_back(c); }
-    void separator()
-    {
+    void separator() {
         if (!out.empty() && out.back() != '[' && out.back() != '{')
             out.push_back(',');
     }
 };
 
-std::string addr(const std::string& base, const std::string& path)
-{
+std::string addr(const std::string& base, const std::string& path) {
     return path.empty() ? std::string() : base + path;
 }
 
-std::string oneDecimal(double v)
-{
+std::string oneDecimal(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f", v);
     return buf;
 }
 
-void writeSubtitles(Json& j, const std::vector<SubtitleRecord>& subs, const std::string& base, bool junk)
-{
+void writeSubtitles(Json& j, const std::vector<SubtitleRecord>& subs, const std::string& base, bool junk) {
     j.key("subtitles");
     j.open('[');
     for (const auto& s : subs) {
@@ -561,8 +605,7 @@ void writeSubtitles(Json& j, const std::vector<SubtitleRecord>& subs, const std:
     j.close(']');
 }
 
-void writeChannel(Json& j, const ChannelRecord& ch, const std::string& base)
-{
+void writeChannel(Json& j, const ChannelRecord& ch, const std::string& base) {
     j.open('{');
     j.num("num", ch.num);
     j.str("name", ch.name);
@@ -584,8 +627,7 @@ void writeChannel(Json& j, const ChannelRecord& ch, const std::string& base)
     j.close('}');
 }
 
-void writeMovie(Json& j, const MovieRecord& m, const std::string& base)
-{
+void writeMovie(Json& j, const MovieRecord& m, const std::string& base) {
     j.open('{');
     j.num("num", m.num);
     j.str("name", m.name);
@@ -610,8 +652,7 @@ void writeMovie(Json& j, const MovieRecord& m, const std::string& base)
     j.close('}');
 }
 
-void writeSeries(Json& j, const SeriesRecord& s, const std::string& base)
-{
+void writeSeries(Json& j, const SeriesRecord& s, const std::string& base) {
     j.open('{');
     j.num("num", s.num);
     j.str("name", s.name);
@@ -640,8 +681,7 @@ void writeSeries(Json& j, const SeriesRecord& s, const std::string& base)
 }
 
 template <class Items, class Write>
-std::string listJson(const Items& items, const std::string& category, std::size_t perItem, Write write)
-{
+std::string listJson(const Items& items, const std::string& category, std::size_t perItem, Write write) {
     std::string out;
     out.reserve(category.empty() ? items.size() * perItem + 2 : 4096);
     Json j{out};
@@ -656,8 +696,7 @@ std::string listJson(const Items& items, const std::string& category, std::size_
     return out;
 }
 
-std::string durationText(int secs)
-{
+std::string durationText(int secs) {
     return pad2(secs / 3600) + ":" + pad2(secs / 60 % 60) + ":" + pad2(secs % 60);
 }
 
@@ -665,8 +704,7 @@ std::string durationText(int secs)
 
 namespace panel_answers {
 
-std::string categoriesJson(const std::vector<CategoryRecord>& categories)
-{
+std::string categoriesJson(const std::vector<CategoryRecord>& categories) {
     std::string out;
     Json j{out};
     j.open('[');
@@ -685,23 +723,21 @@ std::string categoriesJson(const std::vector<CategoryRecord>& categories)
     return out;
 }
 
-std::string liveStreamsJson(const Catalogue& c, const std::string& base, const std::string& category)
-{
-    return listJson(c.channels, category, 420, [&](Json& j, const ChannelRecord& ch) { writeChannel(j, ch, base); });
+std::string liveStreamsJson(const Catalogue& c, const std::string& base, const std::string& category) {
+    return listJson(c.channels, category, 420,
+                    [&](Json& j, const ChannelRecord& ch) { writeChannel(j, ch, base); });
 }
 
-std::string vodStreamsJson(const Catalogue& c, const std::string& base, const std::string& category)
-{
+std::string vodStreamsJson(const Catalogue& c, const std::string& base, const std::string& category) {
     return listJson(c.movies, category, 480, [&](Json& j, const MovieRecord& m) { writeMovie(j, m, base); });
 }
 
-std::string seriesJson(const Catalogue& c, const std::string& base, const std::string& category)
-{
-    return listJson(c.series, category, 640, [&](Json& j, const SeriesRecord& s) { writeSeries(j, s, base); });
+std::string seriesJson(const Catalogue& c, const std::string& base, const std::string& category) {
+    return listJson(c.series, category, 640,
+                    [&](Json& j, const SeriesRecord& s) { writeSeries(j, s, base); });
 }
 
-std::string seriesInfoJson(const Catalogue&, const SeriesRecord& s, const std::string& base)
-{
+std::string seriesInfoJson(const Catalogue&, const SeriesRecord& s, const std::string& base) {
     std::string out;
     Json j{out};
     j.open('{');
@@ -774,8 +810,7 @@ std::string seriesInfoJson(const Catalogue&, const SeriesRecord& s, const std::s
     return out;
 }
 
-std::string vodInfoJson(const Catalogue&, const MovieRecord& m, const std::string& base)
-{
+std::string vodInfoJson(const Catalogue&, const MovieRecord& m, const std::string& base) {
     std::string out;
     Json j{out};
     j.open('{');
@@ -812,8 +847,7 @@ std::string vodInfoJson(const Catalogue&, const MovieRecord& m, const std::strin
     return out;
 }
 
-std::string shortEpgJson(const Catalogue& c, const ChannelRecord& ch, long long now, int limit)
-{
+std::string shortEpgJson(const Catalogue& c, const ChannelRecord& ch, long long now, int limit) {
     std::string out;
     Json j{out};
     j.open('{');

@@ -8,9 +8,9 @@
 
 #include <array>
 #include <cstdint>
-#include <string_view>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct CatalogueOptions {
@@ -25,8 +25,8 @@ struct CatalogueOptions {
 enum class CategoryKind { Live, Vod, Series };
 
 struct CategoryRecord {
-    std::string id;           // the id as the client reads it (its text form)
-    bool idAsNumber = false;  // sent as a JSON number instead of a text
+    std::string id;          // the id as the client reads it (its text form)
+    bool idAsNumber = false; // sent as a JSON number instead of a text
     std::string name;
 };
 
@@ -40,14 +40,14 @@ struct LooseValue {
 
 struct ChannelRecord {
     long long streamId = 0;
-    bool idAsText = false;    // "stream_id":"12" instead of 12
+    bool idAsText = false; // "stream_id":"12" instead of 12
     int num = 0;
     std::string name;
-    std::string iconPath;     // path on the panel, "" for a channel without logo
+    std::string iconPath; // path on the panel, "" for a channel without logo
     std::string epgChannelId;
     std::string categoryId;
     std::vector<std::string> categoryIds;
-    bool tvArchive = false;   // sent as 1 / 0 (a number or a text, see archiveAsText)
+    bool tvArchive = false; // sent as 1 / 0 (a number or a text, see archiveAsText)
     bool archiveAsText = false;
     int tvArchiveDuration = 0;
     long long added = 0;
@@ -71,8 +71,8 @@ struct MovieRecord {
     std::string iconPath;
     std::string categoryId;
     std::vector<std::string> categoryIds;
-    LooseValue rating;          // "rating" as sent
-    double rating5 = 0;         // "rating_5based"
+    LooseValue rating;                             // "rating" as sent
+    double rating5 = 0;                            // "rating_5based"
     std::optional<std::string> containerExtension; // absent: key missing (the client assumes mp4)
     long long added = 0;
     int year = 0;
@@ -90,7 +90,7 @@ struct MovieRecord {
 
 struct EpisodeRecord {
     long long id = 0;
-    bool idAsText = true;       // panels usually send "id":"123"
+    bool idAsText = true; // panels usually send "id":"123"
     int episodeNum = 0;
     int season = 0;
     std::string title;
@@ -117,14 +117,14 @@ struct SeriesRecord {
     std::string categoryId;
     std::vector<std::string> categoryIds;
     long long lastModified = 0;
-    std::vector<SeasonRecord> seasons;   // ascending by number
-    bool seasonsOutOfOrder = false;      // the "episodes" object lists the last season first
-    bool episodesAsEmptyArray = false;   // "episodes":[] as some panels send for an empty series
+    std::vector<SeasonRecord> seasons;     // ascending by number
+    bool seasonsOutOfOrder = false;        // the "episodes" object lists the last season first
+    bool episodesAsEmptyArray = false;     // "episodes":[] as some panels send for an empty series
     std::vector<SubtitleRecord> subtitles; // listed in "info"."subtitles"
 };
 
 struct GuideEntry {
-    long long start = 0, stop = 0; // seconds since the Unix epoch
+    long long start = 0, stop = 0;  // seconds since the Unix epoch
     std::string title, description; // decoded
 };
 

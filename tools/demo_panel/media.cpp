@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,10 +19,9 @@ namespace {
 // Bump when the files change shape, so that old caches are made again.
 constexpr const char* kReadyMark = "ready-v2";
 constexpr const char* kTracksMark = "tracks-v1"; // the film with several tracks, made after the rest
-constexpr int kPictures = 8; // posters and logos, each used by every eighth record
+constexpr int kPictures = 8;                     // posters and logos, each used by every eighth record
 
-void runFfmpeg(std::vector<std::string> args)
-{
+void runFfmpeg(std::vector<std::string> args) {
     args.insert(args.begin(), {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y"});
     std::vector<char*> argv;
     for (auto& a : args)
@@ -51,8 +50,7 @@ void runFfmpeg(std::vector<std::string> args)
                                      : "ffmpeg failed to make the demo streams");
 }
 
-std::shared_ptr<const std::string> readFile(const fs::path& path)
-{
+std::shared_ptr<const std::string> readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error("missing demo media file " + path.filename().string());
@@ -61,8 +59,7 @@ std::shared_ptr<const std::string> readFile(const fs::path& path)
     return std::make_shared<const std::string>(data.str());
 }
 
-void generate(const fs::path& dir)
-{
+void generate(const fs::path& dir) {
     const fs::path work = dir / "making";
     fs::remove_all(work);
     fs::create_directories(work / "hls");
@@ -70,19 +67,48 @@ void generate(const fs::path& dir)
     const std::string live = (work / "live.ts").string();
     // One encode: a test card with a running clock and a tone; a key frame every two seconds so
     // that the stream cuts into HLS segments without re-encoding.
-    runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=10", "-f", "lavfi", "-i",
-               "sine=frequency=440:sample_rate=44100:beep_factor=4", "-t", std::to_string(DemoMedia::kLiveSeconds),
-               "-c:v", "libx264", "-preset", "veryfast", "-crf", "30", "-tune", "zerolatency", "-pix_fmt", "yuv420p", "-x264-params",
-               "keyint=20:min-keyint=20:scenecut=0", "-c:a", "aac", "-b:a", "48k", "-ac", "1", "-f", "mpegts", live});
-    runFfmpeg({"-i", live, "-t", std::to_string(DemoMedia::kMovieSeconds), "-c", "copy", "-bsf:a", "aac_adtstoasc",
-               "-movflags", "+faststart", (work / "movie.mp4").string()});
-    runFfmpeg({"-i", live, "-t", std::to_string(DemoMedia::kMovieSeconds), "-c", "copy", (work / "movie.mkv").string()});
-    runFfmpeg({"-i", live, "-t", std::to_string(DemoMedia::kSegmentSeconds * DemoMedia::kSegmentCount), "-c", "copy",
-               "-f", "hls", "-hls_time", std::to_string(DemoMedia::kSegmentSeconds), "-hls_list_size", "0",
-               "-hls_segment_filename", (work / "hls" / "seg%d.ts").string(), (work / "hls" / "index.m3u8").string()});
+    runFfmpeg({"-f",
+               "lavfi",
+               "-i",
+               "testsrc2=size=320x180:rate=10",
+               "-f",
+               "lavfi",
+               "-i",
+               "sine=frequency=440:sample_rate=44100:beep_factor=4",
+               "-t",
+               std::to_string(DemoMedia::kLiveSeconds),
+               "-c:v",
+               "libx264",
+               "-preset",
+               "veryfast",
+               "-crf",
+               "30",
+               "-tune",
+               "zerolatency",
+               "-pix_fmt",
+               "yuv420p",
+               "-x264-params",
+               "keyint=20:min-keyint=20:scenecut=0",
+               "-c:a",
+               "aac",
+               "-b:a",
+               "48k",
+               "-ac",
+               "1",
+               "-f",
+               "mpegts",
+               live});
+    runFfmpeg({"-i", live, "-t", std::to_string(DemoMedia::kMovieSeconds), "-c", "copy", "-bsf:a",
+               "aac_adtstoasc", "-movflags", "+faststart", (work / "movie.mp4").string()});
+    runFfmpeg({"-i", live, "-t", std::to_string(DemoMedia::kMovieSeconds), "-c", "copy",
+               (work / "movie.mkv").string()});
+    runFfmpeg({"-i", live, "-t", std::to_string(DemoMedia::kSegmentSeconds * DemoMedia::kSegmentCount), "-c",
+               "copy", "-f", "hls", "-hls_time", std::to_string(DemoMedia::kSegmentSeconds), "-hls_list_size",
+               "0", "-hls_segment_filename", (work / "hls" / "seg%d.ts").string(),
+               (work / "hls" / "index.m3u8").string()});
     // Posters and channel logos: frames of the moving test cards, each one different.
-    runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=240x360:rate=1", "-frames:v", std::to_string(kPictures), "-q:v", "5",
-               (work / "images" / "poster%d.jpg").string()});
+    runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=240x360:rate=1", "-frames:v", std::to_string(kPictures),
+               "-q:v", "5", (work / "images" / "poster%d.jpg").string()});
     runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=160x160:rate=1", "-frames:v", std::to_string(kPictures),
                (work / "images" / "logo%d.png").string()});
     for (const char* name : {"live.ts", "movie.mp4", "movie.mkv"})
@@ -96,14 +122,13 @@ void generate(const fs::path& dir)
 }
 
 // The embedded subtitle tracks of the tracks film, as SubRip for ffmpeg to mux.
-std::string embeddedSubtitle(const std::string& greeting)
-{
+std::string embeddedSubtitle(const std::string& greeting) {
     std::string out;
     int n = 1;
     for (int t = 1; t < DemoMedia::kMovieSeconds; t += 6) {
         char timing[64];
-        std::snprintf(timing, sizeof timing, "00:%02d:%02d,000 --> 00:%02d:%02d,500", t / 60, t % 60, (t + 4) / 60,
-                      (t + 4) % 60);
+        std::snprintf(timing, sizeof timing, "00:%02d:%02d,000 --> 00:%02d:%02d,500", t / 60, t % 60,
+                      (t + 4) / 60, (t + 4) % 60);
         out += std::to_string(n++) + "\n" + timing + "\n" + greeting + " " + std::to_string(t) + "\n\n";
     }
     return out;
@@ -111,23 +136,65 @@ std::string embeddedSubtitle(const std::string& greeting)
 
 // Two audio languages (the card's tone in English, a higher one in Spanish) and two subtitle tracks,
 // named as a film from a shop names them.
-void generateTracksFilm(const fs::path& dir)
-{
+void generateTracksFilm(const fs::path& dir) {
     const fs::path work = dir / "making-tracks";
     fs::remove_all(work);
     fs::create_directories(work);
     std::ofstream(work / "en.srt") << embeddedSubtitle("English subtitle at");
     std::ofstream(work / "es.srt") << embeddedSubtitle("Subt\xC3\xADtulo en espa\xC3\xB1ol a los");
-    runFfmpeg({"-i", (dir / "movie.mp4").string(), "-f", "lavfi", "-i", "sine=frequency=660:sample_rate=44100",
-               "-i", (work / "en.srt").string(), "-i", (work / "es.srt").string(),
-               "-map", "0:v", "-map", "0:a", "-map", "1:a", "-map", "2", "-map", "3",
-               "-t", std::to_string(DemoMedia::kMovieSeconds), "-c:v", "copy", "-c:a:0", "copy",
-               "-c:a:1", "aac", "-b:a:1", "48k", "-ac:a:1", "1", "-c:s", "srt",
-               "-metadata:s:a:0", "language=eng", "-metadata:s:a:0", "title=English",
-               "-metadata:s:a:1", "language=spa", "-metadata:s:a:1", "title=Espa\xC3\xB1ol",
-               "-metadata:s:s:0", "language=eng",
-               "-metadata:s:s:1", "language=spa", "-metadata:s:s:1", "title=Espa\xC3\xB1ol",
-               "-disposition:s:0", "0", "-disposition:s:1", "0", (work / "tracks.mkv").string()});
+    runFfmpeg({"-i",
+               (dir / "movie.mp4").string(),
+               "-f",
+               "lavfi",
+               "-i",
+               "sine=frequency=660:sample_rate=44100",
+               "-i",
+               (work / "en.srt").string(),
+               "-i",
+               (work / "es.srt").string(),
+               "-map",
+               "0:v",
+               "-map",
+               "0:a",
+               "-map",
+               "1:a",
+               "-map",
+               "2",
+               "-map",
+               "3",
+               "-t",
+               std::to_string(DemoMedia::kMovieSeconds),
+               "-c:v",
+               "copy",
+               "-c:a:0",
+               "copy",
+               "-c:a:1",
+               "aac",
+               "-b:a:1",
+               "48k",
+               "-ac:a:1",
+               "1",
+               "-c:s",
+               "srt",
+               "-metadata:s:a:0",
+               "language=eng",
+               "-metadata:s:a:0",
+               "title=English",
+               "-metadata:s:a:1",
+               "language=spa",
+               "-metadata:s:a:1",
+               "title=Espa\xC3\xB1ol",
+               "-metadata:s:s:0",
+               "language=eng",
+               "-metadata:s:s:1",
+               "language=spa",
+               "-metadata:s:s:1",
+               "title=Espa\xC3\xB1ol",
+               "-disposition:s:0",
+               "0",
+               "-disposition:s:1",
+               "0",
+               (work / "tracks.mkv").string()});
     fs::rename(work / "tracks.mkv", dir / "tracks.mkv");
     fs::remove_all(work);
     std::ofstream(dir / kTracksMark) << "made by the demo panel\n";
@@ -135,8 +202,7 @@ void generateTracksFilm(const fs::path& dir)
 
 } // namespace
 
-DemoMedia::DemoMedia(std::string dir) : _dir(std::move(dir))
-{
+DemoMedia::DemoMedia(std::string dir) : _dir(std::move(dir)) {
     const fs::path root(_dir);
     fs::create_directories(root);
     if (!fs::exists(root / kReadyMark) || !fs::exists(root / kTracksMark)) {
@@ -171,8 +237,7 @@ DemoMedia::DemoMedia(std::string dir) : _dir(std::move(dir))
     _ready = true;
 }
 
-DemoMedia::SharedText DemoMedia::hlsSegment(const std::string& name) const
-{
+DemoMedia::SharedText DemoMedia::hlsSegment(const std::string& name) const {
     // "segN.ts"
     if (name.size() < 7 || name.compare(0, 3, "seg") != 0)
         return nullptr;
@@ -187,8 +252,7 @@ DemoMedia::SharedText DemoMedia::hlsSegment(const std::string& name) const
     return _segments[std::size_t(sequence % (long long)_segments.size())];
 }
 
-std::string DemoMedia::livePlaylist(const std::string& segmentPrefix, long long nowMs) const
-{
+std::string DemoMedia::livePlaylist(const std::string& segmentPrefix, long long nowMs) const {
     constexpr int kWindow = 5;
     const long long current = nowMs / (kSegmentSeconds * 1000LL);
     const long long first = std::max(0LL, current - kWindow + 1);
@@ -201,13 +265,13 @@ std::string DemoMedia::livePlaylist(const std::string& segmentPrefix, long long 
     for (long long seq = first; seq <= current; ++seq) {
         if (seq != first && count && seq % count == 0)
             out += "#EXT-X-DISCONTINUITY\n";
-        out += "#EXTINF:" + std::to_string(kSegmentSeconds) + ".000,\n" + segmentPrefix + "seg" + std::to_string(seq) + ".ts\n";
+        out += "#EXTINF:" + std::to_string(kSegmentSeconds) + ".000,\n" + segmentPrefix + "seg" +
+               std::to_string(seq) + ".ts\n";
     }
     return out;
 }
 
-std::string DemoMedia::subtitleText(bool vtt, const std::string& languageCode)
-{
+std::string DemoMedia::subtitleText(bool vtt, const std::string& languageCode) {
     struct Cue {
         int start, end;
         std::string text;
@@ -232,19 +296,22 @@ std::string DemoMedia::subtitleText(bool vtt, const std::string& languageCode)
     return out;
 }
 
-std::optional<DemoMedia::SubtitleFile> DemoMedia::awkwardSubtitle(const std::string& name)
-{
+std::optional<DemoMedia::SubtitleFile> DemoMedia::awkwardSubtitle(const std::string& name) {
     if (name == "utf8_plain")
         return SubtitleFile{"application/x-subrip",
-                            "00:00:01,000 --> 00:00:05,000\n{\\an8}Caf\xC3\xA9 at the top \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC\n\n"
+                            "00:00:01,000 --> 00:00:05,000\n{\\an8}Caf\xC3\xA9 at the top \xE2\x80\x94 "
+                            "\xE6\x97\xA5\xE6\x9C\xAC\n\n"
                             "00:00:06,000 --> 00:00:10,000\nTom &amp; Jerry &lt;3\n\n"
                             "00:00:11,000 --> 00:00:15,000\n<i>Back at the bottom</i>\n"};
     if (name == "cp1252")
-        return SubtitleFile{"text/plain",
-                            "1\r00:00:01,000 --> 00:00:05,000\r\x93" "Caf\xE9" "\x94, na\xEFve \x80" "5\r\r"
-                            "2\r00:00:06,000 --> 00:00:10,000\rSecond line\r"};
+        return SubtitleFile{"text/plain", "1\r00:00:01,000 --> 00:00:05,000\r\x93"
+                                          "Caf\xE9"
+                                          "\x94, na\xEFve \x80"
+                                          "5\r\r"
+                                          "2\r00:00:06,000 --> 00:00:10,000\rSecond line\r"};
     if (name == "utf16") {
-        const std::u16string text = u"1\r\n00:00:01,000 --> 00:00:05,000 X1:40 X2:600 Y1:20 Y2:50\r\n\u00C4rger \u00FCber \u00D6l\r\n  \r\n"
+        const std::u16string text = u"1\r\n00:00:01,000 --> 00:00:05,000 X1:40 X2:600 Y1:20 "
+                                    u"Y2:50\r\n\u00C4rger \u00FCber \u00D6l\r\n  \r\n"
                                     u"2\r\n00:00:06,000 --> 00:00:10,000\r\nZweite Zeile\r\n";
         std::string body = "\xFF\xFE";
         for (const char16_t c : text) {
@@ -254,9 +321,11 @@ std::optional<DemoMedia::SubtitleFile> DemoMedia::awkwardSubtitle(const std::str
         return SubtitleFile{"text/plain", body};
     }
     if (name == "styled")
-        return SubtitleFile{"text/vtt",
-                            "WEBVTT - styled\nKind: captions\n\nNOTE written by hand\n\nSTYLE\n::cue { color: yellow }\n\n"
-                            "intro\n00:00:01.000 --> 00:00:05.000 line:0 align:center\n<v Narrator>At the top</v> &amp; more\n"
-                            "00:00:06.000 --> 00:00:10.000\n<c.loud>Voices</c> and <lang es>idiomas</lang>\n"};
+        return SubtitleFile{
+            "text/vtt",
+            "WEBVTT - styled\nKind: captions\n\nNOTE written by hand\n\nSTYLE\n::cue { color: yellow }\n\n"
+            "intro\n00:00:01.000 --> 00:00:05.000 line:0 align:center\n<v Narrator>At the top</v> &amp; "
+            "more\n"
+            "00:00:06.000 --> 00:00:10.000\n<c.loud>Voices</c> and <lang es>idiomas</lang>\n"};
     return std::nullopt;
 }

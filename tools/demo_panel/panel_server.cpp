@@ -29,18 +29,15 @@ struct Answer {
     SharedText body;
 };
 
-SharedText share(std::string text)
-{
+SharedText share(std::string text) {
     return std::make_shared<const std::string>(std::move(text));
 }
 
-Answer json(std::string text)
-{
+Answer json(std::string text) {
     return Answer{200, kJsonType, share(std::move(text))};
 }
 
-long long toInteger(const std::string& text, long long fallback)
-{
+long long toInteger(const std::string& text, long long fallback) {
     try {
         std::size_t used = 0;
         long long v = std::stoll(text, &used);
@@ -51,8 +48,7 @@ long long toInteger(const std::string& text, long long fallback)
 }
 
 // Appends one code point as a JSON escape (a surrogate pair above the basic plane).
-void appendUnicodeEscape(std::string& out, unsigned cp)
-{
+void appendUnicodeEscape(std::string& out, unsigned cp) {
     char buf[16];
     if (cp >= 0x10000) {
         cp -= 0x10000;
@@ -65,18 +61,26 @@ void appendUnicodeEscape(std::string& out, unsigned cp)
 
 // UTF-8 to Latin-1. Characters Latin-1 lacks become JSON escapes in a JSON body (so the decoded
 // text stays the same) and "?" elsewhere.
-std::string toLatin1(const std::string& utf8, bool jsonEscapes)
-{
+std::string toLatin1(const std::string& utf8, bool jsonEscapes) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         unsigned char c = utf8[i];
         unsigned cp;
         int len;
-        if (c < 0x80) { cp = c; len = 1; }
-        else if ((c >> 5) == 6) { cp = c & 0x1F; len = 2; }
-        else if ((c >> 4) == 14) { cp = c & 0x0F; len = 3; }
-        else { cp = c & 0x07; len = 4; }
+        if (c < 0x80) {
+            cp = c;
+            len = 1;
+        } else if ((c >> 5) == 6) {
+            cp = c & 0x1F;
+            len = 2;
+        } else if ((c >> 4) == 14) {
+            cp = c & 0x0F;
+            len = 3;
+        } else {
+            cp = c & 0x07;
+            len = 4;
+        }
         for (int k = 1; k < len && i + k < utf8.size(); ++k)
             cp = (cp << 6) | (utf8[i + k] & 0x3F);
         i += len;
@@ -90,29 +94,34 @@ std::string toLatin1(const std::string& utf8, bool jsonEscapes)
     return out;
 }
 
-const char* reasonPhrase(int status)
-{
+const char* reasonPhrase(int status) {
     switch (status) {
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Error";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Error";
     }
 }
 
-std::string errorPage(int status)
-{
-    return "<html><head><title>" + std::to_string(status) + "</title></head><body><h1>" + std::to_string(status) +
-           " " + reasonPhrase(status) + "</h1></body></html>";
+std::string errorPage(int status) {
+    return "<html><head><title>" + std::to_string(status) + "</title></head><body><h1>" +
+           std::to_string(status) + " " + reasonPhrase(status) + "</h1></body></html>";
 }
 
-std::string firestoreError(int status)
-{
-    const char* code = status == 404 ? "NOT_FOUND"
+std::string firestoreError(int status) {
+    const char* code = status == 404   ? "NOT_FOUND"
                        : status == 403 ? "PERMISSION_DENIED"
                        : status == 400 ? "INVALID_ARGUMENT"
                        : status == 503 ? "UNAVAILABLE"
@@ -125,8 +134,7 @@ std::string firestoreError(int status)
 }
 
 // A record-shaped element of about 400 bytes, repeated to make huge answers.
-const std::string& fillerElement()
-{
+const std::string& fillerElement() {
     static const std::string element =
         R"({"num":0,"name":"Filler entry to make the answer very large","stream_type":"movie","stream_id":"0",)"
         R"("stream_icon":"","rating":"0","rating_5based":0,"added":"1640995200","is_adult":0,"category_id":"0",)"
@@ -137,8 +145,7 @@ const std::string& fillerElement()
 
 constexpr std::size_t kHugeSize = 50u * 1024 * 1024;
 
-std::string hugeJson(const std::string& normal)
-{
+std::string hugeJson(const std::string& normal) {
     std::string out;
     out.reserve(kHugeSize + normal.size() + 1024);
     bool array = !normal.empty() && normal.front() == '[';
@@ -167,8 +174,7 @@ std::string hugeJson(const std::string& normal)
     return out;
 }
 
-bool isApiTarget(const std::string& target)
-{
+bool isApiTarget(const std::string& target) {
     return target != "stream" && target != "subtitle";
 }
 
@@ -191,8 +197,7 @@ struct PanelServer::Impl {
     };
     std::shared_ptr<MediaSlot> mediaSlot = std::make_shared<MediaSlot>();
 
-    std::shared_ptr<const DemoMedia> currentMedia() const
-    {
+    std::shared_ptr<const DemoMedia> currentMedia() const {
         std::lock_guard lock(mediaSlot->mutex);
         return mediaSlot->media;
     }
@@ -210,22 +215,19 @@ struct PanelServer::Impl {
     SharedText liveAll, vodAll, seriesAll;
     SharedText liveCategories, vodCategories, seriesCategories;
 
-    explicit Impl(PanelOptions o) : options(std::move(o))
-    {
-        catalogue = Catalogue::generate(
-            {options.seed, options.channels, options.movies, options.series, options.leadingLiveCategorySizes});
+    explicit Impl(PanelOptions o) : options(std::move(o)) {
+        catalogue = Catalogue::generate({options.seed, options.channels, options.movies, options.series,
+                                         options.leadingLiveCategorySizes});
         liveCategories = share(panel_answers::categoriesJson(catalogue.liveCategories));
         vodCategories = share(panel_answers::categoriesJson(catalogue.vodCategories));
         seriesCategories = share(panel_answers::categoriesJson(catalogue.seriesCategories));
     }
 
-    bool credentialsMatch(const std::string& user, const std::string& pass) const
-    {
+    bool credentialsMatch(const std::string& user, const std::string& pass) const {
         return user == options.username && pass == options.password;
     }
 
-    std::optional<PanelFault> faultFor(const std::string& target) const
-    {
+    std::optional<PanelFault> faultFor(const std::string& target) const {
         std::lock_guard lock(mutex);
         auto it = faults.find(target);
         if (it == faults.end())
@@ -235,14 +237,12 @@ struct PanelServer::Impl {
 
     // Waits, but gives up at once when the server stops, so that a long delay never holds up
     // the end of a test.
-    bool waitFor(int ms)
-    {
+    bool waitFor(int ms) {
         std::unique_lock lock(mutex);
         return !stopped.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping; });
     }
 
-    Answer loginAnswer() const
-    {
+    Answer loginAnswer() const {
         nlohmann::ordered_json j;
         auto& u = j["user_info"];
         const long long now = std::time(nullptr);
@@ -270,8 +270,7 @@ struct PanelServer::Impl {
         return json(j.dump());
     }
 
-    Answer apiAnswer(const std::string& action, const httplib::Request& req)
-    {
+    Answer apiAnswer(const std::string& action, const httplib::Request& req) {
         if (!credentialsMatch(req.get_param_value("username"), req.get_param_value("password")))
             return json(R"({"user_info":{"auth":0}})");
         const std::string category = req.get_param_value("category_id");
@@ -286,7 +285,8 @@ struct PanelServer::Impl {
         if (action == "get_live_streams") {
             if (!category.empty())
                 return json(panel_answers::liveStreamsJson(catalogue, base, category));
-            std::call_once(liveOnce, [&] { liveAll = share(panel_answers::liveStreamsJson(catalogue, base)); });
+            std::call_once(liveOnce,
+                           [&] { liveAll = share(panel_answers::liveStreamsJson(catalogue, base)); });
             return {200, kJsonType, liveAll};
         }
         if (action == "get_vod_streams") {
@@ -298,7 +298,8 @@ struct PanelServer::Impl {
         if (action == "get_series") {
             if (!category.empty())
                 return json(panel_answers::seriesJson(catalogue, base, category));
-            std::call_once(seriesOnce, [&] { seriesAll = share(panel_answers::seriesJson(catalogue, base)); });
+            std::call_once(seriesOnce,
+                           [&] { seriesAll = share(panel_answers::seriesJson(catalogue, base)); });
             return {200, kJsonType, seriesAll};
         }
         if (action == "get_series_info") {
@@ -323,8 +324,7 @@ struct PanelServer::Impl {
         return json("[]");
     }
 
-    Answer configAnswer(const httplib::Request& req)
-    {
+    Answer configAnswer(const httplib::Request& req) {
         const std::string project = req.matches[1];
         const std::string document = req.matches[2];
         if (!options.configApiKey.empty() && req.get_param_value("key") != options.configApiKey)
@@ -338,8 +338,7 @@ struct PanelServer::Impl {
     }
 
     // The body a fault puts where the normal answer would be.
-    static std::string wrongTopLevel(const std::string& target, const std::string& normal)
-    {
+    static std::string wrongTopLevel(const std::string& target, const std::string& normal) {
         if (target == "get_short_epg")
             return R"("no guide for this channel")";
         if (!normal.empty() && normal.front() == '[')
@@ -347,8 +346,7 @@ struct PanelServer::Impl {
         return "[]";
     }
 
-    static std::string wrongElementType(const std::string& target, const std::string& normal)
-    {
+    static std::string wrongElementType(const std::string& target, const std::string& normal) {
         if (target == "login")
             return R"({"user_info":"Active","server_info":{"url":"127.0.0.1"}})";
         if (target == "get_series_info")
@@ -372,24 +370,23 @@ struct PanelServer::Impl {
     // Serves `body` with a known length, without compression; when `cutAt` is set, the
     // connection is closed after that many bytes although the length announced the whole body.
     static void sendBody(httplib::Response& res, int status, const std::string& type, SharedText body,
-                         std::optional<std::size_t> cutAt = std::nullopt)
-    {
+                         std::optional<std::size_t> cutAt = std::nullopt) {
         if (status != 0)
             res.status = status;
         const std::size_t stopAt = cutAt.value_or(body->size());
-        res.set_content_provider(body->size(), type,
-                                 [body, stopAt](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                     if (offset >= stopAt)
-                                         return false; // drop the connection mid-body
-                                     std::size_t n = std::min({length, stopAt - offset, std::size_t(64 * 1024)});
-                                     return sink.write(body->data() + offset, n);
-                                 });
+        res.set_content_provider(
+            body->size(), type,
+            [body, stopAt](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                if (offset >= stopAt)
+                    return false; // drop the connection mid-body
+                std::size_t n = std::min({length, stopAt - offset, std::size_t(64 * 1024)});
+                return sink.write(body->data() + offset, n);
+            });
     }
 
     // Answers with `normal`, or with what the fault set for `target` makes of it. A status of
     // 0 in `normal` leaves the status to the server (200, or 206 for a range).
-    void respond(const std::string& target, const Answer& normal, httplib::Response& res)
-    {
+    void respond(const std::string& target, const Answer& normal, httplib::Response& res) {
         std::optional<PanelFault> fault = faultFor(target);
         if (!fault) {
             sendBody(res, normal.status, normal.contentType, normal.body);
@@ -412,7 +409,8 @@ struct PanelServer::Impl {
             return;
         case Body::NotJson:
             sendBody(res, status, "text/html; charset=UTF-8",
-                     share("<html><body><h1>Service temporarily unavailable</h1><p>Try again later.</p></body></html>"));
+                     share("<html><body><h1>Service temporarily unavailable</h1><p>Try again "
+                           "later.</p></body></html>"));
             return;
         case Body::Truncated:
             sendBody(res, status, normal.contentType, share(text.substr(0, text.size() / 2)));
@@ -424,7 +422,8 @@ struct PanelServer::Impl {
             std::string bad = text;
             auto quote = bad.find('"');
             bad.insert(quote == std::string::npos ? bad.size() / 2 : quote + 1, "\xff\xfe");
-            sendBody(res, status, api ? "application/json; charset=utf-8" : "text/plain; charset=utf-8", share(bad));
+            sendBody(res, status, api ? "application/json; charset=utf-8" : "text/plain; charset=utf-8",
+                     share(bad));
             return;
         }
         case Body::WrongTopLevel:
@@ -451,8 +450,7 @@ struct PanelServer::Impl {
         }
     }
 
-    void recordRequest(const httplib::Request& req)
-    {
+    void recordRequest(const httplib::Request& req) {
         std::lock_guard lock(mutex);
         // A demo left running for days keeps a bounded log: the older half goes.
         if (requests.size() >= 200000)
@@ -461,15 +459,20 @@ struct PanelServer::Impl {
     }
 
     void serveMedia(DemoMedia::Kind kind, long long id, const std::string& ext, const httplib::Request& req,
-                    httplib::Response& res)
-    {
+                    httplib::Response& res) {
         using Kind = DemoMedia::Kind;
         bool known = false;
         switch (kind) {
         case Kind::Live:
-        case Kind::Timeshift: known = catalogue.findChannel(id) != nullptr; break;
-        case Kind::Movie: known = catalogue.findMovie(id) != nullptr; break;
-        case Kind::Episode: known = catalogue.findEpisode(id) != nullptr; break;
+        case Kind::Timeshift:
+            known = catalogue.findChannel(id) != nullptr;
+            break;
+        case Kind::Movie:
+            known = catalogue.findMovie(id) != nullptr;
+            break;
+        case Kind::Episode:
+            known = catalogue.findEpisode(id) != nullptr;
+            break;
         }
         auto media = currentMedia();
         if (known && !media && !options.mediaDir.empty()) {
@@ -485,9 +488,11 @@ struct PanelServer::Impl {
             const long long nowMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                                         std::chrono::system_clock::now().time_since_epoch())
                                         .count();
-            const std::string prefix =
-                "/hls/" + std::string(req.matches[1]) + "/" + std::string(req.matches[2]) + "/" + std::to_string(id) + "/";
-            respond("stream", Answer{200, "application/vnd.apple.mpegurl", share(media->livePlaylist(prefix, nowMs))}, res);
+            const std::string prefix = "/hls/" + std::string(req.matches[1]) + "/" +
+                                       std::string(req.matches[2]) + "/" + std::to_string(id) + "/";
+            respond("stream",
+                    Answer{200, "application/vnd.apple.mpegurl", share(media->livePlaylist(prefix, nowMs))},
+                    res);
             return;
         }
         if (kind == Kind::Live || kind == Kind::Timeshift) {
@@ -504,8 +509,7 @@ struct PanelServer::Impl {
     void routes();
 };
 
-void PanelServer::Impl::routes()
-{
+void PanelServer::Impl::routes() {
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
         recordRequest(req);
         return httplib::Server::HandlerResponse::Unhandled;
@@ -531,33 +535,37 @@ void PanelServer::Impl::routes()
             body = xmltv::gzip(body);
         if (compression == PanelOptions::GuideCompression::ContentEncoding)
             res.set_header("Content-Encoding", "gzip");
-        const char* type = compression == PanelOptions::GuideCompression::RawGzip ? "application/octet-stream"
-                                                                                  : "application/xml; charset=UTF-8";
+        const char* type = compression == PanelOptions::GuideCompression::RawGzip
+                               ? "application/octet-stream"
+                               : "application/xml; charset=UTF-8";
         respond("xmltv", Answer{200, type, share(std::move(body))}, res);
     });
 
     server.Get(R"(/v1/projects/([^/]+)/databases/\(default\)/documents/player_orv_config/([^/]+))",
-               [this](const httplib::Request& req, httplib::Response& res) { respond("config", configAnswer(req), res); });
+               [this](const httplib::Request& req, httplib::Response& res) {
+                   respond("config", configAnswer(req), res);
+               });
 
     // Streams and subtitle files.
     auto mediaRoute = [this](const char* pattern, DemoMedia::Kind kind, bool checkCredentials) {
-        server.Get(pattern, [this, kind, checkCredentials](const httplib::Request& req, httplib::Response& res) {
-            std::string user, pass, id, ext;
-            if (checkCredentials) {
-                user = req.matches[1];
-                pass = req.matches[2];
-                id = req.matches[3];
-                ext = req.matches[4];
-            } else {
-                id = req.matches[1];
-                ext = req.matches[2];
-            }
-            if (checkCredentials && !credentialsMatch(user, pass)) {
-                sendBody(res, 403, "text/html; charset=UTF-8", share(errorPage(403)));
-                return;
-            }
-            serveMedia(kind, toInteger(id, -1), ext, req, res);
-        });
+        server.Get(pattern,
+                   [this, kind, checkCredentials](const httplib::Request& req, httplib::Response& res) {
+                       std::string user, pass, id, ext;
+                       if (checkCredentials) {
+                           user = req.matches[1];
+                           pass = req.matches[2];
+                           id = req.matches[3];
+                           ext = req.matches[4];
+                       } else {
+                           id = req.matches[1];
+                           ext = req.matches[2];
+                       }
+                       if (checkCredentials && !credentialsMatch(user, pass)) {
+                           sendBody(res, 403, "text/html; charset=UTF-8", share(errorPage(403)));
+                           return;
+                       }
+                       serveMedia(kind, toInteger(id, -1), ext, req, res);
+                   });
     };
     mediaRoute(R"(/live/([^/]+)/([^/]+)/(\d+)\.(ts|m3u8))", DemoMedia::Kind::Live, true);
     mediaRoute(R"(/movie/([^/]+)/([^/]+)/(\d+)\.(\w+))", DemoMedia::Kind::Movie, true);
@@ -565,34 +573,36 @@ void PanelServer::Impl::routes()
     mediaRoute(R"(/direct/(\d+)\.(\w+))", DemoMedia::Kind::Episode, false);
 
     // HLS segments of the live playlist.
-    server.Get(R"(/hls/([^/]+)/([^/]+)/(\d+)/(seg\d+\.ts))", [this](const httplib::Request& req, httplib::Response& res) {
-        if (!credentialsMatch(req.matches[1], req.matches[2])) {
-            sendBody(res, 403, "text/html; charset=UTF-8", share(errorPage(403)));
-            return;
-        }
-        const ChannelRecord* ch = catalogue.findChannel(toInteger(req.matches[3], -1));
-        auto media = currentMedia();
-        SharedText data = (ch && media) ? media->hlsSegment(req.matches[4]) : nullptr;
-        if (!data) {
-            sendBody(res, 404, "text/html; charset=UTF-8", share(errorPage(404)));
-            return;
-        }
-        respond("stream", Answer{0, "video/mp2t", data}, res);
-    });
+    server.Get(R"(/hls/([^/]+)/([^/]+)/(\d+)/(seg\d+\.ts))",
+               [this](const httplib::Request& req, httplib::Response& res) {
+                   if (!credentialsMatch(req.matches[1], req.matches[2])) {
+                       sendBody(res, 403, "text/html; charset=UTF-8", share(errorPage(403)));
+                       return;
+                   }
+                   const ChannelRecord* ch = catalogue.findChannel(toInteger(req.matches[3], -1));
+                   auto media = currentMedia();
+                   SharedText data = (ch && media) ? media->hlsSegment(req.matches[4]) : nullptr;
+                   if (!data) {
+                       sendBody(res, 404, "text/html; charset=UTF-8", share(errorPage(404)));
+                       return;
+                   }
+                   respond("stream", Answer{0, "video/mp2t", data}, res);
+               });
 
     // Icons: public, as panels serve them (often from another host).
-    server.Get(R"(/images/(live|movie|series)/(\d+)\.(png|jpg))", [this](const httplib::Request& req, httplib::Response& res) {
-        auto media = currentMedia();
-        if (!media) {
-            sendBody(res, 404, "text/html; charset=UTF-8", share(errorPage(404)));
-            return;
-        }
-        const long long id = toInteger(req.matches[2], 0);
-        if (req.matches[1] == "live")
-            sendBody(res, 200, "image/png", media->logo(id));
-        else
-            sendBody(res, 200, "image/jpeg", media->poster(id));
-    });
+    server.Get(R"(/images/(live|movie|series)/(\d+)\.(png|jpg))",
+               [this](const httplib::Request& req, httplib::Response& res) {
+                   auto media = currentMedia();
+                   if (!media) {
+                       sendBody(res, 404, "text/html; charset=UTF-8", share(errorPage(404)));
+                       return;
+                   }
+                   const long long id = toInteger(req.matches[2], 0);
+                   if (req.matches[1] == "live")
+                       sendBody(res, 200, "image/png", media->logo(id));
+                   else
+                       sendBody(res, 200, "image/jpeg", media->poster(id));
+               });
 
     server.Get("/streaming/timeshift.php", [this](const httplib::Request& req, httplib::Response& res) {
         if (!credentialsMatch(req.get_param_value("username"), req.get_param_value("password"))) {
@@ -607,43 +617,42 @@ void PanelServer::Impl::routes()
         serveMedia(DemoMedia::Kind::Timeshift, ch->streamId, "ts", req, res);
     });
 
-    server.Get(R"(/subtitles/(movie|series)/(\d+)/(\w+)\.(srt|vtt))",
-               [this](const httplib::Request& req, httplib::Response& res) {
-                   const bool movie = req.matches[1] == "movie";
-                   const long long id = toInteger(req.matches[2], -1);
-                   const std::string path = req.path;
-                   bool listed = false;
-                   auto scan = [&](const std::vector<SubtitleRecord>& subs) {
-                       for (const auto& s : subs)
-                           listed = listed || s.path == path;
-                   };
-                   if (movie) {
-                       if (const MovieRecord* m = catalogue.findMovie(id)) {
-                           scan(m->infoSubtitles);
-                           scan(m->movieDataSubtitles);
-                       }
-                   } else if (const SeriesRecord* s = catalogue.findSeries(id)) {
-                       scan(s->subtitles);
-                   }
-                   if (!listed) {
-                       sendBody(res, 404, "text/html; charset=UTF-8", share(errorPage(404)));
-                       return;
-                   }
-                   const bool vtt = req.matches[4] == "vtt";
-                   if (const auto awkward = DemoMedia::awkwardSubtitle(req.matches[3])) {
-                       respond("subtitle", Answer{200, awkward->contentType, share(awkward->body)}, res);
-                       return;
-                   }
-                   respond("subtitle",
-                           Answer{200, vtt ? "text/vtt; charset=utf-8" : "application/x-subrip; charset=utf-8",
-                                  share(DemoMedia::subtitleText(vtt, req.matches[3]))},
-                           res);
-               });
+    server.Get(R"(/subtitles/(movie|series)/(\d+)/(\w+)\.(srt|vtt))", [this](const httplib::Request& req,
+                                                                             httplib::Response& res) {
+        const bool movie = req.matches[1] == "movie";
+        const long long id = toInteger(req.matches[2], -1);
+        const std::string path = req.path;
+        bool listed = false;
+        auto scan = [&](const std::vector<SubtitleRecord>& subs) {
+            for (const auto& s : subs)
+                listed = listed || s.path == path;
+        };
+        if (movie) {
+            if (const MovieRecord* m = catalogue.findMovie(id)) {
+                scan(m->infoSubtitles);
+                scan(m->movieDataSubtitles);
+            }
+        } else if (const SeriesRecord* s = catalogue.findSeries(id)) {
+            scan(s->subtitles);
+        }
+        if (!listed) {
+            sendBody(res, 404, "text/html; charset=UTF-8", share(errorPage(404)));
+            return;
+        }
+        const bool vtt = req.matches[4] == "vtt";
+        if (const auto awkward = DemoMedia::awkwardSubtitle(req.matches[3])) {
+            respond("subtitle", Answer{200, awkward->contentType, share(awkward->body)}, res);
+            return;
+        }
+        respond("subtitle",
+                Answer{200, vtt ? "text/vtt; charset=utf-8" : "application/x-subrip; charset=utf-8",
+                       share(DemoMedia::subtitleText(vtt, req.matches[3]))},
+                res);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
-PanelServer::PanelServer(PanelOptions options) : _impl(std::make_unique<Impl>(std::move(options)))
-{
+PanelServer::PanelServer(PanelOptions options) : _impl(std::make_unique<Impl>(std::move(options))) {
     Impl& d = *_impl;
     // Players and the client keep several connections open at once; the default pool is small.
     d.server.new_task_queue = [] { return new httplib::ThreadPool(32); };
@@ -685,8 +694,7 @@ PanelServer::PanelServer(PanelOptions options) : _impl(std::make_unique<Impl>(st
     }
 }
 
-PanelServer::~PanelServer()
-{
+PanelServer::~PanelServer() {
     {
         std::lock_guard lock(_impl->mutex);
         _impl->stopping = true;
@@ -697,32 +705,38 @@ PanelServer::~PanelServer()
         _impl->thread.join();
 }
 
-int PanelServer::port() const { return _impl->port; }
-std::string PanelServer::baseUrl() const { return _impl->base; }
-const PanelOptions& PanelServer::options() const { return _impl->options; }
-const Catalogue& PanelServer::catalogue() const { return _impl->catalogue; }
-std::string PanelServer::absolute(const std::string& path) const { return path.empty() ? path : _impl->base + path; }
+int PanelServer::port() const {
+    return _impl->port;
+}
+std::string PanelServer::baseUrl() const {
+    return _impl->base;
+}
+const PanelOptions& PanelServer::options() const {
+    return _impl->options;
+}
+const Catalogue& PanelServer::catalogue() const {
+    return _impl->catalogue;
+}
+std::string PanelServer::absolute(const std::string& path) const {
+    return path.empty() ? path : _impl->base + path;
+}
 
-void PanelServer::setFault(const std::string& target, PanelFault fault)
-{
+void PanelServer::setFault(const std::string& target, PanelFault fault) {
     std::lock_guard lock(_impl->mutex);
     _impl->faults[target] = fault;
 }
 
-void PanelServer::setGuideCompression(PanelOptions::GuideCompression compression)
-{
+void PanelServer::setGuideCompression(PanelOptions::GuideCompression compression) {
     std::lock_guard lock(_impl->mutex);
     _impl->options.guideCompression = compression;
 }
 
-void PanelServer::clearFaults()
-{
+void PanelServer::clearFaults() {
     std::lock_guard lock(_impl->mutex);
     _impl->faults.clear();
 }
 
-std::vector<std::string> PanelServer::seenUserAgents(const std::string& pathPrefix) const
-{
+std::vector<std::string> PanelServer::seenUserAgents(const std::string& pathPrefix) const {
     std::lock_guard lock(_impl->mutex);
     std::vector<std::string> out;
     for (const auto& [path, agent] : _impl->requests)
@@ -731,8 +745,7 @@ std::vector<std::string> PanelServer::seenUserAgents(const std::string& pathPref
     return out;
 }
 
-std::vector<std::string> PanelServer::seenRequests() const
-{
+std::vector<std::string> PanelServer::seenRequests() const {
     std::lock_guard lock(_impl->mutex);
     std::vector<std::string> out;
     for (const auto& entry : _impl->requests)
@@ -740,16 +753,16 @@ std::vector<std::string> PanelServer::seenRequests() const
     return out;
 }
 
-std::string PanelServer::configBaseUrl() const { return _impl->base + "/v1"; }
+std::string PanelServer::configBaseUrl() const {
+    return _impl->base + "/v1";
+}
 
-std::string PanelServer::configDocumentUrl() const
-{
+std::string PanelServer::configDocumentUrl() const {
     return configBaseUrl() + "/projects/" + configProject +
            "/databases/(default)/documents/player_orv_config/android?key=" + _impl->options.configApiKey;
 }
 
-DemoConfig PanelServer::defaultConfig() const
-{
+DemoConfig PanelServer::defaultConfig() const {
     DemoConfig c;
     DemoPortal portal;
     portal.name = "Orv Demo";
@@ -769,42 +782,36 @@ DemoConfig PanelServer::defaultConfig() const
     return c;
 }
 
-DemoConfig PanelServer::config() const
-{
+DemoConfig PanelServer::config() const {
     std::lock_guard lock(_impl->mutex);
     return _impl->config;
 }
 
-void PanelServer::setConfig(DemoConfig config)
-{
+void PanelServer::setConfig(DemoConfig config) {
     std::lock_guard lock(_impl->mutex);
     _impl->config = std::move(config);
     _impl->rawConfig.reset();
 }
 
-void PanelServer::updateConfig(const std::function<void(DemoConfig&)>& change)
-{
+void PanelServer::updateConfig(const std::function<void(DemoConfig&)>& change) {
     std::lock_guard lock(_impl->mutex);
     change(_impl->config);
     _impl->rawConfig.reset();
 }
 
-void PanelServer::setConfigDocumentJson(std::string json)
-{
+void PanelServer::setConfigDocumentJson(std::string json) {
     std::lock_guard lock(_impl->mutex);
     _impl->rawConfig = std::move(json);
 }
 
-void PanelServer::resetConfig()
-{
+void PanelServer::resetConfig() {
     DemoConfig fresh = defaultConfig();
     std::lock_guard lock(_impl->mutex);
     _impl->config = std::move(fresh);
     _impl->rawConfig.reset();
 }
 
-std::string PanelServer::configDocumentJson(const DemoConfig& c)
-{
+std::string PanelServer::configDocumentJson(const DemoConfig& c) {
     using J = nlohmann::ordered_json;
     auto str = [](const std::string& v) { return J{{"stringValue", v}}; };
     auto flag = [](bool v) { return J{{"booleanValue", v}}; };
@@ -816,8 +823,11 @@ std::string PanelServer::configDocumentJson(const DemoConfig& c)
     };
     J portals = J::array();
     for (const auto& p : c.portals) {
-        J features{{"liveTV", flag(p.liveTV)}, {"vodMovies", flag(p.vodMovies)}, {"series", flag(p.series)},
-                   {"catchup", flag(p.catchup)}, {"radio", flag(p.radio)}};
+        J features{{"liveTV", flag(p.liveTV)},
+                   {"vodMovies", flag(p.vodMovies)},
+                   {"series", flag(p.series)},
+                   {"catchup", flag(p.catchup)},
+                   {"radio", flag(p.radio)}};
         portals.push_back(map(J{{"name", str(p.name)},
                                 {"address", str(p.address)},
                                 {"enabled", flag(p.enabled)},
@@ -837,23 +847,23 @@ std::string PanelServer::configDocumentJson(const DemoConfig& c)
                             {"backgroundImageUrl", str(c.backgroundImageUrl)},
                             {"containerOpacity", J{{"doubleValue", c.containerOpacity}}},
                             {"themeMode", str(c.themeMode)}});
-    fields["appVersions"] = map(J{{"android", platform(c.android)}, {"web", platform(c.web)}, {"windows", platform(c.windows)}});
+    fields["appVersions"] =
+        map(J{{"android", platform(c.android)}, {"web", platform(c.web)}, {"windows", platform(c.windows)}});
     J doc;
-    doc["name"] = std::string("projects/") + configProject + "/databases/(default)/documents/player_orv_config/android";
+    doc["name"] =
+        std::string("projects/") + configProject + "/databases/(default)/documents/player_orv_config/android";
     doc["fields"] = std::move(fields);
     doc["createTime"] = "2024-01-15T10:00:00.000000Z";
     doc["updateTime"] = "2024-06-01T12:30:00.000000Z";
     return doc.dump();
 }
 
-bool PanelServer::mediaReady() const
-{
+bool PanelServer::mediaReady() const {
     auto media = _impl->currentMedia();
     return media && media->ready();
 }
 
-std::string PanelServer::mediaFailure() const
-{
+std::string PanelServer::mediaFailure() const {
     std::lock_guard lock(_impl->mediaSlot->mutex);
     return _impl->mediaSlot->failure;
 }

@@ -30,9 +30,9 @@ struct PanelOptions {
     enum class GuideCompression { None, ContentEncoding, RawGzip } guideCompression = GuideCompression::None;
 };
 
-struct PanelFault {                 // injected on the next matching requests until cleared
-    int status = 200;               // any status to answer with
-    int delayMs = 0;                // wait before answering
+struct PanelFault {   // injected on the next matching requests until cleared
+    int status = 200; // any status to answer with
+    int delayMs = 0;  // wait before answering
     // What is sent instead of the normal body (with `status`):
     //  Normal           the normal body; for a status other than 200 an HTML error page (the
     //                   document service's JSON error for "config")
@@ -50,8 +50,17 @@ struct PanelFault {                 // injected on the next matching requests un
     //                   entry that is a text; for "config" a portal that is not a map
     //  Huge50MB         a valid answer of more than 50 MB (the normal one padded with records)
     //  CloseMidBody     the whole length announced, half the body sent, then the connection closed
-    enum class Body { Normal, NotJson, Truncated, Latin1NoCharset, InvalidUtf8Json, WrongTopLevel,
-                      WrongElementType, Huge50MB, CloseMidBody } body = Body::Normal;
+    enum class Body {
+        Normal,
+        NotJson,
+        Truncated,
+        Latin1NoCharset,
+        InvalidUtf8Json,
+        WrongTopLevel,
+        WrongElementType,
+        Huge50MB,
+        CloseMidBody
+    } body = Body::Normal;
 };
 
 // The configuration document's content, in the client's terms. The server writes it in the
@@ -115,11 +124,11 @@ public:
     // The document served when nothing is overridden: one portal at this server, demo theme
     // colours, download addresses on this server and version data.
     DemoConfig defaultConfig() const;
-    DemoConfig config() const;                 // what is served now (when no raw override is set)
-    void setConfig(DemoConfig config);         // serve this content
+    DemoConfig config() const;         // what is served now (when no raw override is set)
+    void setConfig(DemoConfig config); // serve this content
     void updateConfig(const std::function<void(DemoConfig&)>& change);
     void setConfigDocumentJson(std::string json); // serve this exact body instead
-    void resetConfig();                        // back to defaultConfig(), raw override dropped
+    void resetConfig();                           // back to defaultConfig(), raw override dropped
     // The typed-value document for a content (what the server sends for it).
     static std::string configDocumentJson(const DemoConfig& config);
 
