@@ -44,5 +44,6 @@ ApplicationWindow {
         focus: true
     }
 
-    StoreMessages {}
+    StoreMessages {
+    }
 }

@@ -12,9 +12,9 @@ FocusScope {
     required property string listScreen
 
     function _load() {
-        const api = ServerProvider.api
+        const api = ServerProvider.api;
         if (api)
-            holder.loadCategories(api)
+            holder.loadCategories(api);
     }
 
     Component.onCompleted: Qt.callLater(_load)
@@ -29,9 +29,7 @@ FocusScope {
             // for all its loads; the banner shows only while no categories are held, so that a
             // failed list of one category never hides the grid, and Retry always asks again.
             readonly property int count: page.holder.categories.count
-            readonly property string state_: page.holder.isLoadingCategories ? "loading"
-                                             : page.holder.hasError && count === 0 ? "error"
-                                             : count === 0 ? "empty" : "content"
+            readonly property string state_: page.holder.isLoadingCategories ? "loading" : page.holder.hasError && count === 0 ? "error" : count === 0 ? "empty" : "content"
 
             LoadingIndicator {
                 anchors.fill: parent
@@ -56,8 +54,10 @@ FocusScope {
                 focus: visible
                 categories: page.holder.categories
                 onTap: function (category) {
-                    AppNavigator.push(page.listScreen,
-                                      { categoryId: category.categoryId, categoryName: category.categoryName })
+                    AppNavigator.push(page.listScreen, {
+                            "categoryId": category.categoryId,
+                            "categoryName": category.categoryName
+                        });
                 }
             }
         }

@@ -18,28 +18,33 @@ FocusScope {
     readonly property string currentKey: tabs.length > 0 ? tabs[visibleIndex].key : ""
 
     // A shorter tab list than the stored position shows the first tab.
-    onTabsChanged: if (_currentIndex >= tabs.length) _currentIndex = 0
+    onTabsChanged: if (_currentIndex >= tabs.length)
+        _currentIndex = 0
 
     function _select(index) {
-        _currentIndex = index
+        _currentIndex = index;
     }
 
     function _checkForUpdate() {
         if (!rules.offerUpdate(ConfigProvider.isLoading, ConfigProvider.updateInfo))
-            return
-        const info = ConfigProvider.updateInfo
+            return;
+        const info = ConfigProvider.updateInfo;
         Qt.callLater(function () {
-            if (home.visible && home.Window.window)
-                updateDialog.show(info)
-        })
+                if (home.visible && home.Window.window)
+                    updateDialog.show(info);
+            });
     }
 
-    HomeScreenState { id: rules }
+    HomeScreenState {
+        id: rules
+    }
 
     Component.onCompleted: _checkForUpdate()
     Connections {
         target: ConfigProvider
-        function onChanged() { home._checkForUpdate() }
+        function onChanged() {
+            home._checkForUpdate();
+        }
     }
     onWidthChanged: _checkForUpdate()
 
@@ -48,8 +53,8 @@ FocusScope {
     function _inTabs(key) {
         for (let i = 0; i < tabs.length; ++i)
             if (tabs[i].key === key)
-                return true
-        return false
+                return true;
+        return false;
     }
 
     GlassScaffold {
@@ -70,7 +75,9 @@ FocusScope {
                 anchors.left: parent.left
                 currentIndex: home.visibleIndex
                 items: home.tabs
-                onTap: function (index) { home._select(index) }
+                onTap: function (index) {
+                    home._select(index);
+                }
                 onLeaveRight: content.forceActiveFocus(Qt.TabFocusReason)
             }
 
@@ -97,8 +104,8 @@ FocusScope {
                         source: AppShell.hasComponent(modelData.screen) ? modelData.screen : "TabPlaceholder.qml"
                         onLoaded: {
                             if (item.title !== undefined && item.icon !== undefined) {
-                                item.title = modelData.label
-                                item.icon = modelData.icon
+                                item.title = modelData.label;
+                                item.icon = modelData.icon;
                             }
                         }
                     }
@@ -111,7 +118,9 @@ FocusScope {
             visible: !home.largeScreen
             currentIndex: home.visibleIndex
             items: home.tabs
-            onTap: function (index) { home._select(index) }
+            onTap: function (index) {
+                home._select(index);
+            }
         }
     }
 

@@ -17,48 +17,48 @@ FocusScope {
     readonly property bool connecting: ServerProvider.isLoading
     readonly property string connectionError: ServerProvider.error
     readonly property string untrustedCertificate: {
-        const fingerprint = ServerProvider.untrustedCertificate
-        return fingerprint ? String(fingerprint) : ""
+        const fingerprint = ServerProvider.untrustedCertificate;
+        return fingerprint ? String(fingerprint) : "";
     }
     readonly property bool canConnect: !connecting && !configLoading && portals.length > 0
     // After a configuration change a stored position beyond the end means the last portal.
     readonly property int chosenPortal: Math.max(0, Math.min(selectedPortal, portals.length - 1))
 
     function _connect() {
-        const username = usernameField.text.trim()
+        const username = usernameField.text.trim();
         // A password may begin or end with a space: it is sent exactly as typed.
-        const password = passwordField.text
+        const password = passwordField.text;
         if (username.length === 0 || password.length === 0)
-            return
-        const portals = screen.portals
+            return;
+        const portals = screen.portals;
         if (portals.length === 0)
-            return
-        const portal = portals[Math.min(selectedPortal, portals.length - 1)]
-        const address = portal.address ? String(portal.address) : ""
+            return;
+        const portal = portals[Math.min(selectedPortal, portals.length - 1)];
+        const address = portal.address ? String(portal.address) : "";
         if (address.length === 0)
-            return
-        ServerProvider.connect(address, username, password, portal.name ? String(portal.name) : "")
+            return;
+        ServerProvider.connect(address, username, password, portal.name ? String(portal.name) : "");
     }
 
     // The list follows the store by itself (SavedServers reads it again after every change).
     function _connectSaved(id, locked) {
         if (connecting)
-            return
+            return;
         if (locked)
-            unlockingId = id
+            unlockingId = id;
         else
-            SavedServers.reconnect(id)
+            SavedServers.reconnect(id);
     }
 
     function _unlockSaved(id, password) {
         if (connecting || password.length === 0)
-            return
-        SavedServers.unlock(id, password)
-        unlockingId = ""
+            return;
+        SavedServers.unlock(id, password);
+        unlockingId = "";
     }
 
     function _deleteSaved(id) {
-        SavedServers.removeServer(id)
+        SavedServers.removeServer(id);
     }
 
     GlassScaffold {
@@ -71,7 +71,9 @@ FocusScope {
             contentHeight: column.implicitHeight + 48
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            ScrollBar.vertical: ScrollBar {
+                policy: ScrollBar.AsNeeded
+            }
 
             ColumnLayout {
                 id: column
@@ -80,7 +82,9 @@ FocusScope {
                 y: 24
                 spacing: 0
 
-                Item { Layout.preferredHeight: 24 }
+                Item {
+                    Layout.preferredHeight: 24
+                }
 
                 // Brand block.
                 GlassContainer {
@@ -99,7 +103,9 @@ FocusScope {
                         }
                     }
                 }
-                Item { Layout.preferredHeight: 16 }
+                Item {
+                    Layout.preferredHeight: 16
+                }
                 Text {
                     Layout.alignment: Qt.AlignHCenter
                     text: "Orv Player"
@@ -107,14 +113,18 @@ FocusScope {
                     font.pixelSize: 24
                     font.weight: Font.Bold
                 }
-                Item { Layout.preferredHeight: 6 }
+                Item {
+                    Layout.preferredHeight: 6
+                }
                 Text {
                     Layout.alignment: Qt.AlignHCenter
                     text: "Connect to your IPTV server"
                     color: "#9E9E9E"
                     font.pixelSize: 14
                 }
-                Item { Layout.preferredHeight: 32 }
+                Item {
+                    Layout.preferredHeight: 32
+                }
 
                 // Configuration state.
                 Row {
@@ -123,7 +133,12 @@ FocusScope {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.bottomMargin: 16
                     spacing: 8
-                    ProgressCircle { size: 14; lineWidth: 2; color: "#9E9E9E"; anchors.verticalCenter: parent.verticalCenter }
+                    ProgressCircle {
+                        size: 14
+                        lineWidth: 2
+                        color: "#9E9E9E"
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Loading configuration..."
@@ -146,7 +161,12 @@ FocusScope {
                         anchors.fill: parent
                         anchors.margins: 12
                         spacing: 8
-                        MaterialIcon { name: "warning_amber"; size: 20; color: "#FFB74D"; Layout.alignment: Qt.AlignTop }
+                        MaterialIcon {
+                            name: "warning_amber"
+                            size: 20
+                            color: "#FFB74D"
+                            Layout.alignment: Qt.AlignTop
+                        }
                         Text {
                             objectName: "configErrorText"
                             Layout.fillWidth: true
@@ -257,7 +277,9 @@ FocusScope {
                     KeyNavigation.tab: passwordField
                     onAccepted: passwordField.forceActiveFocus()
                 }
-                Item { Layout.preferredHeight: 16 }
+                Item {
+                    Layout.preferredHeight: 16
+                }
                 ThemedTextField {
                     id: passwordField
                     objectName: "passwordField"
@@ -266,9 +288,12 @@ FocusScope {
                     leadingIcon: "lock"
                     echoMode: TextInput.Password
                     passwordCharacter: "•"
-                    onAccepted: if (screen.canConnect) screen._connect()
+                    onAccepted: if (screen.canConnect)
+                        screen._connect()
                 }
-                Item { Layout.preferredHeight: 16 }
+                Item {
+                    Layout.preferredHeight: 16
+                }
 
                 Rectangle {
                     objectName: "connectionErrorBox"
@@ -285,7 +310,12 @@ FocusScope {
                         anchors.fill: parent
                         anchors.margins: 12
                         spacing: 8
-                        MaterialIcon { name: "error_outline"; size: 20; color: "#EF5350"; Layout.alignment: Qt.AlignTop }
+                        MaterialIcon {
+                            name: "error_outline"
+                            size: 20
+                            color: "#EF5350"
+                            Layout.alignment: Qt.AlignTop
+                        }
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 8
@@ -366,61 +396,69 @@ FocusScope {
                             interactive: !screen.connecting
                             onTap: screen._connectSaved(savedCard.serverId, savedCard.locked)
                             ColumnLayout {
-                              spacing: 6
-                              RowLayout {
-                                Layout.fillWidth: true
-                                spacing: 12
-                                MaterialIcon { name: savedCard.locked ? "lock" : "dns"; size: 22; color: savedCard.locked ? "#FFB74D" : "#3B82F6" }
-                                Text {
+                                spacing: 6
+                                RowLayout {
                                     Layout.fillWidth: true
-                                    text: savedCard.name
-                                    textFormat: Text.PlainText
-                                    color: "white"
-                                    font.pixelSize: 14
-                                    elide: Text.ElideRight
-                                }
-                                Text {
-                                    objectName: "lockedLabel"
-                                    visible: savedCard.locked
-                                    text: "locked"
-                                    color: "#FFB74D"
-                                    font.pixelSize: 12
-                                }
-                                ToolButton {
-                                    objectName: "deleteSaved"
-                                    contentItem: MaterialIcon { name: "delete_outline"; size: 22; color: "#EF5350" }
-                                    background: Rectangle {
-                                        implicitWidth: 40
-                                        implicitHeight: 40
-                                        radius: 20
-                                        color: parent.pressed ? "#33EF5350" : "transparent"
+                                    spacing: 12
+                                    MaterialIcon {
+                                        name: savedCard.locked ? "lock" : "dns"
+                                        size: 22
+                                        color: savedCard.locked ? "#FFB74D" : "#3B82F6"
                                     }
-                                    onClicked: screen._deleteSaved(savedCard.serverId)
+                                    Text {
+                                        Layout.fillWidth: true
+                                        text: savedCard.name
+                                        textFormat: Text.PlainText
+                                        color: "white"
+                                        font.pixelSize: 14
+                                        elide: Text.ElideRight
+                                    }
+                                    Text {
+                                        objectName: "lockedLabel"
+                                        visible: savedCard.locked
+                                        text: "locked"
+                                        color: "#FFB74D"
+                                        font.pixelSize: 12
+                                    }
+                                    ToolButton {
+                                        objectName: "deleteSaved"
+                                        contentItem: MaterialIcon {
+                                            name: "delete_outline"
+                                            size: 22
+                                            color: "#EF5350"
+                                        }
+                                        background: Rectangle {
+                                            implicitWidth: 40
+                                            implicitHeight: 40
+                                            radius: 20
+                                            color: parent.pressed ? "#33EF5350" : "transparent"
+                                        }
+                                        onClicked: screen._deleteSaved(savedCard.serverId)
+                                    }
                                 }
-                              }
-                              // A locked entry's password could not be opened here: type it again.
-                              RowLayout {
-                                visible: savedCard.unlocking
-                                Layout.fillWidth: true
-                                Layout.rightMargin: 8
-                                Layout.bottomMargin: 6
-                                spacing: 8
-                                ThemedTextField {
-                                    id: unlockPassword
-                                    objectName: "unlockPassword"
+                                // A locked entry's password could not be opened here: type it again.
+                                RowLayout {
+                                    visible: savedCard.unlocking
                                     Layout.fillWidth: true
-                                    label: "Password"
-                                    leadingIcon: "lock"
-                                    echoMode: TextInput.Password
-                                    onAccepted: screen._unlockSaved(savedCard.serverId, text)
+                                    Layout.rightMargin: 8
+                                    Layout.bottomMargin: 6
+                                    spacing: 8
+                                    ThemedTextField {
+                                        id: unlockPassword
+                                        objectName: "unlockPassword"
+                                        Layout.fillWidth: true
+                                        label: "Password"
+                                        leadingIcon: "lock"
+                                        echoMode: TextInput.Password
+                                        onAccepted: screen._unlockSaved(savedCard.serverId, text)
+                                    }
+                                    RaisedButton {
+                                        objectName: "unlockConnect"
+                                        text: "Connect"
+                                        enabled: !screen.connecting
+                                        onClicked: screen._unlockSaved(savedCard.serverId, unlockPassword.text)
+                                    }
                                 }
-                                RaisedButton {
-                                    objectName: "unlockConnect"
-                                    text: "Connect"
-                                    enabled: !screen.connecting
-                                    onClicked: screen._unlockSaved(savedCard.serverId, unlockPassword.text)
-                                }
-                              }
                             }
                         }
                     }

@@ -21,12 +21,13 @@ Item {
         initialItem: rootSwitch
 
         Component.onCompleted: AppNavigator.stack = stack
-        Component.onDestruction: if (AppNavigator.stack === stack) AppNavigator.stack = null
+        Component.onDestruction: if (AppNavigator.stack === stack)
+            AppNavigator.stack = null
 
         Keys.onPressed: function (event) {
             if ((event.key === Qt.Key_Escape || event.key === Qt.Key_Back) && stack.depth > 1) {
-                stack.pop()
-                event.accepted = true
+                stack.pop();
+                event.accepted = true;
             }
         }
     }
@@ -44,6 +45,14 @@ Item {
         }
     }
 
-    Component { id: loginScreen; LoginScreen {} }
-    Component { id: homeScreen; HomeScreen {} }
+    Component {
+        id: loginScreen
+        LoginScreen {
+        }
+    }
+    Component {
+        id: homeScreen
+        HomeScreen {
+        }
+    }
 }

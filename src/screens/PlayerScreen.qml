@@ -26,8 +26,8 @@ Item {
         subtitles: page.subtitles
         onCloseRequested: page.leave()
         onSubtitlePickerRequested: {
-            picker.takeSnapshot()
-            picker.open()
+            picker.takeSnapshot();
+            picker.open();
         }
     }
 
@@ -45,36 +45,40 @@ Item {
     }
 
     Component.onCompleted: {
-        forceActiveFocus()
-        playback.open()
+        forceActiveFocus();
+        playback.open();
     }
     Component.onDestruction: playback.close()
 
     function leave() {
-        playback.close()
+        playback.close();
         if (page.StackView.view)
-            page.StackView.view.pop()
+            page.StackView.view.pop();
     }
 
     function toggleFullScreen() {
-        let w = Window.window
+        let w = Window.window;
         if (w) {
             if (w.visibility === Window.FullScreen)
-                w.showNormal()
+                w.showNormal();
             else
-                w.showFullScreen()
+                w.showFullScreen();
         }
     }
 
     focus: true
     // F11 is the window's own shortcut; double-click toggles full screen here.
-    Keys.onPressed: (event) => {
-        event.accepted = playback._handleRemoteKey(event.key, event.isAutoRepeat ? PlayerController.KeyRepeat
-                                                                              : PlayerController.KeyDown)
+    Keys.onPressed: event => {
+        event.accepted = playback._handleRemoteKey(event.key, event.isAutoRepeat ? PlayerController.KeyRepeat : PlayerController.KeyDown);
     }
-    Keys.onReleased: (event) => { event.accepted = playback._handleRemoteKey(event.key, PlayerController.KeyUp) }
+    Keys.onReleased: event => {
+        event.accepted = playback._handleRemoteKey(event.key, PlayerController.KeyUp);
+    }
 
-    Rectangle { anchors.fill: parent; color: "black" }
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+    }
 
     MouseArea {
         anchors.fill: parent
@@ -157,7 +161,9 @@ Item {
         height: errorColumn.implicitHeight + 40
         radius: 12
         color: Qt.rgba(0, 0, 0, 0.87)
-        MouseArea { anchors.fill: parent } // taps on the panel are the panel's
+        MouseArea {
+            anchors.fill: parent
+        } // taps on the panel are the panel's
         Column {
             id: errorColumn
             anchors.centerIn: parent
@@ -170,7 +176,10 @@ Item {
                 font.pixelSize: 40
                 color: "#F44336"
             }
-            Item { width: 1; height: 12 }
+            Item {
+                width: 1
+                height: 12
+            }
             Text {
                 width: Math.min(implicitWidth, page.width - 104)
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -181,7 +190,10 @@ Item {
                 color: Qt.rgba(1, 1, 1, 0.7)
                 font.pixelSize: 13
             }
-            Item { width: 1; height: 16 }
+            Item {
+                width: 1
+                height: 16
+            }
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 12
@@ -190,15 +202,32 @@ Item {
                     onClicked: playback._retry()
                     contentItem: Row {
                         spacing: 6
-                        Text { text: "refresh"; font.family: page.iconFont; font.pixelSize: 18; color: "white" }
-                        Text { text: "Retry"; color: "white"; font.pixelSize: 14; anchors.verticalCenter: parent.verticalCenter }
+                        Text {
+                            text: "refresh"
+                            font.family: page.iconFont
+                            font.pixelSize: 18
+                            color: "white"
+                        }
+                        Text {
+                            text: "Retry"
+                            color: "white"
+                            font.pixelSize: 14
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
                     }
-                    background: Rectangle { radius: 4; color: retryButton.down ? "#1976D2" : "#2196F3" }
+                    background: Rectangle {
+                        radius: 4
+                        color: retryButton.down ? "#1976D2" : "#2196F3"
+                    }
                 }
                 Button {
                     id: backButton
                     onClicked: page.leave()
-                    contentItem: Text { text: "Back"; color: Qt.rgba(1, 1, 1, 0.7); font.pixelSize: 14 }
+                    contentItem: Text {
+                        text: "Back"
+                        color: Qt.rgba(1, 1, 1, 0.7)
+                        font.pixelSize: 14
+                    }
                     background: Rectangle {
                         radius: 4
                         color: "transparent"
@@ -219,17 +248,29 @@ Item {
         anchors.top: parent.top
         height: topRow.implicitHeight + 8 + 24
         gradient: Gradient {
-            GradientStop { position: 0.0; color: Qt.rgba(0, 0, 0, 0.87) }
-            GradientStop { position: 1.0; color: "transparent" }
+            GradientStop {
+                position: 0.0
+                color: Qt.rgba(0, 0, 0, 0.87)
+            }
+            GradientStop {
+                position: 1.0
+                color: "transparent"
+            }
         }
-        MouseArea { anchors.fill: parent; onClicked: playback._toggleControls() }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: playback._toggleControls()
+        }
         Row {
             id: topRow
             x: 8
             y: 8
             width: parent.width - 16
             spacing: 4
-            IconButton { icon: "arrow_back"; onClicked: page.leave() }
+            IconButton {
+                icon: "arrow_back"
+                onClicked: page.leave()
+            }
             Text {
                 width: topRow.width - 48 - 4 - (subtitleButton.visible ? 48 : 0) - 48 - 8
                 anchors.verticalCenter: parent.verticalCenter
@@ -248,7 +289,10 @@ Item {
                 color: playback.subtitlesOn ? "#2196F3" : "white"
                 onClicked: playback._showSubtitlePicker()
             }
-            IconButton { icon: "aspect_ratio"; onClicked: playback._cycleAspect() }
+            IconButton {
+                icon: "aspect_ratio"
+                onClicked: playback._cycleAspect()
+            }
         }
     }
 
@@ -260,10 +304,19 @@ Item {
         anchors.bottom: parent.bottom
         height: bottomColumn.implicitHeight + 24 + 12
         gradient: Gradient {
-            GradientStop { position: 0.0; color: "transparent" }
-            GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.87) }
+            GradientStop {
+                position: 0.0
+                color: "transparent"
+            }
+            GradientStop {
+                position: 1.0
+                color: Qt.rgba(0, 0, 0, 0.87)
+            }
         }
-        MouseArea { anchors.fill: parent; onClicked: playback._toggleControls() }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: playback._toggleControls()
+        }
         Column {
             id: bottomColumn
             x: 16
@@ -345,7 +398,9 @@ Item {
                 spacing: 24
                 IconButton {
                     anchors.verticalCenter: parent.verticalCenter
-                    icon: "replay_10"; size: 32; onClicked: playback._seekRelative(-10000)
+                    icon: "replay_10"
+                    size: 32
+                    onClicked: playback._seekRelative(-10000)
                 }
                 IconButton {
                     anchors.verticalCenter: parent.verticalCenter
@@ -355,7 +410,9 @@ Item {
                 }
                 IconButton {
                     anchors.verticalCenter: parent.verticalCenter
-                    icon: "forward_10"; size: 32; onClicked: playback._seekRelative(10000)
+                    icon: "forward_10"
+                    size: 32
+                    onClicked: playback._seekRelative(10000)
                 }
             }
         }
@@ -371,8 +428,15 @@ Item {
         width: page.width
         y: page.height - implicitHeight
         padding: 0
-        background: Rectangle { color: "#F0101520"; radius: 16
-            Rectangle { anchors.bottom: parent.bottom; width: parent.width; height: 16; color: parent.color }
+        background: Rectangle {
+            color: "#F0101520"
+            radius: 16
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 16
+                color: parent.color
+            }
         }
         // The marks show the selection as it was when the sheet opened.
         property int shownIndex: -1
@@ -381,10 +445,10 @@ Item {
         property bool shownOff: true
         // Taken before the sheet opens, so that it opens at the height of its entries.
         function takeSnapshot() {
-            shownIndex = playback.subtitleIndex
-            shownAudio = playback.audioTracks
-            shownEmbedded = playback.embeddedSubtitles
-            shownOff = !playback.subtitlesOn
+            shownIndex = playback.subtitleIndex;
+            shownAudio = playback.audioTracks;
+            shownEmbedded = playback.embeddedSubtitles;
+            shownOff = !playback.subtitlesOn;
         }
         // A film with many tracks gives a long list: the sheet stops short of the top and scrolls.
         contentItem: Flickable {
@@ -395,56 +459,80 @@ Item {
             Column {
                 id: sheetColumn
                 width: picker.width
-                    Item { width: 1; height: 10 }
+                Item {
+                    width: 1
+                    height: 10
+                }
+                Rectangle {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 40
+                    height: 4
+                    radius: 2
+                    color: Qt.rgba(1, 1, 1, 0.24)
+                }
+                Item {
+                    width: 1
+                    height: 6
+                }
+                // The file's own audio tracks, when there is a choice.
+                Column {
+                    width: parent.width
+                    visible: picker.shownAudio.length > 1
+                    SheetHeading {
+                        text: "Audio"
+                    }
                     Rectangle {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        width: 40; height: 4; radius: 2; color: Qt.rgba(1, 1, 1, 0.24)
-                    }
-                    Item { width: 1; height: 6 }
-                    // The file's own audio tracks, when there is a choice.
-                    Column {
                         width: parent.width
-                        visible: picker.shownAudio.length > 1
-                        SheetHeading { text: "Audio" }
-                        Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.1) }
-                        Repeater {
-                            model: picker.shownAudio
-                            delegate: PickerEntry {
-                                required property var modelData
-                                label: modelData.label
-                                marked: modelData.selected
-                                onChosen: playback.selectAudioTrack(modelData.id)
-                            }
-                        }
+                        height: 1
+                        color: Qt.rgba(1, 1, 1, 0.1)
                     }
-                    SheetHeading { text: "Subtitles" }
-                    Rectangle { width: parent.width; height: 1; color: Qt.rgba(1, 1, 1, 0.1) }
-                    PickerEntry {
-                        label: "Off"
-                        marked: picker.shownOff
-                        onChosen: playback.switchSubtitlesOff()
-                    }
-                    // The file's own subtitle tracks, then the panel's.
                     Repeater {
-                        model: picker.shownEmbedded
+                        model: picker.shownAudio
                         delegate: PickerEntry {
                             required property var modelData
                             label: modelData.label
                             marked: modelData.selected
-                            onChosen: playback.selectEmbeddedSubtitle(modelData.id)
+                            onChosen: playback.selectAudioTrack(modelData.id)
                         }
                     }
-                    Repeater {
-                        model: playback.subtitleLanguages
-                        delegate: PickerEntry {
-                            required property var modelData
-                            required property int index
-                            label: modelData
-                            marked: picker.shownIndex === index
-                            onChosen: playback._loadSubtitle(index)
-                        }
+                }
+                SheetHeading {
+                    text: "Subtitles"
+                }
+                Rectangle {
+                    width: parent.width
+                    height: 1
+                    color: Qt.rgba(1, 1, 1, 0.1)
+                }
+                PickerEntry {
+                    label: "Off"
+                    marked: picker.shownOff
+                    onChosen: playback.switchSubtitlesOff()
+                }
+                // The file's own subtitle tracks, then the panel's.
+                Repeater {
+                    model: picker.shownEmbedded
+                    delegate: PickerEntry {
+                        required property var modelData
+                        label: modelData.label
+                        marked: modelData.selected
+                        onChosen: playback.selectEmbeddedSubtitle(modelData.id)
                     }
-                    Item { width: 1; height: 8 }
+                }
+                Repeater {
+                    model: playback.subtitleLanguages
+                    delegate: PickerEntry {
+                        required property var modelData
+                        required property int index
+                        label: modelData
+                        marked: picker.shownIndex === index
+                        onChosen: playback._loadSubtitle(index)
+                    }
+                }
+                Item {
+                    width: 1
+                    height: 8
+                }
             }
         }
     }
@@ -461,11 +549,11 @@ Item {
         id: entry
         property string label
         property bool marked
-        signal chosen()
+        signal chosen
         width: picker.width
         onClicked: {
-            picker.close()
-            entry.chosen()
+            picker.close();
+            entry.chosen();
         }
         contentItem: Row {
             spacing: 16
@@ -483,14 +571,16 @@ Item {
                 font.pixelSize: 14
             }
         }
-        background: Rectangle { color: entry.down ? Qt.rgba(1, 1, 1, 0.08) : "transparent" }
+        background: Rectangle {
+            color: entry.down ? Qt.rgba(1, 1, 1, 0.08) : "transparent"
+        }
     }
 
     component IconButton: Item {
         property string icon
         property int size: 24
         property color color: "white"
-        signal clicked()
+        signal clicked
         implicitWidth: size + 24
         implicitHeight: size + 24
         Text {
@@ -500,6 +590,9 @@ Item {
             font.pixelSize: parent.size
             color: parent.color
         }
-        MouseArea { anchors.fill: parent; onClicked: parent.clicked() }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: parent.clicked()
+        }
     }
 }

@@ -13,15 +13,18 @@ FocusScope {
     readonly property var metrics: Responsive.of(Window.width)
     // For tests and previews that drive the page.
     readonly property alias searchState: search
-    readonly property bool hasResults: search.channelResults.count + search.vodResults.count
-                                       + search.seriesResults.count > 0
+    readonly property bool hasResults: search.channelResults.count + search.vodResults.count + search.seriesResults.count > 0
 
-    Component.onCompleted: Qt.callLater(function () { search._loadAll(ServerProvider.api) })
+    Component.onCompleted: Qt.callLater(function () {
+            search._loadAll(ServerProvider.api);
+        })
     Component.onDestruction: search.shown = false
 
     SearchScreenState {
         id: search
-        onPlayerRequested: function (args) { AppNavigator.push("PlayerScreen.qml", args) }
+        onPlayerRequested: function (args) {
+            AppNavigator.push("PlayerScreen.qml", args);
+        }
     }
 
     component SectionHeader: Item {
@@ -35,7 +38,12 @@ FocusScope {
             x: 4
             y: 12
             spacing: 6
-            MaterialIcon { anchors.verticalCenter: parent.verticalCenter; name: parent.parent.icon; size: 18; color: "#2196F3" }
+            MaterialIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: parent.parent.icon
+                size: 18
+                color: "#2196F3"
+            }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: headerRow.parent.title
@@ -68,8 +76,16 @@ FocusScope {
         bottomPadding: 10
         Row {
             width: resultRow.width - 24
-            MaterialIcon { anchors.verticalCenter: parent.verticalCenter; name: resultRow.leadingIcon; size: 20; color: "#9E9E9E" }
-            Item { width: 10; height: 1 }
+            MaterialIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: resultRow.leadingIcon
+                size: 20
+                color: "#9E9E9E"
+            }
+            Item {
+                width: 10
+                height: 1
+            }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 20 - 10 - 22 - (ratingBlock.visible ? ratingBlock.width : 0)
@@ -84,8 +100,16 @@ FocusScope {
                 id: ratingBlock
                 visible: resultRow.showRating
                 anchors.verticalCenter: parent.verticalCenter
-                MaterialIcon { anchors.verticalCenter: parent.verticalCenter; name: "star"; size: 12; color: "#FFC107" }
-                Item { width: 2; height: 1 }
+                MaterialIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "star"
+                    size: 12
+                    color: "#FFC107"
+                }
+                Item {
+                    width: 2
+                    height: 1
+                }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: resultRow.ratingText
@@ -93,7 +117,10 @@ FocusScope {
                     color: "#9E9E9E"
                     font.pixelSize: 11
                 }
-                Item { width: 8; height: 1 }
+                Item {
+                    width: 8
+                    height: 1
+                }
             }
             MaterialIcon {
                 anchors.verticalCenter: parent.verticalCenter
@@ -167,8 +194,8 @@ FocusScope {
                                 anchors.fill: parent
                                 anchors.margins: -8
                                 onClicked: {
-                                    field.clear()
-                                    search.clearQuery()
+                                    field.clear();
+                                    search.clearQuery();
                                 }
                             }
                         }
@@ -196,12 +223,17 @@ FocusScope {
                         visible: !search.loading && search.text.length > 0 && page.hasResults
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
-                        footer: Item { width: 1; height: 16 }
+                        footer: Item {
+                            width: 1
+                            height: 16
+                        }
                         model: ObjectModel {
                             SectionHeader {
                                 visible: search.channelResults.count > 0
                                 height: visible ? implicitHeight : 0
-                                title: "Live TV"; icon: "live_tv"; count: search.channelResults.count
+                                title: "Live TV"
+                                icon: "live_tv"
+                                count: search.channelResults.count
                             }
                             Column {
                                 width: results.width
@@ -214,15 +246,16 @@ FocusScope {
                                         width: results.width
                                         leadingIcon: "live_tv"
                                         label: name
-                                        onTap: search.playChannelResult(ServerProvider.api, index,
-                                                                        ConfigProvider.liveStreamExtension || "ts")
+                                        onTap: search.playChannelResult(ServerProvider.api, index, ConfigProvider.liveStreamExtension || "ts")
                                     }
                                 }
                             }
                             SectionHeader {
                                 visible: search.vodResults.count > 0
                                 height: visible ? implicitHeight : 0
-                                title: "Movies"; icon: "movie"; count: search.vodResults.count
+                                title: "Movies"
+                                icon: "movie"
+                                count: search.vodResults.count
                             }
                             Column {
                                 width: results.width
@@ -246,7 +279,9 @@ FocusScope {
                             SectionHeader {
                                 visible: search.seriesResults.count > 0
                                 height: visible ? implicitHeight : 0
-                                title: "Series"; icon: "video_collection"; count: search.seriesResults.count
+                                title: "Series"
+                                icon: "video_collection"
+                                count: search.seriesResults.count
                             }
                             Column {
                                 width: results.width
@@ -265,7 +300,9 @@ FocusScope {
                                         ratingText: rating === undefined || rating === null ? "" : rating
                                         trailingIcon: "chevron_right"
                                         trailingColor: "#9E9E9E"
-                                        onTap: AppNavigator.push("SeriesDetailScreen.qml", { series: search.seriesAt(index) })
+                                        onTap: AppNavigator.push("SeriesDetailScreen.qml", {
+                                                "series": search.seriesAt(index)
+                                            })
                                     }
                                 }
                             }
@@ -277,8 +314,7 @@ FocusScope {
                         width: parent.width - 32
                         horizontalAlignment: Text.AlignHCenter
                         visible: !search.loading && !results.visible
-                        text: search.text.length > 0 ? "No results for \"" + search.text + "\""
-                                                     : (search.loaded ? "Type to search across all content" : "Loading content...")
+                        text: search.text.length > 0 ? "No results for \"" + search.text + "\"" : (search.loaded ? "Type to search across all content" : "Loading content...")
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         color: "#757575"

@@ -13,11 +13,13 @@ FocusScope {
     // The saved servers come from SavedServers, which follows the store by itself: a server saved
     // by the login that opened this page is listed at once.
     function _deleteServer(id) {
-        SavedServers.removeServer(id)
+        SavedServers.removeServer(id);
     }
-    function _text(value) { return value === undefined || value === null ? "" : String(value) }
+    function _text(value) {
+        return value === undefined || value === null ? "" : String(value);
+    }
     function _disconnect() {
-        Providers.disconnect()
+        Providers.disconnect();
     }
 
     component SectionTitle: Text {
@@ -40,7 +42,9 @@ FocusScope {
             color: "#9E9E9E"
             font.pixelSize: 13
         }
-        Item { Layout.fillWidth: true }
+        Item {
+            Layout.fillWidth: true
+        }
         Text {
             text: parent.value
             textFormat: Text.PlainText
@@ -71,7 +75,9 @@ FocusScope {
         contentHeight: column.implicitHeight + 32 + 88
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        ScrollBar.vertical: ScrollBar {
+            policy: ScrollBar.AsNeeded
+        }
 
         ColumnLayout {
             id: column
@@ -86,7 +92,9 @@ FocusScope {
                 visible: page.connected
                 Layout.fillWidth: true
                 spacing: 0
-                SectionTitle { text: "Active Connection" }
+                SectionTitle {
+                    text: "Active Connection"
+                }
                 GlassContainer {
                     Layout.fillWidth: true
                     borderRadius: 16
@@ -95,11 +103,26 @@ FocusScope {
                     ColumnLayout {
                         width: parent ? parent.width : 0
                         spacing: 0
-                        InfoRow { label: "Username"; value: page._text(page.account.username) }
-                        InfoRow { label: "Status"; value: page._text(page.account.status) }
-                        InfoRow { label: "Expires"; value: page._text(page.account.expiryDisplay) }
-                        InfoRow { label: "Active Connections"; value: page._text(page.account.activeCons) }
-                        InfoRow { label: "Max Connections"; value: page._text(page.account.maxConnections) }
+                        InfoRow {
+                            label: "Username"
+                            value: page._text(page.account.username)
+                        }
+                        InfoRow {
+                            label: "Status"
+                            value: page._text(page.account.status)
+                        }
+                        InfoRow {
+                            label: "Expires"
+                            value: page._text(page.account.expiryDisplay)
+                        }
+                        InfoRow {
+                            label: "Active Connections"
+                            value: page._text(page.account.activeCons)
+                        }
+                        InfoRow {
+                            label: "Max Connections"
+                            value: page._text(page.account.maxConnections)
+                        }
                     }
                 }
                 Button {
@@ -114,7 +137,12 @@ FocusScope {
                             id: disconnectRow
                             anchors.centerIn: parent
                             spacing: 8
-                            MaterialIcon { name: "logout"; size: 20; color: "#F44336"; anchors.verticalCenter: parent.verticalCenter }
+                            MaterialIcon {
+                                name: "logout"
+                                size: 20
+                                color: "#F44336"
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
                                 text: "Disconnect"
@@ -141,7 +169,9 @@ FocusScope {
                 Layout.fillWidth: true
                 Layout.topMargin: 24
                 spacing: 0
-                SectionTitle { text: "Saved Servers" }
+                SectionTitle {
+                    text: "Saved Servers"
+                }
                 Repeater {
                     model: SavedServers
                     delegate: GlassCard {
@@ -160,7 +190,11 @@ FocusScope {
                         bottomMargin: 8
                         RowLayout {
                             spacing: 12
-                            MaterialIcon { name: serverCard.locked ? "lock" : "dns"; size: 20; color: serverCard.locked ? "#FFB74D" : "#2196F3" }
+                            MaterialIcon {
+                                name: serverCard.locked ? "lock" : "dns"
+                                size: 20
+                                color: serverCard.locked ? "#FFB74D" : "#2196F3"
+                            }
                             Text {
                                 Layout.fillWidth: true
                                 text: serverCard.name
@@ -179,7 +213,11 @@ FocusScope {
                             AbstractButton {
                                 objectName: "deleteServer"
                                 padding: 0
-                                contentItem: MaterialIcon { name: "delete_outline"; size: 20; color: "#EF5350" }
+                                contentItem: MaterialIcon {
+                                    name: "delete_outline"
+                                    size: 20
+                                    color: "#EF5350"
+                                }
                                 background: null
                                 onClicked: page._deleteServer(serverCard.serverId)
                             }
@@ -189,7 +227,10 @@ FocusScope {
             }
 
             // About.
-            SectionTitle { text: "About"; Layout.topMargin: 24 }
+            SectionTitle {
+                text: "About"
+                Layout.topMargin: 24
+            }
             GlassContainer {
                 Layout.fillWidth: true
                 borderRadius: 16
@@ -197,8 +238,14 @@ FocusScope {
                 ColumnLayout {
                     width: parent ? parent.width : 0
                     spacing: 0
-                    InfoRow { label: "App"; value: "Orv Player" }
-                    InfoRow { label: "Version"; value: AppShell.version }
+                    InfoRow {
+                        label: "App"
+                        value: "Orv Player"
+                    }
+                    InfoRow {
+                        label: "Version"
+                        value: AppShell.version
+                    }
                 }
             }
         }

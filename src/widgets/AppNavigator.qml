@@ -9,18 +9,18 @@ QtObject {
 
     function push(page, properties) {
         if (!stack)
-            return null
-        return stack.push(page, properties || {})
+            return null;
+        return stack.push(page, properties || {});
     }
     function pop() {
         if (stack && stack.depth > 1)
-            stack.pop()
+            stack.pop();
     }
     function canPop() {
-        return stack !== null && stack.depth > 1
+        return stack !== null && stack.depth > 1;
     }
     function popToRoot() {
         if (stack && stack.depth > 1)
-            stack.pop(null)
+            stack.pop(null);
     }
 }

@@ -12,12 +12,11 @@ Item {
 
     function _track() {
         if (!source || !root.visible || root.width <= 0 || root.height <= 0)
-            return
-        const p = root.mapToItem(source, 0, 0)
-        const r = Qt.rect(Math.round(p.x), Math.round(p.y), Math.ceil(root.width), Math.ceil(root.height))
-        if (r.x !== capture.sourceRect.x || r.y !== capture.sourceRect.y
-                || r.width !== capture.sourceRect.width || r.height !== capture.sourceRect.height)
-            capture.sourceRect = r
+            return;
+        const p = root.mapToItem(source, 0, 0);
+        const r = Qt.rect(Math.round(p.x), Math.round(p.y), Math.ceil(root.width), Math.ceil(root.height));
+        if (r.x !== capture.sourceRect.x || r.y !== capture.sourceRect.y || r.width !== capture.sourceRect.width || r.height !== capture.sourceRect.height)
+            capture.sourceRect = r;
     }
 
     onWidthChanged: _track()
@@ -29,7 +28,9 @@ Item {
     // The item moves when a list scrolls or a bar slides; follow it once per frame.
     Connections {
         target: root.Window.window
-        function onAfterAnimating() { root._track() }
+        function onAfterAnimating() {
+            root._track();
+        }
     }
 
     ShaderEffectSource {

@@ -48,16 +48,18 @@ GridView {
             title: cell.categoryName
             icon: BrowseRules.iconFor(cell.categoryName)
             colors: [BrowseRules.gradientStart(cell.index), BrowseRules.gradientEnd(cell.index)]
-            onTap: grid.tap({ categoryId: cell.categoryId, categoryName: cell.categoryName })
+            onTap: grid.tap({
+                    "categoryId": cell.categoryId,
+                    "categoryName": cell.categoryName
+                })
         }
     }
 
     // On the television class the first arrow key puts the focus on the first tile.
     Keys.onPressed: function (event) {
-        if (currentIndex < 0 && count > 0 && metrics.isTV
-                && [Qt.Key_Up, Qt.Key_Down, Qt.Key_Left, Qt.Key_Right].indexOf(event.key) >= 0) {
-            currentIndex = 0
-            event.accepted = true
+        if (currentIndex < 0 && count > 0 && metrics.isTV && [Qt.Key_Up, Qt.Key_Down, Qt.Key_Left, Qt.Key_Right].indexOf(event.key) >= 0) {
+            currentIndex = 0;
+            event.accepted = true;
         }
     }
 }

@@ -9,31 +9,35 @@ TVFocusable {
 
     // {streamId, name, streamIcon, num, tvArchive}
     property var channel: ({})
-    signal tapped()
-    signal longPressed()
+    signal tapped
+    signal longPressed
 
     readonly property var metrics: Responsive.of(Window.width)
     readonly property var nowPlaying: {
-        EpgProvider.revision
-        return EpgProvider.nowPlayingInfo(channel.streamId)
+        EpgProvider.revision;
+        return EpgProvider.nowPlayingInfo(channel.streamId);
     }
     readonly property bool isFavorite: {
-        FavoritesProvider.items
-        return FavoritesProvider.isFavorite(channel.streamId, 0)
+        FavoritesProvider.items;
+        return FavoritesProvider.isFavorite(channel.streamId, 0);
     }
     property bool _epgAsked: false
 
     function _loadEpg() {
         if (_epgAsked)
-            return
-        _epgAsked = true
-        const api = ServerProvider.api
+            return;
+        _epgAsked = true;
+        const api = ServerProvider.api;
         if (api)
-            EpgProvider.loadEpg(api, channel.streamId)
+            EpgProvider.loadEpg(api, channel.streamId);
     }
     function _toggleFavorite() {
-        FavoritesProvider.toggle({ id: channel.streamId, name: channel.name, imageUrl: channel.streamIcon,
-                                   type: 0 })
+        FavoritesProvider.toggle({
+                "id": channel.streamId,
+                "name": channel.name,
+                "imageUrl": channel.streamIcon,
+                "type": 0
+            });
     }
 
     Component.onCompleted: Qt.callLater(_loadEpg)
@@ -74,7 +78,12 @@ TVFocusable {
                 radius: 8
                 color: "#424242"
                 visible: image.status !== Image.Ready
-                MaterialIcon { anchors.centerIn: parent; name: "tv"; size: 24; color: "#9E9E9E" }
+                MaterialIcon {
+                    anchors.centerIn: parent
+                    name: "tv"
+                    size: 24
+                    color: "#9E9E9E"
+                }
             }
             Image {
                 id: image
@@ -88,7 +97,10 @@ TVFocusable {
             }
         }
 
-        Item { width: 12; height: 1 }
+        Item {
+            width: 12
+            height: 1
+        }
 
         Column {
             id: texts
@@ -104,7 +116,11 @@ TVFocusable {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            Item { visible: !!tile.nowPlaying; width: 1; height: 3 }
+            Item {
+                visible: !!tile.nowPlaying
+                width: 1
+                height: 3
+            }
             Text {
                 objectName: "nowPlayingTitle"
                 visible: !!tile.nowPlaying
@@ -116,13 +132,21 @@ TVFocusable {
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
-            Item { visible: !!tile.nowPlaying; width: 1; height: 3 }
+            Item {
+                visible: !!tile.nowPlaying
+                width: 1
+                height: 3
+            }
             EpgProgressBar {
                 visible: !!tile.nowPlaying
                 width: parent.width
                 progress: tile.nowPlaying ? tile.nowPlaying.progress : 0
             }
-            Item { visible: !tile.nowPlaying && tile.channel.num > 0; width: 1; height: 2 }
+            Item {
+                visible: !tile.nowPlaying && tile.channel.num > 0
+                width: 1
+                height: 2
+            }
             Text {
                 visible: !tile.nowPlaying && tile.channel.num > 0
                 text: "Ch. " + tile.channel.num
@@ -132,7 +156,10 @@ TVFocusable {
             }
         }
 
-        Item { width: 8; height: 1 }
+        Item {
+            width: 8
+            height: 1
+        }
 
         Row {
             id: trailing
@@ -145,7 +172,11 @@ TVFocusable {
                 size: 18
                 color: "#FFA726"
             }
-            Item { visible: !!tile.channel.tvArchive; width: 4; height: 1 }
+            Item {
+                visible: !!tile.channel.tvArchive
+                width: 4
+                height: 1
+            }
             MaterialIcon {
                 id: heart
                 objectName: "favoriteHeart"
@@ -160,7 +191,10 @@ TVFocusable {
                     onClicked: tile._toggleFavorite()
                 }
             }
-            Item { width: 6; height: 1 }
+            Item {
+                width: 6
+                height: 1
+            }
             MaterialIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 name: "play_circle_outline"

@@ -21,13 +21,13 @@ Popup {
 
     // Opens the sheet for a channel; `catchup` (a function taking the programme) only for archived channels.
     function show(ch, catchup) {
-        channel = ch
-        catchupHandler = catchup || null
-        fraction = 0.6
+        channel = ch;
+        catchupHandler = catchup || null;
+        fraction = 0.6;
         if (_programs)
-            _programs.destroy()
-        _programs = EpgProvider.programsModel(ch.streamId)
-        open()
+            _programs.destroy();
+        _programs = EpgProvider.programsModel(ch.streamId);
+        open();
     }
 
     parent: Overlay.overlay
@@ -47,15 +47,32 @@ Popup {
     y: windowHeight - height * (1 - _lowered)
     onClosed: {
         if (_programs) {
-            _programs.destroy()
-            _programs = null
+            _programs.destroy();
+            _programs = null;
         }
     }
 
-    enter: Transition { NumberAnimation { property: "_lowered"; from: 1; to: 0; duration: 200; easing.type: Easing.OutCubic } }
-    exit: Transition { NumberAnimation { property: "_lowered"; from: 0; to: 1; duration: 160 } }
+    enter: Transition {
+        NumberAnimation {
+            property: "_lowered"
+            from: 1
+            to: 0
+            duration: 200
+            easing.type: Easing.OutCubic
+        }
+    }
+    exit: Transition {
+        NumberAnimation {
+            property: "_lowered"
+            from: 0
+            to: 1
+            duration: 160
+        }
+    }
 
-    Overlay.modal: Rectangle { color: "#8A000000" }
+    Overlay.modal: Rectangle {
+        color: "#8A000000"
+    }
 
     background: Item {
         // Top corners rounded, bottom corners square.
@@ -77,8 +94,8 @@ Popup {
         objectName: "epgSheetContent"
         Keys.onPressed: function (event) {
             if (event.key === Qt.Key_Back) {
-                sheet.close()
-                event.accepted = true
+                sheet.close();
+                event.accepted = true;
             }
         }
 
@@ -114,7 +131,10 @@ Popup {
                         size: 20
                         color: "#2196F3"
                     }
-                    Item { width: 10; height: 1 }
+                    Item {
+                        width: 10
+                        height: 1
+                    }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         width: header.width - 30 - (catchupBadge.visible ? catchupBadge.width : 0)
@@ -160,17 +180,17 @@ Popup {
             property real startFraction: 0.6
             onActiveChanged: {
                 if (active) {
-                    startFraction = sheet.fraction
+                    startFraction = sheet.fraction;
                 } else if (sheet.fraction < 0.3 + 0.05) {
-                    sheet.close()
+                    sheet.close();
                 }
             }
             onTranslationChanged: {
                 if (!active || sheet.windowHeight <= 0)
-                    return
-                const wanted = startFraction - translation.y / sheet.windowHeight
+                    return;
+                const wanted = startFraction - translation.y / sheet.windowHeight;
                 // Below the lower bound the sheet is on its way out; above the upper it stops.
-                sheet.fraction = Math.max(0.25, Math.min(0.85, wanted))
+                sheet.fraction = Math.max(0.25, Math.min(0.85, wanted));
             }
             // Only the top part (handle and header) drags.
             enabled: true
@@ -190,8 +210,8 @@ Popup {
 
             readonly property int programCount: sheet._programs ? sheet._programs.count : 0
             readonly property bool loading: {
-                EpgProvider.revision
-                return EpgProvider.isLoading(sheet.channel.streamId || 0)
+                EpgProvider.revision;
+                return EpgProvider.isLoading(sheet.channel.streamId || 0);
             }
 
             ProgressCircle {
@@ -226,13 +246,20 @@ Popup {
                     required property bool isPast
                     required property real progress
                     width: ListView.view.width
-                    program: ({ title: title, description: description, start: start, end: end,
-                                isNow: isNow, isPast: isPast, progress: progress })
+                    program: ({
+                            "title": title,
+                            "description": description,
+                            "start": start,
+                            "end": end,
+                            "isNow": isNow,
+                            "isPast": isPast,
+                            "progress": progress
+                        })
                     hasArchive: sheet.hasArchive
                     hasCatchup: sheet.catchupHandler !== null
                     onCatchup: function (p) {
                         if (sheet.catchupHandler)
-                            sheet.catchupHandler(p)
+                            sheet.catchupHandler(p);
                     }
                 }
             }

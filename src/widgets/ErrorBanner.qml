@@ -8,7 +8,7 @@ Item {
     objectName: "errorBanner"
 
     property string message
-    signal retry()
+    signal retry
 
     implicitWidth: column.implicitWidth + 48
     implicitHeight: column.implicitHeight + 48
@@ -25,7 +25,9 @@ Item {
             size: 48
             color: "#EF5350"
         }
-        Item { implicitHeight: 12 }
+        Item {
+            implicitHeight: 12
+        }
         Text {
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: root.width - 48
@@ -36,7 +38,9 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
         }
-        Item { implicitHeight: 16 }
+        Item {
+            implicitHeight: 16
+        }
         RaisedButton {
             objectName: "retryButton"
             Layout.alignment: Qt.AlignHCenter

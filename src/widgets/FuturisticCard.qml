@@ -12,7 +12,7 @@ TVFocusable {
     property string icon: "live_tv"
     // [start, end] as "#AARRGGBB"
     property var colors: ["#FF1E3A5F", "#FF0F1D30"]
-    signal tap()
+    signal tap
 
     readonly property var metrics: Responsive.of(Window.width)
     // The bundled icon font has no "eighteen_mp"; "explicit" is the nearest glyph it has.
@@ -30,8 +30,7 @@ TVFocusable {
         glowRadius: 12 / 2
         spread: card.focused ? 0.1 : 0
         cornerRadius: card.radius + glowRadius
-        color: card.focused ? "#323B82F6" : Qt.rgba(Qt.color(card.colors[0]).r, Qt.color(card.colors[0]).g,
-                                                   Qt.color(card.colors[0]).b, 40 / 255)
+        color: card.focused ? "#323B82F6" : Qt.rgba(Qt.color(card.colors[0]).r, Qt.color(card.colors[0]).g, Qt.color(card.colors[0]).b, 40 / 255)
     }
 
     Rectangle {
@@ -46,8 +45,14 @@ TVFocusable {
         start: Qt.point(0, 0)
         end: Qt.point(width, height)
         gradient: Gradient {
-            GradientStop { position: 0; color: card.colors[0] }
-            GradientStop { position: 1; color: card.colors[1] }
+            GradientStop {
+                position: 0
+                color: card.colors[0]
+            }
+            GradientStop {
+                position: 1
+                color: card.colors[1]
+            }
         }
     }
 
@@ -74,9 +79,18 @@ TVFocusable {
         height: 1
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: "transparent" }
-            GradientStop { position: 0.5; color: "#28FFFFFF" }
-            GradientStop { position: 1; color: "transparent" }
+            GradientStop {
+                position: 0
+                color: "transparent"
+            }
+            GradientStop {
+                position: 0.5
+                color: "#28FFFFFF"
+            }
+            GradientStop {
+                position: 1
+                color: "transparent"
+            }
         }
     }
 

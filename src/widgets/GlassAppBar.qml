@@ -59,7 +59,11 @@ Item {
                 id: backButton
                 anchors.centerIn: parent
                 visible: leading.canGoBack
-                contentItem: MaterialIcon { name: "arrow_back"; size: 24; color: "white" }
+                contentItem: MaterialIcon {
+                    name: "arrow_back"
+                    size: 24
+                    color: "white"
+                }
                 background: Rectangle {
                     implicitWidth: 40
                     implicitHeight: 40

@@ -19,14 +19,17 @@ Item {
     property real topMargin: margin
     property real bottomMargin: margin
 
-    signal tap()
+    signal tap
 
     readonly property Item _content: holder.children.length > 0 ? holder.children[0] : null
 
     implicitWidth: (_content ? _content.implicitWidth : 0) + leftPadding + rightPadding + leftMargin + rightMargin
     implicitHeight: (_content ? _content.implicitHeight : 0) + topPadding + bottomPadding + topMargin + bottomMargin
 
-    on_ContentChanged: if (_content) _content.width = Qt.binding(function () { return holder.width })
+    on_ContentChanged: if (_content)
+        _content.width = Qt.binding(function () {
+                return holder.width;
+            })
 
     Item {
         id: frame
@@ -48,7 +51,11 @@ Item {
             radius: 12
             color: "white"
             opacity: tapArea.pressed ? 0.08 : (tapArea.containsMouse ? 0.04 : 0)
-            Behavior on opacity { NumberAnimation { duration: 120 } }
+            Behavior on opacity  {
+                NumberAnimation {
+                    duration: 120
+                }
+            }
         }
         // Under the content, so buttons inside the card keep their own clicks.
         MouseArea {

@@ -24,7 +24,10 @@ Item {
     implicitWidth: (_content ? _content.implicitWidth : 0) + leftPadding + rightPadding + leftMargin + rightMargin
     implicitHeight: (_content ? _content.implicitHeight : 0) + topPadding + bottomPadding + topMargin + bottomMargin
 
-    on_ContentChanged: if (_content) _content.width = Qt.binding(function () { return holder.width })
+    on_ContentChanged: if (_content)
+        _content.width = Qt.binding(function () {
+                return holder.width;
+            })
 
     GlassSurface {
         id: surface

@@ -23,26 +23,28 @@ Rectangle {
     readonly property color _primary: theme.primary
     readonly property color _accent: theme.accent
 
-    function _withAlpha(c, alpha) { return Qt.rgba(c.r, c.g, c.b, alpha / 255) }
+    function _withAlpha(c, alpha) {
+        return Qt.rgba(c.r, c.g, c.b, alpha / 255);
+    }
 
     color: _background
 
     function _adopt(item, slot) {
         if (!item)
-            return
-        item.parent = slot
-        item.anchors.left = slot.left
-        item.anchors.right = slot.right
+            return;
+        item.parent = slot;
+        item.anchors.left = slot.left;
+        item.anchors.right = slot.right;
     }
     function _adoptAll() {
         if (body) {
-            body.parent = bodyLayer
-            body.anchors.fill = bodyLayer
+            body.parent = bodyLayer;
+            body.anchors.fill = bodyLayer;
         }
-        _adopt(appBar, appBarSlot)
-        _adopt(bottomNavigationBar, bottomSlot)
+        _adopt(appBar, appBarSlot);
+        _adopt(bottomNavigationBar, bottomSlot);
         if (bottomNavigationBar)
-            bottomNavigationBar.anchors.bottom = bottomSlot.bottom
+            bottomNavigationBar.anchors.bottom = bottomSlot.bottom;
     }
     onBodyChanged: _adoptAll()
     onAppBarChanged: _adoptAll()
@@ -138,7 +140,6 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: scaffold.bottomNavigationBar && scaffold.bottomNavigationBar.visible
-                ? scaffold.bottomNavigationBar.height : 0
+        height: scaffold.bottomNavigationBar && scaffold.bottomNavigationBar.visible ? scaffold.bottomNavigationBar.height : 0
     }
 }

@@ -11,7 +11,7 @@ FocusScope {
     property var items: []
     signal tap(int index)
     // Right on an item hands the focus to the content beside the rail.
-    signal leaveRight()
+    signal leaveRight
 
     width: 200
 
@@ -46,7 +46,10 @@ FocusScope {
         anchors.right: parent.right
         anchors.top: parent.top
 
-        Item { width: 1; height: 16 }
+        Item {
+            width: 1
+            height: 16
+        }
         Item {
             width: parent.width
             height: header.implicitHeight + 24
@@ -70,9 +73,19 @@ FocusScope {
                 }
             }
         }
-        Item { width: 1; height: 8 }
-        Rectangle { width: parent.width; height: 1; color: "#20FFFFFF" }
-        Item { width: 1; height: 8 }
+        Item {
+            width: 1
+            height: 8
+        }
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: "#20FFFFFF"
+        }
+        Item {
+            width: 1
+            height: 8
+        }
 
         Repeater {
             id: repeater
@@ -87,18 +100,20 @@ FocusScope {
                 autofocus: index === root.currentIndex
                 onTap: root.tap(index)
                 Keys.onUpPressed: function (event) {
-                    const previous = repeater.itemAt(index - 1)
-                    if (previous) previous.forceActiveFocus(Qt.TabFocusReason)
-                    event.accepted = true
+                    const previous = repeater.itemAt(index - 1);
+                    if (previous)
+                        previous.forceActiveFocus(Qt.TabFocusReason);
+                    event.accepted = true;
                 }
                 Keys.onDownPressed: function (event) {
-                    const next = repeater.itemAt(index + 1)
-                    if (next) next.forceActiveFocus(Qt.TabFocusReason)
-                    event.accepted = true
+                    const next = repeater.itemAt(index + 1);
+                    if (next)
+                        next.forceActiveFocus(Qt.TabFocusReason);
+                    event.accepted = true;
                 }
                 Keys.onRightPressed: function (event) {
-                    root.leaveRight()
-                    event.accepted = true
+                    root.leaveRight();
+                    event.accepted = true;
                 }
             }
         }

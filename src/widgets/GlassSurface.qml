@@ -12,13 +12,16 @@ QtObject {
             if (p.glassBackdrop !== undefined && p.glassContent !== undefined) {
                 // A surface inside the frame's body may only blur the background (blurring the
                 // body would capture the surface itself).
-                let inBody = false
+                let inBody = false;
                 for (let q = owner.parent; q && q !== p; q = q.parent)
-                    if (q === p.glassContent) { inBody = true; break }
-                source = (layer === "content" && !inBody) ? p.glassContent : p.glassBackdrop
-                return
+                    if (q === p.glassContent) {
+                        inBody = true;
+                        break;
+                    }
+                source = (layer === "content" && !inBody) ? p.glassContent : p.glassBackdrop;
+                return;
             }
         }
-        source = null
+        source = null;
     }
 }

@@ -16,8 +16,14 @@ Item {
         anchors.fill: parent
         // Position 0.5 lies on the item's edge with the default radii.
         gradient: Gradient {
-            GradientStop { position: 0.0; color: spot.color }
-            GradientStop { position: 0.5; color: Qt.rgba(spot.color.r, spot.color.g, spot.color.b, 0) }
+            GradientStop {
+                position: 0.0
+                color: spot.color
+            }
+            GradientStop {
+                position: 0.5
+                color: Qt.rgba(spot.color.r, spot.color.g, spot.color.b, 0)
+            }
         }
     }
 }

@@ -15,22 +15,27 @@ TVFocusable {
     property int kind: 1
     property var favoriteId: 0
     property string containerExtension
-    signal tap()
+    signal tap
 
     readonly property var metrics: Responsive.of(Window.width)
     readonly property real radius: metrics.cardBorderRadius
     readonly property bool isFavorite: {
-        FavoritesProvider.items
-        return FavoritesProvider.isFavorite(favoriteId, kind)
+        FavoritesProvider.items;
+        return FavoritesProvider.isFavorite(favoriteId, kind);
     }
 
     onSelect: card.tap()
 
     function _toggleFavorite() {
-        const item = { id: favoriteId, name: title, imageUrl: imageUrl, type: kind }
+        const item = {
+            "id": favoriteId,
+            "name": title,
+            "imageUrl": imageUrl,
+            "type": kind
+        };
         if (kind === 1)
-            item.extension = containerExtension
-        FavoritesProvider.toggle(item)
+            item.extension = containerExtension;
+        FavoritesProvider.toggle(item);
     }
 
     // Focus glow, only on the television class.
@@ -103,7 +108,12 @@ TVFocusable {
                 id: ratingRow
                 anchors.centerIn: parent
                 spacing: 2
-                MaterialIcon { name: "star"; size: 12; color: "#FFC107"; anchors.verticalCenter: parent.verticalCenter }
+                MaterialIcon {
+                    name: "star"
+                    size: 12
+                    color: "#FFC107"
+                    anchors.verticalCenter: parent.verticalCenter
+                }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: card.rating === undefined || card.rating === null ? "" : String(card.rating)

@@ -26,10 +26,9 @@ GridView {
     cacheBuffer: 0
 
     Keys.onPressed: function (event) {
-        if (currentIndex < 0 && count > 0 && metrics.isTV
-                && [Qt.Key_Up, Qt.Key_Down, Qt.Key_Left, Qt.Key_Right].indexOf(event.key) >= 0) {
-            currentIndex = 0
-            event.accepted = true
+        if (currentIndex < 0 && count > 0 && metrics.isTV && [Qt.Key_Up, Qt.Key_Down, Qt.Key_Left, Qt.Key_Right].indexOf(event.key) >= 0) {
+            currentIndex = 0;
+            event.accepted = true;
         }
     }
 }

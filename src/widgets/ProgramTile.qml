@@ -85,7 +85,10 @@ Item {
                     }
                 }
             }
-            Item { width: 1; height: 4 }
+            Item {
+                width: 1
+                height: 4
+            }
             Text {
                 width: parent.width
                 text: row.program.title || ""
@@ -98,7 +101,11 @@ Item {
                 color: row.isPast ? "#9E9E9E" : "white"
                 opacity: !row.isPast && !row.isNow ? 0.7 : 1
             }
-            Item { visible: row.isNow; width: 1; height: 6 }
+            Item {
+                visible: row.isNow
+                width: 1
+                height: 6
+            }
             Rectangle {
                 visible: row.isNow
                 width: parent.width
@@ -112,7 +119,11 @@ Item {
                     color: "#3B82F6"
                 }
             }
-            Item { visible: row.isNow && !!row.program.description; width: 1; height: 4 }
+            Item {
+                visible: row.isNow && !!row.program.description
+                width: 1
+                height: 4
+            }
             Text {
                 visible: row.isNow && !!row.program.description
                 width: parent.width

@@ -32,7 +32,7 @@ Item {
                 sweepAngle: 270
             }
         }
-        RotationAnimator on rotation {
+        RotationAnimator on rotation  {
             from: 0
             to: 360
             duration: 1000

@@ -12,7 +12,7 @@ FocusScope {
     property bool autofocus: false
     readonly property bool focused: activeFocus
     readonly property bool highlighted: isSelected || focused
-    signal tap()
+    signal tap
 
     activeFocusOnTab: true
     focus: autofocus
@@ -21,10 +21,10 @@ FocusScope {
 
     Keys.onPressed: function (event) {
         if (event.isAutoRepeat)
-            return
+            return;
         if (event.key === Qt.Key_Select || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
-            root.tap()
-            event.accepted = true
+            root.tap();
+            event.accepted = true;
         }
     }
 

@@ -10,9 +10,9 @@ Popup {
     property int duration: 4000
 
     function show(text) {
-        message = text
-        open()
-        hideTimer.restart()
+        message = text;
+        open();
+        hideTimer.restart();
     }
 
     parent: Overlay.overlay

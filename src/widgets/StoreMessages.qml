@@ -11,21 +11,23 @@ Item {
 
     function _showNotice() {
         if (StoreStatus.notice.length > 0) {
-            snack.duration = 10000
-            snack.show(StoreStatus.notice)
+            snack.duration = 10000;
+            snack.show(StoreStatus.notice);
         }
     }
 
     Connections {
         target: FavoritesProvider
         function onSaveFailed(message) {
-            snack.duration = 4000
-            snack.show(message)
+            snack.duration = 4000;
+            snack.show(message);
         }
     }
     Connections {
         target: StoreStatus
-        function onNoticeChanged() { _showNotice() }
+        function onNoticeChanged() {
+            _showNotice();
+        }
     }
     Component.onCompleted: _showNotice()
 }

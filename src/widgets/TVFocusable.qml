@@ -12,21 +12,22 @@ FocusScope {
     readonly property var responsive: Responsive.of(Window.width)
     readonly property bool tvMode: responsive.isTV
     readonly property bool focused: tvMode && activeFocus
-    signal select()
+    signal select
 
     activeFocusOnTab: tvMode
     implicitWidth: holder.childrenRect.width
     implicitHeight: holder.childrenRect.height
 
-    onTvModeChanged: if (!tvMode && activeFocus) focus = false
+    onTvModeChanged: if (!tvMode && activeFocus)
+        focus = false
 
     Keys.enabled: tvMode
     Keys.onPressed: function (event) {
         if (event.isAutoRepeat)
-            return
+            return;
         if (event.key === Qt.Key_Select || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
-            root.select()
-            event.accepted = true
+            root.select();
+            event.accepted = true;
         }
     }
 

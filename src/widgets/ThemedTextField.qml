@@ -47,8 +47,16 @@ TextField {
             x: field.leftPadding
             y: field._floating ? 6 : (parent.height - height) / 2
             font.pixelSize: field._floating ? 12 : 16
-            Behavior on y { NumberAnimation { duration: 120 } }
-            Behavior on font.pixelSize { NumberAnimation { duration: 120 } }
+            Behavior on y  {
+                NumberAnimation {
+                    duration: 120
+                }
+            }
+            Behavior on font.pixelSize  {
+                NumberAnimation {
+                    duration: 120
+                }
+            }
         }
     }
 }

@@ -17,17 +17,17 @@ Popup {
     readonly property string defaultMessage: "Uma nova versão está disponível. Atualize para ter acesso às últimas funcionalidades e melhorias."
 
     function show(updateInfo) {
-        info = updateInfo
-        open()
+        info = updateInfo;
+        open();
     }
 
     function _openDownloadUrl() {
-        const url = info && info.downloadUrl ? String(info.downloadUrl) : ""
+        const url = info && info.downloadUrl ? String(info.downloadUrl) : "";
         if (url.length === 0) {
-            snack.show("URL de download não configurado")
-            return
+            snack.show("URL de download não configurado");
+            return;
         }
-        AppShell.openExternalUrl(url)
+        AppShell.openExternalUrl(url);
     }
 
     parent: Overlay.overlay
@@ -40,7 +40,9 @@ Popup {
     padding: 0
 
     // CloseOnEscape covers the back key of a remote too; a forced prompt has neither.
-    Overlay.modal: Rectangle { color: "#8A000000" }
+    Overlay.modal: Rectangle {
+        color: "#8A000000"
+    }
 
     background: Item {
         RectangularGlow {
@@ -63,8 +65,14 @@ Popup {
             start: Qt.point(0, 0)
             end: Qt.point(width, height)
             gradient: Gradient {
-                GradientStop { position: 0; color: "#F00F172A" }
-                GradientStop { position: 1; color: "#E61E293B" }
+                GradientStop {
+                    position: 0
+                    color: "#F00F172A"
+                }
+                GradientStop {
+                    position: 1
+                    color: "#E61E293B"
+                }
             }
         }
         Rectangle {
@@ -79,7 +87,9 @@ Popup {
     contentItem: ColumnLayout {
         spacing: 0
 
-        Item { Layout.preferredHeight: 24 }
+        Item {
+            Layout.preferredHeight: 24
+        }
 
         Item {
             Layout.alignment: Qt.AlignHCenter
@@ -98,8 +108,14 @@ Popup {
                 radius: 32
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: "#3B82F6" }
-                    GradientStop { position: 1; color: "#1D4ED8" }
+                    GradientStop {
+                        position: 0
+                        color: "#3B82F6"
+                    }
+                    GradientStop {
+                        position: 1
+                        color: "#1D4ED8"
+                    }
                 }
                 MaterialIcon {
                     anchors.centerIn: parent
@@ -110,7 +126,9 @@ Popup {
             }
         }
 
-        Item { Layout.preferredHeight: 20 }
+        Item {
+            Layout.preferredHeight: 20
+        }
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: "Atualização Disponível"
@@ -118,7 +136,9 @@ Popup {
             font.pixelSize: 20
             font.weight: Font.Bold
         }
-        Item { Layout.preferredHeight: 8 }
+        Item {
+            Layout.preferredHeight: 8
+        }
         Text {
             objectName: "versionLine"
             Layout.alignment: Qt.AlignHCenter
@@ -128,7 +148,9 @@ Popup {
             font.pixelSize: 14
             color: "#C83B82F6"
         }
-        Item { Layout.preferredHeight: 16 }
+        Item {
+            Layout.preferredHeight: 16
+        }
         Text {
             objectName: "message"
             Layout.fillWidth: true
@@ -143,7 +165,10 @@ Popup {
             color: "#B4FFFFFF"
         }
 
-        Item { Layout.preferredHeight: 12; visible: dialog.forced }
+        Item {
+            Layout.preferredHeight: 12
+            visible: dialog.forced
+        }
         Rectangle {
             objectName: "forcedBadge"
             visible: dialog.forced
@@ -164,7 +189,9 @@ Popup {
             }
         }
 
-        Item { Layout.preferredHeight: 24 }
+        Item {
+            Layout.preferredHeight: 24
+        }
         Button {
             id: updateButton
             objectName: "updateButton"
@@ -180,7 +207,12 @@ Popup {
                     id: updateRow
                     anchors.centerIn: parent
                     spacing: 8
-                    MaterialIcon { name: "download"; size: 20; color: "white"; anchors.verticalCenter: parent.verticalCenter }
+                    MaterialIcon {
+                        name: "download"
+                        size: 20
+                        color: "white"
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: "Atualizar Agora"
@@ -205,7 +237,10 @@ Popup {
             onClicked: dialog._openDownloadUrl()
         }
 
-        Item { Layout.preferredHeight: 12; visible: !dialog.forced }
+        Item {
+            Layout.preferredHeight: 12
+            visible: !dialog.forced
+        }
         Button {
             id: laterButton
             objectName: "laterButton"
@@ -231,7 +266,9 @@ Popup {
             }
             onClicked: dialog.close()
         }
-        Item { Layout.preferredHeight: 24 }
+        Item {
+            Layout.preferredHeight: 24
+        }
     }
 
     SnackBar {

@@ -13,38 +13,42 @@ FocusScope {
     readonly property var channels: LiveProvider.channelsModel(categoryId)
 
     function _load() {
-        const api = ServerProvider.api
+        const api = ServerProvider.api;
         if (api)
-            LiveProvider.loadChannels(api, categoryId)
+            LiveProvider.loadChannels(api, categoryId);
     }
     function _play(channel) {
-        actions.playChannel(ServerProvider.api, channel.streamId, channel.name, ConfigProvider.liveStreamExtension || "ts")
+        actions.playChannel(ServerProvider.api, channel.streamId, channel.name, ConfigProvider.liveStreamExtension || "ts");
     }
     function _openEpgSheet(channel) {
-        const api = ServerProvider.api
+        const api = ServerProvider.api;
         if (!api)
-            return
-        EpgProvider.fetchFullEpg(api, channel.streamId)
+            return;
+        EpgProvider.fetchFullEpg(api, channel.streamId);
         if (!actions.shown)
-            return
+            return;
         sheet.show(channel, channel.tvArchive ? function (program) {
-            sheet.close()
-            actions.replay(api, channel.streamId, channel.name, program)
-        } : null)
+                sheet.close();
+                actions.replay(api, channel.streamId, channel.name, program);
+            } : null);
     }
 
     Component.onCompleted: Qt.callLater(_load)
     Component.onDestruction: {
-        actions.shown = false
+        actions.shown = false;
     }
     StackView.onRemoved: actions.shown = false
 
     PageActions {
         id: actions
-        onPlayerRequested: function (args) { AppNavigator.push("PlayerScreen.qml", args) }
+        onPlayerRequested: function (args) {
+            AppNavigator.push("PlayerScreen.qml", args);
+        }
     }
 
-    EpgSheet { id: sheet }
+    EpgSheet {
+        id: sheet
+    }
 
     GlassScaffold {
         anchors.fill: parent
@@ -57,9 +61,7 @@ FocusScope {
             focus: true
 
             readonly property int count: page.channels ? page.channels.count : 0
-            readonly property string state_: LiveProvider.isLoadingChannels && count === 0 ? "loading"
-                                             : LiveProvider.hasError && count === 0 ? "error"
-                                             : count === 0 ? "empty" : "content"
+            readonly property string state_: LiveProvider.isLoadingChannels && count === 0 ? "loading" : LiveProvider.hasError && count === 0 ? "error" : count === 0 ? "empty" : "content"
 
             LoadingIndicator {
                 anchors.fill: parent
@@ -92,7 +94,8 @@ FocusScope {
                 currentIndex: -1
                 boundsBehavior: Flickable.StopAtBounds
                 bottomMargin: 24
-                ScrollBar.vertical: ScrollBar { }
+                ScrollBar.vertical: ScrollBar {
+                }
                 delegate: Column {
                     id: rowItem
                     required property int index
@@ -101,8 +104,13 @@ FocusScope {
                     required property string streamIcon
                     required property var num
                     required property bool tvArchive
-                    readonly property var channel: ({ streamId: streamId, name: name, streamIcon: streamIcon,
-                                                      num: num, tvArchive: tvArchive })
+                    readonly property var channel: ({
+                            "streamId": streamId,
+                            "name": name,
+                            "streamIcon": streamIcon,
+                            "num": num,
+                            "tvArchive": tvArchive
+                        })
                     width: ListView.view.width
                     focus: ListView.isCurrentItem
 
@@ -124,8 +132,8 @@ FocusScope {
                 }
                 Keys.onPressed: function (event) {
                     if (currentIndex < 0 && count > 0 && (event.key === Qt.Key_Down || event.key === Qt.Key_Up)) {
-                        currentIndex = 0
-                        event.accepted = true
+                        currentIndex = 0;
+                        event.accepted = true;
                     }
                 }
             }

@@ -18,22 +18,20 @@ FocusScope {
     readonly property var seasons: SeriesProvider.seasonsModel(seriesId)
     readonly property var episodes: SeriesProvider.episodesModel(seriesId, _selectedSeason)
     readonly property bool seasonsHeld: {
-        SeriesProvider.isLoadingSeasons
-        seasons.count
-        return SeriesProvider.hasSeasons(seriesId)
+        SeriesProvider.isLoadingSeasons;
+        seasons.count;
+        return SeriesProvider.hasSeasons(seriesId);
     }
     // The first that applies: loading, error, the seasons, nothing.
-    readonly property string seasonsState: SeriesProvider.isLoadingSeasons && !seasonsHeld ? "loading"
-                                           : SeriesProvider.hasError && !seasonsHeld ? "error"
-                                           : seasonsHeld && seasons.count > 0 ? "content" : "none"
+    readonly property string seasonsState: SeriesProvider.isLoadingSeasons && !seasonsHeld ? "loading" : SeriesProvider.hasError && !seasonsHeld ? "error" : seasonsHeld && seasons.count > 0 ? "content" : "none"
 
     function _load() {
-        const api = ServerProvider.api
+        const api = ServerProvider.api;
         if (api)
-            SeriesProvider.loadSeasons(api, seriesId)
+            SeriesProvider.loadSeasons(api, seriesId);
     }
     function _playEpisode(episode) {
-        actions._playEpisode(ServerProvider.api, series.name || "", seriesId, episode)
+        actions._playEpisode(ServerProvider.api, series.name || "", seriesId, episode);
     }
 
     Component.onCompleted: Qt.callLater(_load)
@@ -42,7 +40,9 @@ FocusScope {
 
     PageActions {
         id: actions
-        onPlayerRequested: function (args) { AppNavigator.push("PlayerScreen.qml", args) }
+        onPlayerRequested: function (args) {
+            AppNavigator.push("PlayerScreen.qml", args);
+        }
     }
 
     Rectangle {
@@ -59,13 +59,17 @@ FocusScope {
         boundsBehavior: Flickable.DragAndOvershootBounds
         keyNavigationEnabled: true
         currentIndex: -1
-        ScrollBar.vertical: ScrollBar { }
+        ScrollBar.vertical: ScrollBar {
+        }
 
         header: Column {
             width: scroller.width
 
             // Room for the expanded header, which is drawn pinned over the list.
-            Item { width: 1; height: page.metrics.seriesHeaderHeight }
+            Item {
+                width: 1
+                height: page.metrics.seriesHeaderHeight
+            }
 
             Text {
                 visible: page.plotText.length > 0
@@ -158,9 +162,14 @@ FocusScope {
             rightPadding: 12
             topPadding: 10
             bottomPadding: 10
-            onTap: page._playEpisode({ id: model.id, episodeNum: model.episodeNum, season: model.season,
-                                       title: model.title, containerExtension: model.containerExtension,
-                                       directSource: model.directSource })
+            onTap: page._playEpisode({
+                    "id": model.id,
+                    "episodeNum": model.episodeNum,
+                    "season": model.season,
+                    "title": model.title,
+                    "containerExtension": model.containerExtension,
+                    "directSource": model.directSource
+                })
 
             Row {
                 width: episodeRow.width - 48
@@ -178,7 +187,10 @@ FocusScope {
                         font.pixelSize: 12
                     }
                 }
-                Item { width: 12; height: 1 }
+                Item {
+                    width: 12
+                    height: 1
+                }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 32 - 12 - 28
@@ -205,8 +217,7 @@ FocusScope {
         anchors.right: parent.right
         anchors.top: parent.top
         readonly property real scrolled: scroller.contentY - scroller.originY
-        height: Math.max(56, Math.min(page.metrics.seriesHeaderHeight,
-                                      page.metrics.seriesHeaderHeight - scrolled))
+        height: Math.max(56, Math.min(page.metrics.seriesHeaderHeight, page.metrics.seriesHeaderHeight - scrolled))
         clip: true
 
         Rectangle {
@@ -235,7 +246,11 @@ FocusScope {
             y: 8
             width: 40
             height: 40
-            contentItem: MaterialIcon { name: "arrow_back"; size: 24; color: "white" }
+            contentItem: MaterialIcon {
+                name: "arrow_back"
+                size: 24
+                color: "white"
+            }
             background: Rectangle {
                 radius: 20
                 color: back.pressed ? "#33FFFFFF" : "transparent"

@@ -12,9 +12,9 @@ FocusScope {
     readonly property var series: SeriesProvider.seriesModel(categoryId)
 
     function _load() {
-        const api = ServerProvider.api
+        const api = ServerProvider.api;
         if (api)
-            SeriesProvider.loadSeries(api, categoryId)
+            SeriesProvider.loadSeries(api, categoryId);
     }
 
     Component.onCompleted: Qt.callLater(_load)
@@ -29,9 +29,7 @@ FocusScope {
             focus: true
 
             readonly property int count: page.series ? page.series.count : 0
-            readonly property string state_: SeriesProvider.isLoadingSeries && count === 0 ? "loading"
-                                             : SeriesProvider.hasError && count === 0 ? "error"
-                                             : count === 0 ? "empty" : "content"
+            readonly property string state_: SeriesProvider.isLoadingSeries && count === 0 ? "loading" : SeriesProvider.hasError && count === 0 ? "error" : count === 0 ? "empty" : "content"
 
             LoadingIndicator {
                 anchors.fill: parent
@@ -78,9 +76,14 @@ FocusScope {
                         rating: cell.rating
                         seriesId: cell.seriesId
                         onTap: AppNavigator.push("SeriesDetailScreen.qml", {
-                            series: { seriesId: cell.seriesId, name: cell.name, cover: cell.cover,
-                                      plot: cell.plot, rating: cell.rating }
-                        })
+                                "series": {
+                                    "seriesId": cell.seriesId,
+                                    "name": cell.name,
+                                    "cover": cell.cover,
+                                    "plot": cell.plot,
+                                    "rating": cell.rating
+                                }
+                            })
                     }
                 }
             }

@@ -13,9 +13,9 @@ FocusScope {
     readonly property var movies: VodProvider.vodModel(categoryId)
 
     function _load() {
-        const api = ServerProvider.api
+        const api = ServerProvider.api;
         if (api)
-            VodProvider.loadVod(api, categoryId)
+            VodProvider.loadVod(api, categoryId);
     }
 
     Component.onCompleted: Qt.callLater(_load)
@@ -24,7 +24,9 @@ FocusScope {
 
     PageActions {
         id: actions
-        onPlayerRequested: function (args) { AppNavigator.push("PlayerScreen.qml", args) }
+        onPlayerRequested: function (args) {
+            AppNavigator.push("PlayerScreen.qml", args);
+        }
     }
 
     GlassScaffold {
@@ -38,9 +40,7 @@ FocusScope {
             focus: true
 
             readonly property int count: page.movies ? page.movies.count : 0
-            readonly property string state_: VodProvider.isLoadingVod && count === 0 ? "loading"
-                                             : VodProvider.hasError && count === 0 ? "error"
-                                             : count === 0 ? "empty" : "content"
+            readonly property string state_: VodProvider.isLoadingVod && count === 0 ? "loading" : VodProvider.hasError && count === 0 ? "error" : count === 0 ? "empty" : "content"
 
             LoadingIndicator {
                 anchors.fill: parent

@@ -2,6 +2,6 @@ pragma Singleton
 import QtQuick
 
 QtObject {
-    signal changed()
+    signal changed
     property var favorites: []
 }

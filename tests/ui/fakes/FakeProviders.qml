@@ -7,6 +7,6 @@ QtObject {
     property int disconnectCount: 0
 
     function disconnect() {
-        disconnectCount++
+        disconnectCount++;
     }
 }

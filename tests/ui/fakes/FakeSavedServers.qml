@@ -9,27 +9,36 @@ ListModel {
     property var unlockCalls: []
 
     function setServers(list) {
-        clear()
+        clear();
         for (let i = 0; i < list.length; ++i)
-            append({ serverId: list[i].serverId, name: list[i].name, locked: !!list[i].locked })
+            append({
+                    "serverId": list[i].serverId,
+                    "name": list[i].name,
+                    "locked": !!list[i].locked
+                });
     }
     function removeServer(id) {
-        removeCalls = removeCalls.concat([id])
+        removeCalls = removeCalls.concat([id]);
         for (let i = 0; i < count; ++i) {
             if (get(i).serverId === id) {
-                remove(i)
-                return
+                remove(i);
+                return;
             }
         }
     }
-    function reconnect(id) { reconnectCalls = reconnectCalls.concat([id]) }
-    function unlock(id, password) { unlockCalls = unlockCalls.concat([[id, password]]) }
-    function reload() {}
+    function reconnect(id) {
+        reconnectCalls = reconnectCalls.concat([id]);
+    }
+    function unlock(id, password) {
+        unlockCalls = unlockCalls.concat([[id, password]]);
+    }
+    function reload() {
+    }
 
     function reset() {
-        clear()
-        reconnectCalls = []
-        removeCalls = []
-        unlockCalls = []
+        clear();
+        reconnectCalls = [];
+        removeCalls = [];
+        unlockCalls = [];
     }
 }

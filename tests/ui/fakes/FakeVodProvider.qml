@@ -2,10 +2,10 @@ pragma Singleton
 import QtQuick
 
 QtObject {
-    signal changed()
+    signal changed
     property int clearCount: 0
     function clear() {
-        clearCount++
-        changed()
+        clearCount++;
+        changed();
     }
 }
