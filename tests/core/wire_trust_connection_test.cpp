@@ -9,6 +9,7 @@
 #include "services/tls_trust.h"
 #include "services/xtream_api.h"
 #include "support/await.h"
+#include "support/store_files.h"
 #include "support/tls_server.h"
 
 #include <QTemporaryDir>
@@ -49,9 +50,8 @@ protected:
                                 R"("server_info":{"url":"127.0.0.1","port":"80","server_protocol":"http"}})"};
                         }};
     QTemporaryDir dir;
-    PreferencesStore store{dir.filePath("preferences.sqlite")};
-    SecretVault vault{dir.filePath("master.key"), SecretVault::Options{.useKeyring = false}};
-    StorageService storage{store, vault};
+    StoreThread thread{storeFilesIn(dir.path())};
+    StorageService storage{thread};
     ServerProvider holder{storage};
 };
 
