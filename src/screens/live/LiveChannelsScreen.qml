@@ -17,7 +17,15 @@ FocusScope {
         if (api)
             LiveProvider.loadChannels(api, categoryId);
     }
+    // The logo and programme now of the channel being opened, for the desktop's media controls.
+    property var _media: ({})
+
     function _play(channel) {
+        const now = EpgProvider.nowPlayingInfo(channel.streamId);
+        _media = {
+            "artUrl": channel.streamIcon || "",
+            "programme": now ? now.title : ""
+        };
         actions.playChannel(ServerProvider.api, channel.streamId, channel.name, ConfigProvider.liveStreamExtension || "ts");
     }
     function _openEpgSheet(channel) {
@@ -29,6 +37,9 @@ FocusScope {
             return;
         sheet.show(channel, channel.tvArchive ? function (program) {
                 sheet.close();
+                page._media = {
+                    "artUrl": channel.streamIcon || ""
+                };
                 actions.replay(api, channel.streamId, channel.name, program);
             } : null);
     }
@@ -42,7 +53,7 @@ FocusScope {
     PageActions {
         id: actions
         onPlayerRequested: function (args) {
-            AppNavigator.push("PlayerScreen.qml", args);
+            AppNavigator.push("PlayerScreen.qml", Object.assign(args, page._media));
         }
     }
 

@@ -30,7 +30,13 @@ FocusScope {
         if (api)
             SeriesProvider.loadSeasons(api, seriesId);
     }
+    // The cover of the series being played, for the desktop's media controls.
+    property var _media: ({})
+
     function _playEpisode(episode) {
+        _media = {
+            "artUrl": series.cover || ""
+        };
         actions._playEpisode(ServerProvider.api, series.name || "", seriesId, episode);
     }
 
@@ -41,7 +47,7 @@ FocusScope {
     PageActions {
         id: actions
         onPlayerRequested: function (args) {
-            AppNavigator.push("PlayerScreen.qml", args);
+            AppNavigator.push("PlayerScreen.qml", Object.assign(args, page._media));
         }
     }
 

@@ -12,6 +12,16 @@ FocusScope {
 
     readonly property var movies: VodProvider.vodModel(categoryId)
 
+    // The poster of the film being opened, for the desktop's media controls.
+    property var _media: ({})
+
+    function _playVod(poster, streamId, name, extension) {
+        _media = {
+            "artUrl": poster || ""
+        };
+        actions._playVod(ServerProvider.api, streamId, name, extension);
+    }
+
     function _load() {
         const api = ServerProvider.api;
         if (api)
@@ -25,7 +35,7 @@ FocusScope {
     PageActions {
         id: actions
         onPlayerRequested: function (args) {
-            AppNavigator.push("PlayerScreen.qml", args);
+            AppNavigator.push("PlayerScreen.qml", Object.assign(args, page._media));
         }
     }
 
@@ -87,7 +97,7 @@ FocusScope {
                         rating: cell.rating
                         streamId: cell.streamId
                         containerExtension: cell.containerExtension
-                        onTap: actions._playVod(ServerProvider.api, cell.streamId, cell.name, cell.containerExtension)
+                        onTap: page._playVod(cell.streamIcon, cell.streamId, cell.name, cell.containerExtension)
                     }
                 }
             }
