@@ -245,7 +245,9 @@ TEST_F(Favorites, TwoProcessesTogglingAtOnceLoseNoMark) {
     for (long long id = 1; id <= 40; ++id)
         await(favorites.toggle(movie(id)));
     await(favorites.toggle(movie(40))); // and one unmarked again
-    ASSERT_TRUE(other.process.waitForFinished(60000));
+    // The awaits above run the event loop, so the other process may have been seen to finish
+    // already; waitForFinished() answers false for a process that is no longer running.
+    ASSERT_TRUE(other.process.state() == QProcess::NotRunning || other.process.waitForFinished(60000));
     ASSERT_EQ(other.process.exitCode(), 0) << other.process.readAllStandardError().toStdString();
 
     FavoritesProvider restarted(thread);
