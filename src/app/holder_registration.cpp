@@ -3,6 +3,7 @@
 #include "providers/config_provider.h"
 #include "providers/epg_provider.h"
 #include "providers/favorites_provider.h"
+#include "providers/guide_provider.h"
 #include "providers/live_provider.h"
 #include "providers/registry.h"
 #include "providers/saved_servers.h"
@@ -36,6 +37,7 @@ void registerHolders() {
     registerHolder<SeriesProvider>("SeriesProvider", &Providers::series);
     registerHolder<EpgProvider>("EpgProvider", &Providers::epg);
     registerHolder<FavoritesProvider>("FavoritesProvider", &Providers::favorites);
+    registerHolder<GuideProvider>("GuideProvider", &Providers::guide);
     qmlRegisterSingletonType<SavedServers>(
         "Orv", 1, 0, "SavedServers", [](QQmlEngine*, QJSEngine*) -> QObject* {
             static SavedServers* list = new SavedServers([](const XtreamServer& saved) {

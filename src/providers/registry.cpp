@@ -3,6 +3,7 @@
 #include "providers/config_provider.h"
 #include "providers/epg_provider.h"
 #include "providers/favorites_provider.h"
+#include "providers/guide_provider.h"
 #include "providers/live_provider.h"
 #include "providers/series_provider.h"
 #include "providers/server_provider.h"
@@ -18,6 +19,7 @@ Providers::Providers(Options options) : _options(std::move(options)) {}
 // Holders go in the reverse of their creation order; the connection closes its client on the way.
 Providers::~Providers()
 {
+    _guide.reset();
     _favorites.reset();
     _epg.reset();
     _series.reset();
@@ -62,6 +64,17 @@ ServerProvider* Providers::server()
             storage = _ownStorage.get();
         }
         _server = std::make_unique<ServerProvider>(*storage);
+        // The full guide follows the connection: a new panel client starts a fetch, losing it stops.
+        QObject::connect(_server.get(), &ServerProvider::changed, _server.get(), [this] {
+            const auto api = _server->api();
+            if (api.get() == _guideApi)
+                return;
+            _guideApi = api.get();
+            if (api)
+                guide()->start(api);
+            else if (_guide)
+                _guide->stop();
+        });
     }
     return _server.get();
 }
@@ -103,6 +116,13 @@ FavoritesProvider* Providers::favorites()
         [[maybe_unused]] auto reading = _favorites->load();
     }
     return _favorites.get();
+}
+
+GuideProvider* Providers::guide()
+{
+    if (!_guide)
+        _guide = _options.makeGuide ? _options.makeGuide() : std::make_unique<GuideProvider>();
+    return _guide.get();
 }
 
 void Providers::disconnect()
