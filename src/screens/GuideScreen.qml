@@ -13,6 +13,7 @@ FocusScope {
     objectName: "guideScreen"
 
     property string categoryId: ""
+    property string categoryName: ""
 
     readonly property var metrics: Responsive.of(Window.width)
     readonly property bool narrow: width < 600
@@ -113,6 +114,16 @@ FocusScope {
 
     Component.onCompleted: {
         rows.load(ServerProvider.api, categoryId)
+        if (ServerProvider.api)
+            LiveProvider.loadCategories(ServerProvider.api)
+        grid.forceActiveFocus()
+    }
+    function _chooseCategory(id, name) {
+        categoryId = id
+        categoryName = name
+        grid.currentIndex = -1
+        focusStart = -1
+        rows.load(ServerProvider.api, id)
         grid.forceActiveFocus()
     }
     Component.onDestruction: actions.shown = false
@@ -121,6 +132,7 @@ FocusScope {
     GuideGridModel {
         id: rows
         guide: GuideProvider
+        favourites: FavoritesProvider
         onProgrammesChanged: {
             page.revision++
             if (page.focusStart < 0 && grid.currentIndex >= 0)
@@ -191,7 +203,8 @@ FocusScope {
             orientation: ListView.Horizontal
             spacing: 6
             clip: true
-            model: 8 // yesterday, today and the six days after
+            // Yesterday, today and the six days after; then the two filters.
+            model: 10
             currentIndex: 1
             readonly property real today: page.dayStart(page.now)
             Keys.onPressed: function (event) {
@@ -207,7 +220,8 @@ FocusScope {
             delegate: Rectangle {
                 required property int index
                 readonly property real day: dayBar.today + (index - 1) * 86400
-                readonly property bool shown: page.dayStart(page.viewStart) === page.dayStart(day + 3600)
+                readonly property bool shown: index < 8 ? page.dayStart(page.viewStart) === page.dayStart(day + 3600)
+                                            : index === 8 ? rows.favouritesOnly : page.categoryId !== ""
                 readonly property bool focused: dayBar.activeFocus && dayBar.currentIndex === index
                 width: label.implicitWidth + 24
                 height: 36
@@ -223,6 +237,8 @@ FocusScope {
                     font.pixelSize: 13
                     font.weight: parent.shown ? Font.DemiBold : Font.Normal
                     text: index === 0 ? "Yesterday" : index === 1 ? "Today" : index === 2 ? "Tomorrow"
+                          : index === 8 ? "Favourites"
+                          : index === 9 ? (page.categoryId !== "" ? page.categoryName : "All channels")
                           : Qt.formatDate(new Date(parent.day * 1000), "ddd d MMM")
                 }
                 MouseArea {
@@ -233,6 +249,14 @@ FocusScope {
         }
     }
     function _pickDay(index) {
+        if (index === 8) {
+            rows.favouritesOnly = !rows.favouritesOnly
+            return
+        }
+        if (index === 9) {
+            categories.open()
+            return
+        }
         const target = dayBar.today + (index - 1) * 86400
         jumpDays(Math.round((target - dayStart(viewStart)) / 86400))
         grid.forceActiveFocus()
@@ -450,6 +474,63 @@ FocusScope {
             width: 2
             height: grid.height
             color: "#F44336"
+        }
+    }
+
+    // The category filter: every live category, or all channels.
+    Popup {
+        id: categories
+        objectName: "guideCategories"
+        anchors.centerIn: parent
+        width: Math.min(page.width - 32, 420)
+        height: Math.min(page.height - 64, 520)
+        modal: true
+        focus: true
+        padding: 8
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        onOpened: categoryList.forceActiveFocus()
+        background: Rectangle { color: "#F0101520"; radius: 16; border.color: "#20FFFFFF" }
+        contentItem: ListView {
+            id: categoryList
+            clip: true
+            keyNavigationEnabled: true
+            highlightMoveDuration: 0
+            model: LiveProvider.categories.count + 1
+            Keys.onPressed: function (event) {
+                if (event.key === Qt.Key_Select || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
+                    categoryList.currentItem.choose()
+                    event.accepted = true
+                }
+            }
+            delegate: Rectangle {
+                required property int index
+                readonly property var category: index > 0 ? LiveProvider.categories.get(index - 1) : null
+                readonly property bool focused: categoryList.activeFocus && categoryList.currentIndex === index
+                function choose() {
+                    categories.close()
+                    page._chooseCategory(category ? category.categoryId : "", category ? category.categoryName : "")
+                }
+                width: categoryList.width
+                height: 40
+                radius: 10
+                color: focused ? "#201E40AF" : "transparent"
+                border.color: focused ? "#3B82F6" : "transparent"
+                border.width: 2
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: 12
+                    width: parent.width - 24
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.pixelSize: 14
+                    text: parent.category ? parent.category.categoryName : "All channels"
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: parent.choose()
+                }
+            }
         }
     }
 

@@ -1,5 +1,6 @@
 #include "screens/guide_grid_model.h"
 
+#include "providers/favorites_provider.h"
 #include "providers/guide_provider.h"
 #include "providers/shared_list.h"
 #include "screens/guide_grid.h"
@@ -63,11 +64,52 @@ void GuideGridModel::_map() {
 }
 
 void GuideGridModel::setChannels(std::vector<LiveChannel> channels) {
+    _all = std::move(channels);
+    _filter();
+}
+
+void GuideGridModel::_filter() {
     beginResetModel();
-    _channels = std::move(channels);
+    if (_favouritesOnly && _favourites) {
+        _channels.clear();
+        for (const auto& c : _all)
+            if (_favourites->isFavorite(c.streamId(), FavoriteType::live))
+                _channels.push_back(c);
+    } else {
+        _channels = _all;
+    }
     _map();
     endResetModel();
     emit countChanged();
+}
+
+QObject* GuideGridModel::favourites() const {
+    return _favourites.data();
+}
+
+void GuideGridModel::setFavourites(QObject* favourites) {
+    auto* holder = qobject_cast<FavoritesProvider*>(favourites);
+    if (holder == _favourites)
+        return;
+    if (_favourites)
+        disconnect(_favourites, nullptr, this, nullptr);
+    _favourites = holder;
+    if (_favourites)
+        connect(_favourites, &FavoritesProvider::changed, this, [this] {
+            if (_favouritesOnly)
+                _filter();
+        });
+    emit filterChanged();
+    if (_favouritesOnly)
+        _filter();
+}
+
+void GuideGridModel::setFavouritesOnly(bool only) {
+    if (only == _favouritesOnly)
+        return;
+    _favouritesOnly = only;
+    emit filterChanged();
+    _filter();
 }
 
 QCoro::Task<void> GuideGridModel::load(std::shared_ptr<XtreamApi> api, std::string categoryId) {

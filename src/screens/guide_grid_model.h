@@ -25,6 +25,9 @@ class GuideGridModel : public QAbstractListModel {
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     Q_PROPERTY(QString error READ error NOTIFY loadingChanged)
+    // Only the channels marked as favourites (FavoritesProvider in `favourites`).
+    Q_PROPERTY(bool favouritesOnly READ favouritesOnly WRITE setFavouritesOnly NOTIFY filterChanged)
+    Q_PROPERTY(QObject* favourites READ favourites WRITE setFavourites NOTIFY filterChanged)
 
 public:
     enum Role { NameRole = Qt::UserRole + 1, NumberRole, LogoRole, StreamIdRole, ArchivedRole, InGuideRole };
@@ -39,6 +42,10 @@ public:
     int count() const { return int(_channels.size()); }
     bool loading() const { return _loading; }
     QString error() const { return _error; }
+    bool favouritesOnly() const { return _favouritesOnly; }
+    void setFavouritesOnly(bool only);
+    QObject* favourites() const;
+    void setFavourites(QObject* favourites);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -47,7 +54,7 @@ public:
     // The channels of a category (empty: every live channel). Never fails: the reason shows in `error`.
     QCoro::Task<void> load(std::shared_ptr<class XtreamApi> api, std::string categoryId);
     Q_INVOKABLE void load(const QVariant& api, const QString& categoryId);
-    // Shows the channels as they are, for callers that already hold them.
+    // Shows these channels (through the favourites filter), for callers that already hold them.
     void setChannels(std::vector<LiveChannel> channels);
 
     // Programmes of a row overlapping [from, to) (epoch seconds), by start: title, description,
@@ -66,15 +73,20 @@ signals:
     void guideChanged();
     void countChanged();
     void loadingChanged();
+    void filterChanged();
     // The stored guide was replaced: rows read their programmes again.
     void programmesChanged();
 
 private:
     void _map();
+    void _filter();
     const std::string* _key(int row) const;
 
     QPointer<GuideProvider> _guide;
-    std::vector<LiveChannel> _channels;
+    QPointer<class FavoritesProvider> _favourites;
+    bool _favouritesOnly = false;
+    std::vector<LiveChannel> _all;                 // as loaded
+    std::vector<LiveChannel> _channels;            // as shown
     std::vector<std::optional<std::string>> _keys; // each channel's stored guide channel
     bool _loading = false;
     QString _error;
