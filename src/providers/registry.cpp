@@ -65,8 +65,9 @@ ServerProvider* Providers::server()
         }
         _server = std::make_unique<ServerProvider>(*storage);
         // The full guide follows the connection: a new panel client starts a fetch, losing it stops.
-        QObject::connect(_server.get(), &ServerProvider::changed, _server.get(), [this] {
-            const auto api = _server->api();
+        ServerProvider* connection = _server.get();
+        QObject::connect(connection, &ServerProvider::changed, connection, [this, connection] {
+            const auto api = connection->api();
             if (api.get() == _guideApi)
                 return;
             _guideApi = api.get();

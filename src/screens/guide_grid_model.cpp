@@ -126,7 +126,8 @@ QCoro::Task<void> GuideGridModel::load(std::shared_ptr<XtreamApi> api, std::stri
     std::vector<LiveChannel> channels;
     QString failure;
     try {
-        channels = co_await api->getLiveStreams(category);
+        auto request = api->getLiveStreams(category);
+        channels = co_await std::move(request);
     } catch (const std::exception& e) {
         failure = QString::fromStdString(e.what());
     }

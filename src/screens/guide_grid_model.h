@@ -12,11 +12,15 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <memory>
+
 #include <optional>
 #include <string>
 #include <vector>
 
+class FavoritesProvider;
 class GuideProvider;
+class XtreamApi;
 
 class GuideGridModel : public QAbstractListModel {
     Q_OBJECT
@@ -52,7 +56,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     // The channels of a category (empty: every live channel). Never fails: the reason shows in `error`.
-    QCoro::Task<void> load(std::shared_ptr<class XtreamApi> api, std::string categoryId);
+    QCoro::Task<void> load(std::shared_ptr<XtreamApi> api, std::string categoryId);
     Q_INVOKABLE void load(const QVariant& api, const QString& categoryId);
     // Shows these channels (through the favourites filter), for callers that already hold them.
     void setChannels(std::vector<LiveChannel> channels);
@@ -83,7 +87,7 @@ private:
     const std::string* _key(int row) const;
 
     QPointer<GuideProvider> _guide;
-    QPointer<class FavoritesProvider> _favourites;
+    QPointer<FavoritesProvider> _favourites;
     bool _favouritesOnly = false;
     std::vector<LiveChannel> _all;                 // as loaded
     std::vector<LiveChannel> _channels;            // as shown
