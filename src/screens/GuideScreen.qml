@@ -58,19 +58,19 @@ FocusScope {
             focusTime = Math.max(p.start, viewStart)
     }
     function _focusRow(row) {
-        if (rows.count === 0)
+        if (guideRows.count === 0)
             return
-        row = Math.max(0, Math.min(rows.count - 1, row))
+        row = Math.max(0, Math.min(guideRows.count - 1, row))
         grid.currentIndex = row
         grid.positionViewAtIndex(row, ListView.Contain)
-        _setFocus(rows.programmeAt(row, focusTime), true)
+        _setFocus(guideRows.programmeAt(row, focusTime), true)
     }
     function _step(direction) {
         const row = grid.currentIndex
         if (row < 0)
             return
-        const next = focusStart >= 0 ? rows.neighbour(row, focusStart, direction)
-                                     : rows.programmeAt(row, direction > 0 ? viewEnd : viewStart)
+        const next = focusStart >= 0 ? guideRows.neighbour(row, focusStart, direction)
+                                     : guideRows.programmeAt(row, direction > 0 ? viewEnd : viewStart)
         if (next.start !== undefined) {
             _setFocus(next, false)
         } else {
@@ -95,9 +95,9 @@ FocusScope {
         const row = grid.currentIndex
         if (row < 0 || focusStart < 0)
             return
-        const channel = rows.channel(row)
+        const channel = guideRows.channel(row)
         const api = ServerProvider.api
-        switch (rows.selectAction(row, focusStart, focusStop, Math.floor(Date.now() / 1000))) {
+        switch (guideRows.selectAction(row, focusStart, focusStop, Math.floor(Date.now() / 1000))) {
         case GuideGridModel.Play:
             actions.playChannel(api, channel.streamId, channel.name, ConfigProvider.liveStreamExtension || "ts")
             break
@@ -113,7 +113,7 @@ FocusScope {
     }
 
     Component.onCompleted: {
-        rows.load(ServerProvider.api, categoryId)
+        guideRows.load(ServerProvider.api, categoryId)
         if (ServerProvider.api)
             LiveProvider.loadCategories(ServerProvider.api)
         grid.forceActiveFocus()
@@ -123,14 +123,14 @@ FocusScope {
         categoryName = name
         grid.currentIndex = -1
         focusStart = -1
-        rows.load(ServerProvider.api, id)
+        guideRows.load(ServerProvider.api, id)
         grid.forceActiveFocus()
     }
     Component.onDestruction: actions.shown = false
     StackView.onRemoved: actions.shown = false
 
     GuideGridModel {
-        id: rows
+        id: guideRows
         guide: GuideProvider
         favourites: FavoritesProvider
         onProgrammesChanged: {
@@ -187,7 +187,7 @@ FocusScope {
                                            ? GuideProvider.percent + " %"
                                            : (GuideProvider.receivedBytes / 1048576).toFixed(1) + " MB")
                   : GuideProvider.lastError !== "" ? "Guide: " + GuideProvider.lastError
-                  : rows.loading ? "Loading channels…" : rows.error
+                  : guideRows.loading ? "Loading channels…" : guideRows.error
         }
         ListView {
             id: dayBar
@@ -221,7 +221,7 @@ FocusScope {
                 required property int index
                 readonly property real day: dayBar.today + (index - 1) * 86400
                 readonly property bool shown: index < 8 ? page.dayStart(page.viewStart) === page.dayStart(day + 3600)
-                                            : index === 8 ? rows.favouritesOnly : page.categoryId !== ""
+                                            : index === 8 ? guideRows.favouritesOnly : page.categoryId !== ""
                 readonly property bool focused: dayBar.activeFocus && dayBar.currentIndex === index
                 width: label.implicitWidth + 24
                 height: 36
@@ -250,7 +250,7 @@ FocusScope {
     }
     function _pickDay(index) {
         if (index === 8) {
-            rows.favouritesOnly = !rows.favouritesOnly
+            guideRows.favouritesOnly = !guideRows.favouritesOnly
             return
         }
         if (index === 9) {
@@ -300,7 +300,7 @@ FocusScope {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: page.narrow ? 0 : 8
         clip: true
-        model: rows
+        model: guideRows
         currentIndex: -1
         keyNavigationEnabled: false
         highlightMoveDuration: 0
@@ -395,7 +395,7 @@ FocusScope {
                 clip: true
                 readonly property var programmes: {
                     page.revision
-                    return rowItem.inGuide ? rows.programmes(rowItem.index, page.viewStart, page.viewEnd) : []
+                    return rowItem.inGuide ? guideRows.programmes(rowItem.index, page.viewStart, page.viewEnd) : []
                 }
                 Text {
                     visible: !rowItem.inGuide
