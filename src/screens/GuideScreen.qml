@@ -38,6 +38,10 @@ FocusScope {
     // Raised when the stored guide changes, so the rows read their programmes again.
     property int revision: 0
 
+    // A narrower window keeps the focused programme in view.
+    onViewSpanChanged: if (focusStart >= 0 && (focusStart >= viewEnd - slotSeconds / 2 || focusStop <= viewStart))
+                           viewStart = slotStart(focusStart)
+
     function slotStart(t) { return t - ((t % slotSeconds) + slotSeconds) % slotSeconds }
 
     function _setFocus(p, keepTime) {
