@@ -4,6 +4,7 @@
 #include "providers/config_provider.h"
 #include "providers/epg_provider.h"
 #include "providers/favorites_provider.h"
+#include "providers/guide_provider.h"
 #include "providers/live_provider.h"
 #include "providers/registry.h"
 #include "providers/saved_servers.h"
@@ -37,6 +38,7 @@ void registerHolders() {
     registerHolder<SeriesProvider>("SeriesProvider", &Providers::series);
     registerHolder<EpgProvider>("EpgProvider", &Providers::epg);
     registerHolder<FavoritesProvider>("FavoritesProvider", &Providers::favorites);
+    registerHolder<GuideProvider>("GuideProvider", &Providers::guide);
     qmlRegisterSingletonType<ProvidersFace>(
         "Orv", 1, 0, "Providers", [](QQmlEngine*, QJSEngine*) -> QObject* { return new ProvidersFace; });
     qmlRegisterSingletonType<SavedServers>(

@@ -3,6 +3,7 @@
 #include "providers/config_provider.h"
 #include "providers/epg_provider.h"
 #include "providers/favorites_provider.h"
+#include "providers/guide_provider.h"
 #include "providers/live_provider.h"
 #include "providers/series_provider.h"
 #include "providers/server_provider.h"
@@ -17,6 +18,7 @@ Providers::Providers(Options options) : _options(std::move(options)) {}
 
 // Holders go in the reverse of their creation order; the connection closes its client on the way.
 Providers::~Providers() {
+    _guide.reset();
     _favorites.reset();
     _epg.reset();
     _series.reset();
@@ -58,6 +60,18 @@ ServerProvider* Providers::server() {
             storage = _ownStorage.get();
         }
         _server = std::make_unique<ServerProvider>(*storage);
+        // The full guide follows the connection: a new panel client starts a fetch, losing it stops.
+        ServerProvider* connection = _server.get();
+        QObject::connect(connection, &ServerProvider::changed, connection, [this, connection] {
+            const auto api = connection->api();
+            if (api.get() == _guideApi)
+                return;
+            _guideApi = api.get();
+            if (api)
+                guide()->start(api);
+            else if (_guide)
+                _guide->stop();
+        });
     }
     return _server.get();
 }
@@ -94,6 +108,12 @@ FavoritesProvider* Providers::favorites() {
         [[maybe_unused]] auto reading = _favorites->load();
     }
     return _favorites.get();
+}
+
+GuideProvider* Providers::guide() {
+    if (!_guide)
+        _guide = _options.makeGuide ? _options.makeGuide() : std::make_unique<GuideProvider>();
+    return _guide.get();
 }
 
 void Providers::disconnect() {

@@ -10,9 +10,10 @@ class VodProvider;
 class SeriesProvider;
 class EpgProvider;
 class FavoritesProvider;
+class GuideProvider;
 class StorageService;
 
-// The seven application-wide state holders, registered in this order: config, server, live, vod, series, epg,
+// The application-wide state holders, registered in this order: config, server, live, vod, series, epg,
 // favorites. Each is created the first time it is asked for and then lives as long as the registry; the
 // configuration holder starts its load and the favourites holder reads the store as soon as they are created.
 class Providers {
@@ -22,6 +23,8 @@ public:
         // service from the current settings, the application's store).
         std::function<std::unique_ptr<ConfigProvider>()> makeConfig;
         std::function<std::unique_ptr<FavoritesProvider>()> makeFavorites;
+        // How the full-guide holder is made; empty means one over the data folder's guide file.
+        std::function<std::unique_ptr<GuideProvider>()> makeGuide;
         // Where the connection saves servers; null means the application's store and vault.
         StorageService* storage = nullptr;
     };
@@ -42,6 +45,8 @@ public:
     SeriesProvider* series();
     EpgProvider* epg();
     FavoritesProvider* favorites();
+    // The full guide: fetched after every login (and then every 12 hours), stopped on disconnect.
+    GuideProvider* guide();
 
     // Closes the connection, then empties the live, movie, series and guide holders. Favourites, history,
     // saved servers and the configuration stay.
@@ -57,4 +62,6 @@ private:
     std::unique_ptr<SeriesProvider> _series;
     std::unique_ptr<EpgProvider> _epg;
     std::unique_ptr<FavoritesProvider> _favorites;
+    std::unique_ptr<GuideProvider> _guide;
+    const void* _guideApi = nullptr; // the panel client the guide holder was last started with
 };

@@ -47,6 +47,13 @@ FocusScope {
         }
     }
     onWidthChanged: _checkForUpdate()
+    // The remote's guide key opens the full guide from any tab.
+    Keys.onPressed: function (event) {
+        if (event.key === Qt.Key_Guide) {
+            AppNavigator.push("GuideScreen.qml");
+            event.accepted = true;
+        }
+    }
 
     // Pages by tab kind, so a page lives on while its tab stays in the list whatever the
     // positions become. Each loads its screen file when the build has it.
@@ -108,6 +115,33 @@ FocusScope {
                                 item.icon = modelData.icon;
                             }
                         }
+                    }
+                }
+
+                // The full guide, one step from the live channels.
+                Rectangle {
+                    objectName: "guideButton"
+                    visible: home.currentKey === "live"
+                    anchors.top: parent.top
+                    anchors.right: parent.right
+                    anchors.margins: 12
+                    width: guideLabel.implicitWidth + 28
+                    height: 36
+                    radius: 18
+                    color: "#201E40AF"
+                    border.color: "#401E40AF"
+                    Text {
+                        id: guideLabel
+                        anchors.centerIn: parent
+                        text: "Guide"
+                        textFormat: Text.PlainText
+                        color: "#3B82F6"
+                        font.pixelSize: 13
+                        font.weight: Font.DemiBold
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: AppNavigator.push("GuideScreen.qml")
                     }
                 }
             }

@@ -69,6 +69,12 @@ Item {
     focus: true
     // F11 is the window's own shortcut; double-click toggles full screen here.
     Keys.onPressed: event => {
+        // The full guide takes the player's place; choosing a programme there plays again.
+        if ((event.key === Qt.Key_G || event.key === Qt.Key_Guide) && AppNavigator.stack) {
+            AppNavigator.stack.replace("GuideScreen.qml");
+            event.accepted = true;
+            return;
+        }
         event.accepted = playback._handleRemoteKey(event.key, event.isAutoRepeat ? PlayerController.KeyRepeat : PlayerController.KeyDown);
     }
     Keys.onReleased: event => {

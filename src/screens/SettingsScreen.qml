@@ -226,6 +226,66 @@ FocusScope {
                 }
             }
 
+            // The full guide: when it was stored, an update on demand and how it goes.
+            ColumnLayout {
+                objectName: "guideSection"
+                visible: page.connected
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                spacing: 0
+                SectionTitle {
+                    text: "Guide"
+                }
+                GlassContainer {
+                    Layout.fillWidth: true
+                    borderRadius: 16
+                    padding: 16
+                    bottomMargin: 16
+                    ColumnLayout {
+                        width: parent ? parent.width : 0
+                        spacing: 0
+                        InfoRow {
+                            label: "Stored"
+                            value: GuideProvider.storedAt > 0 ? Qt.formatDateTime(new Date(GuideProvider.storedAt * 1000), "d MMM yyyy HH:mm") + " · " + GuideProvider.programmeCount + " programmes" : "No guide stored yet"
+                        }
+                        Text {
+                            objectName: "guideSyncStatus"
+                            Layout.fillWidth: true
+                            Layout.topMargin: 6
+                            visible: text !== ""
+                            wrapMode: Text.Wrap
+                            textFormat: Text.PlainText
+                            font.pixelSize: 13
+                            color: GuideProvider.syncing ? "#9E9E9E" : "#FF9800"
+                            text: GuideProvider.syncing ? "Updating guide… " + (GuideProvider.percent >= 0 ? GuideProvider.percent + " %" : (GuideProvider.receivedBytes / 1048576).toFixed(1) + " MB") : GuideProvider.lastError !== "" ? "Guide: " + GuideProvider.lastError : ""
+                        }
+                    }
+                }
+                Button {
+                    id: updateGuideButton
+                    objectName: "updateGuideButton"
+                    Layout.fillWidth: true
+                    topPadding: 14
+                    bottomPadding: 14
+                    enabled: !GuideProvider.syncing
+                    contentItem: Text {
+                        horizontalAlignment: Text.AlignHCenter
+                        text: "Update guide"
+                        textFormat: Text.PlainText
+                        color: updateGuideButton.enabled ? "#3B82F6" : "#757575"
+                        font.pixelSize: 15
+                        font.weight: Font.DemiBold
+                    }
+                    background: Rectangle {
+                        radius: 12
+                        color: updateGuideButton.down ? "#263B82F6" : (updateGuideButton.hovered ? "#123B82F6" : "transparent")
+                        border.color: updateGuideButton.enabled ? "#3B82F6" : "#757575"
+                        border.width: updateGuideButton.visualFocus ? 2 : 1
+                    }
+                    onClicked: GuideProvider.syncNow(ServerProvider.api)
+                }
+            }
+
             // About.
             SectionTitle {
                 text: "About"

@@ -6,6 +6,7 @@
 #include "providers/config_provider.h"
 #include "providers/epg_provider.h"
 #include "providers/favorites_provider.h"
+#include "providers/guide_provider.h"
 #include "providers/live_provider.h"
 #include "providers/registry.h"
 #include "providers/series_provider.h"
@@ -38,6 +39,7 @@ TEST(Registry, HoldersAreMadeOnceAndDisconnectEmptiesOnlyTheCatalogues) {
                                                         [&]() -> PreferencesStore& { return store; });
             },
         .makeFavorites = [&] { return std::make_unique<FavoritesProvider>(thread); },
+        .makeGuide = [&] { return std::make_unique<GuideProvider>(dir.filePath("guide.sqlite")); },
         .storage = &storage,
     });
     EXPECT_EQ(configsMade, 0);
@@ -61,6 +63,8 @@ TEST(Registry, HoldersAreMadeOnceAndDisconnectEmptiesOnlyTheCatalogues) {
     EXPECT_EQ(providers.server(), server);
     ASSERT_TRUE(await(server->connect(panel.baseUrl(), "demo", "demo")));
     const auto api = server->api();
+    // The login starts the full guide's fetch.
+    EXPECT_TRUE(providers.guide()->syncing());
     const long long channel = panel.catalogue().channels.front().streamId;
     await(providers.live()->loadCategories(api));
     await(providers.vod()->loadCategories(api));

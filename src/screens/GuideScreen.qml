@@ -1,0 +1,615 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Orv
+
+// The full guide as a grid: live channels as rows against a time axis in 30-minute steps, with a
+// line at the present moment. Only the rows on screen exist, and each row reads from the stored
+// guide only the programmes of the time window shown. The focus moves from programme to
+// programme: Left/Right in time, Up/Down across channels keeping the time, Page keys by a screen;
+// the day bar above the grid jumps days. Select plays a programme now on, replays a past one of
+// an archived channel and shows the details of any other.
+FocusScope {
+    id: page
+    objectName: "guideScreen"
+
+    property string categoryId: ""
+    property string categoryName: ""
+
+    readonly property var metrics: Responsive.of(Window.width)
+    readonly property bool narrow: width < 600
+    readonly property real channelWidth: narrow ? 96 : 240
+    readonly property real slotWidth: narrow ? 110 : 200 // pixels per 30 minutes
+    readonly property real rowHeight: narrow ? 56 : 68
+    readonly property real perSecond: slotWidth / 1800
+    readonly property int slotSeconds: 1800
+
+    property real now: Math.floor(Date.now() / 1000)
+    // The axis start, always on a 30-minute boundary; shared by every row.
+    property real viewStart: slotStart(now) - slotSeconds
+    readonly property real viewSpan: Math.max(slotSeconds, (grid.width - channelWidth) / perSecond)
+    readonly property real viewEnd: viewStart + viewSpan
+    readonly property int rowsPerScreen: Math.max(1, Math.floor(grid.height / rowHeight))
+
+    // The focused programme (start < 0: none) and the moment the focus keeps moving up and down.
+    property real focusStart: -1
+    property real focusStop: -1
+    property var focusProgramme: ({})
+    property real focusTime: now
+    // Raised when the stored guide changes, so the rows read their programmes again.
+    property int revision: 0
+
+    // A narrower window keeps the focused programme in view.
+    onViewSpanChanged: if (focusStart >= 0 && (focusStart >= viewEnd - slotSeconds / 2 || focusStop <= viewStart))
+        viewStart = slotStart(focusStart)
+
+    function slotStart(t) {
+        return t - ((t % slotSeconds) + slotSeconds) % slotSeconds;
+    }
+
+    function _setFocus(p, keepTime) {
+        if (p.start === undefined) {
+            focusStart = -1;
+            focusStop = -1;
+            focusProgramme = ({});
+            return;
+        }
+        focusStart = p.start;
+        focusStop = p.stop;
+        focusProgramme = p;
+        // Keep the focused programme in view: a programme ending near the left edge or starting
+        // near the right edge brings its start to the left edge.
+        if (p.stop <= viewStart + slotSeconds / 2 || p.start >= viewEnd - slotSeconds / 2)
+            viewStart = slotStart(p.start);
+        if (!keepTime)
+            focusTime = Math.max(p.start, viewStart);
+    }
+    function _focusRow(row) {
+        if (guideRows.count === 0)
+            return;
+        row = Math.max(0, Math.min(guideRows.count - 1, row));
+        grid.currentIndex = row;
+        grid.positionViewAtIndex(row, ListView.Contain);
+        _setFocus(guideRows.programmeAt(row, focusTime), true);
+    }
+    function _step(direction) {
+        const row = grid.currentIndex;
+        if (row < 0)
+            return;
+        const next = focusStart >= 0 ? guideRows.neighbour(row, focusStart, direction) : guideRows.programmeAt(row, direction > 0 ? viewEnd : viewStart);
+        if (next.start !== undefined) {
+            _setFocus(next, false);
+        } else {
+            // Nothing further on this channel: the axis moves on by itself.
+            viewStart += direction * slotSeconds;
+            focusTime = Math.max(viewStart, Math.min(viewEnd - slotSeconds, focusTime + direction * slotSeconds));
+        }
+    }
+    function jumpDays(days) {
+        viewStart += days * 86400;
+        focusTime += days * 86400;
+        _focusRow(grid.currentIndex);
+    }
+    function dayStart(t) {
+        const d = new Date(t * 1000);
+        d.setHours(0, 0, 0, 0);
+        return Math.floor(d.getTime() / 1000);
+    }
+    function formatTime(t) {
+        return Qt.formatTime(new Date(t * 1000), "HH:mm");
+    }
+
+    function activate() {
+        const row = grid.currentIndex;
+        if (row < 0 || focusStart < 0)
+            return;
+        const channel = guideRows.channel(row);
+        const api = ServerProvider.api;
+        switch (guideRows.selectAction(row, focusStart, focusStop, Math.floor(Date.now() / 1000))) {
+        case GuideGridModel.Play:
+            actions.playChannel(api, channel.streamId, channel.name, ConfigProvider.liveStreamExtension || "ts");
+            break;
+        case GuideGridModel.Replay:
+            actions.replay(api, channel.streamId, channel.name, {
+                    "title": focusProgramme.title,
+                    "description": focusProgramme.description,
+                    "start": new Date(focusStart * 1000),
+                    "end": new Date(focusStop * 1000)
+                });
+            break;
+        default:
+            details.show(channel.name, focusProgramme);
+        }
+    }
+
+    Component.onCompleted: {
+        guideRows.load(ServerProvider.api, categoryId);
+        if (ServerProvider.api)
+            LiveProvider.loadCategories(ServerProvider.api);
+        grid.forceActiveFocus();
+    }
+    function _chooseCategory(id, name) {
+        categoryId = id;
+        categoryName = name;
+        grid.currentIndex = -1;
+        focusStart = -1;
+        guideRows.load(ServerProvider.api, id);
+        grid.forceActiveFocus();
+    }
+    Component.onDestruction: actions.shown = false
+    StackView.onRemoved: actions.shown = false
+
+    GuideGridModel {
+        id: guideRows
+        guide: GuideProvider
+        favourites: FavoritesProvider
+        onProgrammesChanged: {
+            page.revision++;
+            if (page.focusStart < 0 && grid.currentIndex >= 0)
+                page._focusRow(grid.currentIndex);
+        }
+        onCountChanged: if (count > 0 && grid.currentIndex < 0)
+            page._focusRow(0)
+    }
+    PageActions {
+        id: actions
+        onPlayerRequested: function (args) {
+            AppNavigator.push("PlayerScreen.qml", args);
+        }
+    }
+    Timer {
+        interval: 30000
+        running: true
+        repeat: true
+        onTriggered: page.now = Math.floor(Date.now() / 1000)
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "#0B0F1A"
+    }
+
+    // Title, guide status and the day bar.
+    Item {
+        id: header
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: page.narrow ? 92 : 60
+
+        Text {
+            id: title
+            x: 16
+            y: 12
+            text: "Guide"
+            textFormat: Text.PlainText
+            color: "white"
+            font.pixelSize: 20
+            font.weight: Font.Bold
+        }
+        Text {
+            id: status
+            objectName: "guideStatus"
+            anchors.left: title.right
+            anchors.leftMargin: 16
+            anchors.baseline: title.baseline
+            width: page.narrow ? page.width - x - 16 : 360
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: GuideProvider.syncing ? "#9E9E9E" : "#FF9800"
+            text: GuideProvider.syncing ? "Updating guide… " + (GuideProvider.percent >= 0 ? GuideProvider.percent + " %" : (GuideProvider.receivedBytes / 1048576).toFixed(1) + " MB") : GuideProvider.lastError !== "" ? "Guide: " + GuideProvider.lastError : guideRows.loading ? "Loading channels…" : guideRows.error
+        }
+        ListView {
+            id: dayBar
+            objectName: "guideDays"
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.top: page.narrow ? title.bottom : parent.top
+            anchors.topMargin: page.narrow ? 10 : 12
+            anchors.left: page.narrow ? parent.left : undefined
+            anchors.leftMargin: 12
+            width: page.narrow ? undefined : Math.min(contentWidth, page.width - status.x - status.width - 24)
+            height: 36
+            orientation: ListView.Horizontal
+            spacing: 6
+            clip: true
+            // Yesterday, today and the six days after; then the two filters.
+            model: 10
+            currentIndex: 1
+            readonly property real today: page.dayStart(page.now)
+            Keys.onPressed: function (event) {
+                if (event.key === Qt.Key_Down) {
+                    grid.forceActiveFocus();
+                    event.accepted = true;
+                } else if (event.key === Qt.Key_Select || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
+                    page._pickDay(currentIndex);
+                    event.accepted = true;
+                }
+            }
+            delegate: Rectangle {
+                required property int index
+                readonly property real day: dayBar.today + (index - 1) * 86400
+                readonly property bool shown: index < 8 ? page.dayStart(page.viewStart) === page.dayStart(day + 3600) : index === 8 ? guideRows.favouritesOnly : page.categoryId !== ""
+                readonly property bool focused: dayBar.activeFocus && dayBar.currentIndex === index
+                width: label.implicitWidth + 24
+                height: 36
+                radius: 12
+                color: shown ? "#201E40AF" : "transparent"
+                border.color: focused ? "#3B82F6" : shown ? "#401E40AF" : "#20FFFFFF"
+                border.width: focused ? 2 : 1
+                Text {
+                    id: label
+                    anchors.centerIn: parent
+                    textFormat: Text.PlainText
+                    color: parent.shown || parent.focused ? "#3B82F6" : "#8AFFFFFF"
+                    font.pixelSize: 13
+                    font.weight: parent.shown ? Font.DemiBold : Font.Normal
+                    text: index === 0 ? "Yesterday" : index === 1 ? "Today" : index === 2 ? "Tomorrow" : index === 8 ? "Favourites" : index === 9 ? (page.categoryId !== "" ? page.categoryName : "All channels") : Qt.formatDate(new Date(parent.day * 1000), "ddd d MMM")
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: page._pickDay(index)
+                }
+            }
+        }
+    }
+    function _pickDay(index) {
+        if (index === 8) {
+            guideRows.favouritesOnly = !guideRows.favouritesOnly;
+            return;
+        }
+        if (index === 9) {
+            categories.open();
+            return;
+        }
+        const target = dayBar.today + (index - 1) * 86400;
+        jumpDays(Math.round((target - dayStart(viewStart)) / 86400));
+        grid.forceActiveFocus();
+    }
+
+    // The time axis.
+    Item {
+        id: axis
+        anchors.top: header.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 28
+        clip: true
+        Repeater {
+            model: Math.ceil(page.viewSpan / page.slotSeconds) + 1
+            delegate: Text {
+                required property int index
+                readonly property real time: page.viewStart + index * page.slotSeconds
+                x: page.channelWidth + index * page.slotWidth + 6
+                anchors.verticalCenter: parent.verticalCenter
+                textFormat: Text.PlainText
+                color: "#BDBDBD"
+                font.pixelSize: 12
+                text: page.formatTime(time)
+            }
+        }
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: "#20FFFFFF"
+        }
+    }
+
+    ListView {
+        id: grid
+        objectName: "guideGrid"
+        anchors.top: axis.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: page.narrow ? 0 : 8
+        clip: true
+        model: guideRows
+        currentIndex: -1
+        keyNavigationEnabled: false
+        highlightMoveDuration: 0
+        boundsBehavior: Flickable.StopAtBounds
+        cacheBuffer: 0
+
+        Keys.onPressed: function (event) {
+            switch (event.key) {
+            case Qt.Key_Left:
+                page._step(-1);
+                break;
+            case Qt.Key_Right:
+                page._step(1);
+                break;
+            case Qt.Key_Up:
+                if (currentIndex <= 0)
+                    dayBar.forceActiveFocus();
+                else
+                    page._focusRow(currentIndex - 1);
+                break;
+            case Qt.Key_Down:
+                page._focusRow(currentIndex + 1);
+                break;
+            case Qt.Key_PageUp:
+                page._focusRow(currentIndex - page.rowsPerScreen);
+                break;
+            case Qt.Key_PageDown:
+                page._focusRow(currentIndex + page.rowsPerScreen);
+                break;
+            case Qt.Key_Select:
+            case Qt.Key_Enter:
+            case Qt.Key_Return:
+                if (!event.isAutoRepeat)
+                    page.activate();
+                break;
+            default:
+                return;
+            }
+            event.accepted = true;
+        }
+
+        delegate: Item {
+            id: rowItem
+            required property int index
+            required property string name
+            required property var number
+            required property string logo
+            required property bool inGuide
+            width: grid.width
+            height: page.rowHeight
+
+            Rectangle {
+                id: channelCell
+                width: page.channelWidth - 4
+                height: parent.height - 4
+                x: 2
+                y: 2
+                radius: 8
+                color: grid.currentIndex === rowItem.index ? "#201E40AF" : "#10FFFFFF"
+                Row {
+                    anchors.fill: parent
+                    anchors.leftMargin: 8
+                    anchors.rightMargin: 8
+                    spacing: 8
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: page.narrow ? 0 : 34
+                        visible: !page.narrow
+                        textFormat: Text.PlainText
+                        color: "#9E9E9E"
+                        font.pixelSize: 12
+                        text: rowItem.number
+                    }
+                    Image {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: page.narrow ? 28 : 40
+                        height: width
+                        fillMode: Image.PreserveAspectFit
+                        asynchronous: true
+                        sourceSize.width: 80
+                        source: rowItem.logo
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - x
+                        textFormat: Text.PlainText
+                        color: "white"
+                        font.pixelSize: page.narrow ? 11 : 14
+                        maximumLineCount: 2
+                        wrapMode: Text.Wrap
+                        elide: Text.ElideRight
+                        text: rowItem.name
+                    }
+                }
+            }
+
+            Item {
+                id: lane
+                x: page.channelWidth
+                width: parent.width - x
+                height: parent.height
+                clip: true
+                readonly property var programmes: {
+                    page.revision;
+                    return rowItem.inGuide ? guideRows.programmes(rowItem.index, page.viewStart, page.viewEnd) : [];
+                }
+                Text {
+                    visible: !rowItem.inGuide
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: 12
+                    textFormat: Text.PlainText
+                    color: "#757575"
+                    font.pixelSize: 12
+                    text: "No guide for this channel"
+                }
+                Repeater {
+                    model: lane.programmes
+                    delegate: Rectangle {
+                        id: cell
+                        required property var modelData
+                        readonly property real from: Math.max(modelData.start, page.viewStart)
+                        readonly property bool isNow: modelData.start <= page.now && page.now < modelData.stop
+                        readonly property bool isPast: modelData.stop <= page.now
+                        readonly property bool focused: grid.currentIndex === rowItem.index && modelData.start === page.focusStart
+                        readonly property bool focusShown: focused && grid.activeFocus
+                        objectName: focused ? "guideFocusedCell" : ""
+                        x: (from - page.viewStart) * page.perSecond + 1
+                        y: 2
+                        width: Math.max(2, (modelData.stop - from) * page.perSecond - 2)
+                        height: rowItem.height - 4
+                        radius: 8
+                        color: focused ? "#401E40AF" : isNow ? "#201E40AF" : "#0CFFFFFF"
+                        border.color: focusShown ? "#3B82F6" : isNow ? "#401E40AF" : "#14FFFFFF"
+                        border.width: focusShown ? 2 : 0.5
+                        Column {
+                            x: 10
+                            width: parent.width - 20
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 2
+                            Text {
+                                width: parent.width
+                                elide: Text.ElideRight
+                                textFormat: Text.PlainText
+                                color: cell.isPast ? "#9E9E9E" : "white"
+                                font.pixelSize: page.narrow ? 12 : 14
+                                font.weight: cell.isNow ? Font.DemiBold : Font.Normal
+                                text: cell.modelData.title
+                            }
+                            Text {
+                                width: parent.width
+                                elide: Text.ElideRight
+                                textFormat: Text.PlainText
+                                color: cell.isPast ? "#757575" : "#BDBDBD"
+                                font.pixelSize: 11
+                                text: page.formatTime(cell.modelData.start) + " - " + page.formatTime(cell.modelData.stop)
+                            }
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: {
+                                grid.forceActiveFocus();
+                                grid.currentIndex = rowItem.index;
+                                page._setFocus(cell.modelData, false);
+                                page.activate();
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        // The present moment across every row.
+        Rectangle {
+            objectName: "guideNowLine"
+            readonly property real offset: (page.now - page.viewStart) * page.perSecond
+            visible: offset >= 0 && offset <= grid.width - page.channelWidth
+            x: page.channelWidth + offset - 1
+            y: 0
+            z: 10
+            width: 2
+            height: grid.height
+            color: "#F44336"
+        }
+    }
+
+    // The category filter: every live category, or all channels.
+    Popup {
+        id: categories
+        objectName: "guideCategories"
+        anchors.centerIn: parent
+        width: Math.min(page.width - 32, 420)
+        height: Math.min(page.height - 64, 520)
+        modal: true
+        focus: true
+        padding: 8
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        onOpened: categoryList.forceActiveFocus()
+        background: Rectangle {
+            color: "#F0101520"
+            radius: 16
+            border.color: "#20FFFFFF"
+        }
+        contentItem: ListView {
+            id: categoryList
+            clip: true
+            keyNavigationEnabled: true
+            highlightMoveDuration: 0
+            model: LiveProvider.categories.count + 1
+            Keys.onPressed: function (event) {
+                if (event.key === Qt.Key_Select || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
+                    categoryList.currentItem.choose();
+                    event.accepted = true;
+                }
+            }
+            delegate: Rectangle {
+                required property int index
+                readonly property var category: index > 0 ? LiveProvider.categories.get(index - 1) : null
+                readonly property bool focused: categoryList.activeFocus && categoryList.currentIndex === index
+                function choose() {
+                    categories.close();
+                    page._chooseCategory(category ? category.categoryId : "", category ? category.categoryName : "");
+                }
+                width: categoryList.width
+                height: 40
+                radius: 10
+                color: focused ? "#201E40AF" : "transparent"
+                border.color: focused ? "#3B82F6" : "transparent"
+                border.width: 2
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    x: 12
+                    width: parent.width - 24
+                    elide: Text.ElideRight
+                    textFormat: Text.PlainText
+                    color: "white"
+                    font.pixelSize: 14
+                    text: parent.category ? parent.category.categoryName : "All channels"
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: parent.choose()
+                }
+            }
+        }
+    }
+
+    // Details of a programme that cannot be played or replayed.
+    Popup {
+        id: details
+        objectName: "guideDetails"
+        property string channelName
+        property var programme: ({})
+        function show(channel, p) {
+            channelName = channel;
+            programme = p;
+            open();
+        }
+        anchors.centerIn: parent
+        width: Math.min(page.width - 32, 560)
+        modal: true
+        focus: true
+        padding: 20
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        onClosed: grid.forceActiveFocus()
+        background: Rectangle {
+            color: "#F0101520"
+            radius: 16
+            border.color: "#20FFFFFF"
+        }
+        contentItem: Column {
+            spacing: 8
+            Keys.onPressed: function (event) {
+                if (event.key === Qt.Key_Select || event.key === Qt.Key_Enter || event.key === Qt.Key_Return || event.key === Qt.Key_Back) {
+                    details.close();
+                    event.accepted = true;
+                }
+            }
+            focus: true
+            Text {
+                width: parent.width
+                textFormat: Text.PlainText
+                color: "#9E9E9E"
+                font.pixelSize: 12
+                text: details.channelName + " · " + Qt.formatDate(new Date((details.programme.start || 0) * 1000), "ddd d MMM") + " " + page.formatTime(details.programme.start || 0) + " - " + page.formatTime(details.programme.stop || 0)
+            }
+            Text {
+                width: parent.width
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: "white"
+                font.pixelSize: 18
+                font.weight: Font.DemiBold
+                text: details.programme.title || ""
+            }
+            Text {
+                width: parent.width
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 12
+                elide: Text.ElideRight
+                color: "#BDBDBD"
+                font.pixelSize: 13
+                text: details.programme.description || ""
+            }
+        }
+    }
+}

@@ -1,0 +1,1 @@
+#include "guide_qml_types.h"

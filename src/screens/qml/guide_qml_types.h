@@ -1,0 +1,13 @@
+#pragma once
+
+// QML face of the guide screen's rows (module Orv).
+
+#include "screens/guide_grid_model.h"
+
+#include <QQmlEngine>
+
+struct GuideGridModelForeign {
+    Q_GADGET
+    QML_FOREIGN(GuideGridModel)
+    QML_NAMED_ELEMENT(GuideGridModel)
+};

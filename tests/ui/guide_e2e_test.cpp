@@ -1,0 +1,111 @@
+// The guide grid end to end: sign in to the demo panel, wait for its full guide to be stored,
+// open the grid from the live tab, move the focus by keys between programmes and channels, and
+// play the channel of the programme on now with Select.
+#include "app_driver.h"
+#include "providers/guide_provider.h"
+#include "providers/registry.h"
+
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest/QtTest>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
+Q_IMPORT_QML_PLUGIN(OrvPlugin)
+
+using namespace app_driver;
+
+namespace {
+
+struct Focus {
+    int row = -1;
+    double start = -1, stop = -1;
+};
+
+Focus focusOf(QQuickItem* page) {
+    QQuickItem* grid = findItem(page, QStringLiteral("guideGrid"));
+    return {grid ? grid->property("currentIndex").toInt() : -1, page->property("focusStart").toDouble(),
+            page->property("focusStop").toDouble()};
+}
+
+} // namespace
+
+class GuideEndToEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void keysMoveAndSelectPlays() {
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        PanelServer panel(PanelOptions{.channels = 40, .movies = 10, .series = 5, .guideDays = 1});
+        useDemoPanel(panel, data.path());
+
+        RunningApp app;
+        QVERIFY(app.start(data.path()));
+        QVERIFY(app.signIn());
+        // The login starts the guide's download; the grid reads what it stored.
+        GuideProvider* guide = Providers::instance().guide();
+        QTRY_VERIFY_WITH_TIMEOUT(!guide->syncing() && guide->programmeCount() > 0, 30000);
+        QCOMPARE(guide->lastError(), QString());
+
+        QTRY_VERIFY_WITH_TIMEOUT(clickNamed(app.window, QStringLiteral("guideButton")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            app.topPageType().startsWith(QLatin1String("GuideScreen")) && !app.stackBusy(), 10000);
+        QQuickItem* page = app.topPage();
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("guideFocusedCell")), 15000);
+        QVERIFY(app.find(QStringLiteral("guideNowLine")));
+
+        // The grid opens on the first channel's programme on now.
+        const double now = double(QDateTime::currentSecsSinceEpoch());
+        const Focus first = focusOf(page);
+        QCOMPARE(first.row, 0);
+        QVERIFY(first.start <= now && now < first.stop);
+
+        // Right goes to the next programme of the channel, Left back.
+        QTest::keyClick(app.window, Qt::Key_Right);
+        const Focus next = focusOf(page);
+        QCOMPARE(next.row, 0);
+        QVERIFY(next.start >= first.stop);
+        QTest::keyClick(app.window, Qt::Key_Left);
+        QCOMPARE(focusOf(page).start, first.start);
+
+        // Down keeps the time: the next channel's programme on at that moment.
+        QTest::keyClick(app.window, Qt::Key_Down);
+        const Focus below = focusOf(page);
+        QCOMPARE(below.row, 1);
+        QVERIFY(below.start <= now && now < below.stop);
+        QTest::keyClick(app.window, Qt::Key_Up);
+        const Focus back = focusOf(page);
+        QCOMPARE(back.row, 0);
+        QCOMPARE(back.start, first.start);
+
+        // Select on the programme on now plays its channel live.
+        QTest::keyClick(app.window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(app.topPageType().startsWith(QLatin1String("PlayerScreen")), 15000);
+        QQuickItem* player = app.topPage();
+        QCOMPARE(player->property("isLive").toBool(), true);
+        const ChannelRecord& firstChannel = panel.catalogue().channels.front();
+        QCOMPARE(player->property("title").toString(), QString::fromStdString(firstChannel.name));
+        QVERIFY2(
+            player->property("url").toString().contains(QStringLiteral("/%1.").arg(firstChannel.streamId)),
+            qPrintable(player->property("url").toString()));
+    }
+};
+
+int main(int argc, char** argv) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QCoreApplication::setApplicationName(QStringLiteral("orv-player-e2e"));
+    GuideEndToEnd test;
+    const int failures = QTest::qExec(&test, argc, argv);
+    // As the other end-to-end programs: the preferences store outlives the application object.
+    std::fflush(nullptr);
+    std::_Exit(failures);
+}
+
+#include "guide_e2e_test.moc"

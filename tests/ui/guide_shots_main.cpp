@@ -1,0 +1,77 @@
+// Pictures of the guide grid of the real application against the demo panel on loopback, at a
+// wide and a narrow window: orv_guide_shots OUT_DIR. Prints the path of every PNG it saves.
+#include "app_driver.h"
+#include "providers/guide_provider.h"
+#include "providers/registry.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
+Q_IMPORT_QML_PLUGIN(OrvPlugin)
+
+using namespace app_driver;
+
+namespace {
+
+int failures = 0;
+
+bool waitFor(const std::function<bool()>& condition, int ms = 30000) {
+    if (QTest::qWaitFor(condition, ms))
+        return true;
+    ++failures;
+    return false;
+}
+
+void shot(RunningApp& app, const QString& dir, const QString& name) {
+    QTest::qWait(1500); // logos arrive and the frame settles
+    const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
+    app.window->grabWindow().save(path);
+    std::printf("%s\n", qPrintable(path));
+    std::fflush(stdout);
+}
+
+void resize(RunningApp& app, int width, int height) {
+    app.window->resize(width, height);
+    waitFor([&] { return app.window->width() == width && app.window->height() == height; }, 5000);
+    QTest::qWait(300);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QCoreApplication::setApplicationName(QStringLiteral("orv-player-shots"));
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: orv_guide_shots OUT_DIR\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+    QTemporaryDir data;
+    PanelServer panel(PanelOptions{.channels = 120, .guideDays = 2});
+    useDemoPanel(panel, data.path());
+    RunningApp app;
+    if (!app.start(data.path(), QSize(1920, 1080)) || !app.signIn())
+        return 1;
+    GuideProvider* guide = Providers::instance().guide();
+    waitFor([&] { return !guide->syncing() && guide->programmeCount() > 0; });
+    waitFor([&] { return clickNamed(app.window, QStringLiteral("guideButton")); }, 10000);
+    waitFor([&] { return app.topPageType().startsWith(QLatin1String("GuideScreen")) && !app.stackBusy(); });
+    waitFor([&] { return app.find(QStringLiteral("guideFocusedCell")) != nullptr; });
+    QTest::keyClick(app.window, Qt::Key_Down);
+    QTest::keyClick(app.window, Qt::Key_Down);
+    QTest::keyClick(app.window, Qt::Key_Right);
+    shot(app, out, QStringLiteral("guideui-grid-1920"));
+    resize(app, 400, 800);
+    shot(app, out, QStringLiteral("guideui-grid-400"));
+    std::fflush(nullptr);
+    std::_Exit(failures);
+}
