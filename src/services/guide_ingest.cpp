@@ -79,6 +79,7 @@ GuideIngestResult ingestGuide(const std::string& url, const std::string& guidePa
             },
             Qt::QueuedConnection);
     };
+    qint64 received = 0; // bytes as sent, before any inflating
     auto readAvailable = [&] {
         if (failure)
             return;
@@ -91,8 +92,10 @@ GuideIngestResult ingestGuide(const std::string& url, const std::string& guidePa
                 reader.emplace(writer, options.sizeLimit, announcesGzip(reply.get()));
             }
             QByteArray chunk;
-            while (!(chunk = reply->read(kChunk)).isEmpty())
+            while (!(chunk = reply->read(kChunk)).isEmpty()) {
+                received += chunk.size();
                 reader->feed(std::string_view(chunk.constData(), std::size_t(chunk.size())));
+            }
         } catch (...) {
             fail(std::current_exception());
         }
@@ -123,6 +126,12 @@ GuideIngestResult ingestGuide(const std::string& url, const std::string& guidePa
             readAvailable(); // what arrived with the end, and the status of an empty answer
         if (!failure && reply->error() != QNetworkReply::NoError)
             failure = std::make_exception_ptr(GuideException(networkFailure(reply->error())));
+        // The network layer does not always call a connection closed before the announced length
+        // an error; a body shorter than announced is one all the same.
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!failure && answered && announced.isValid() && received < announced.toLongLong())
+            failure =
+                std::make_exception_ptr(GuideException(networkFailure(QNetworkReply::RemoteHostClosedError)));
     }
     if (failure)
         std::rethrow_exception(failure);

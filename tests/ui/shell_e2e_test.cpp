@@ -97,8 +97,9 @@ private slots:
         QQuickItem* username = findItem(window->contentItem(), QStringLiteral("usernameField"));
         QQuickItem* password = findItem(window->contentItem(), QStringLiteral("passwordField"));
         QVERIFY(username && password);
+        // The username is trimmed; a password is sent exactly as typed.
         QQmlProperty::write(username, QStringLiteral("text"), QStringLiteral(" demo "));
-        QQmlProperty::write(password, QStringLiteral("text"), QStringLiteral("demo "));
+        QQmlProperty::write(password, QStringLiteral("text"), QStringLiteral("demo"));
         QVERIFY(clickItem(window, QStringLiteral("connectButton")));
 
         QTRY_VERIFY_WITH_TIMEOUT(rootScreenType(window).startsWith(QLatin1String("HomeScreen")), 20000);
