@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QLockFile>
 #include <QMutex>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -96,10 +97,17 @@ PreferencesStore::PreferencesStore(const QString& filePath, Options options)
     const QFileInfo info(filePath);
     if (!makePrivateDirectory(info.absolutePath()))
         _fail("open the preferences store", QStringLiteral("cannot create its folder"));
-    if (info.isFile() && info.size() == 0)
+    // A new store stays empty until its first statement below; another process (a second window)
+    // opening meanwhile would take it for a damaged one. Opening is therefore one process at a
+    // time; the lock file goes away when this constructor returns.
+    QLockFile opening(filePath + QStringLiteral(".lock"));
+    if (!opening.lock())
+        _fail("open the preferences store", QStringLiteral("cannot take its lock file"));
+    const QFileInfo existing(filePath); // as it is now that no other process is opening it
+    if (existing.isFile() && existing.size() == 0)
         _fail("open the preferences store", QStringLiteral("the file is empty"));
     // SQLite gives its journal files the mode of the main file, so 0600 here covers them too.
-    if (!info.exists() || info.isFile())
+    if (!existing.exists() || existing.isFile())
         if (!makePrivateFile(filePath))
             _fail("open the preferences store", QStringLiteral("cannot create the file"));
     {
