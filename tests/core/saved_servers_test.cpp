@@ -5,8 +5,9 @@
 #include "support/await.h"
 #include "support/store_files.h"
 
-#include <QCoro/QCoroSignal>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,8 +28,12 @@ QString idAt(const SavedServers& list, int row) {
 
 // Waits until the list shows `count` rows (it reads the store again by itself after a change).
 void waitForCount(SavedServers& list, int count) {
-    for (int i = 0; i < 50 && list.count() != count; ++i)
-        QCoro::waitFor(qCoro(&list, &SavedServers::modelReset));
+    for (int i = 0; i < 100 && list.count() != count; ++i) {
+        QEventLoop loop;
+        QObject::connect(&list, &QAbstractItemModel::modelReset, &loop, &QEventLoop::quit);
+        QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
 }
 
 } // namespace

@@ -22,6 +22,13 @@
 #include <cstdlib>
 #include <string>
 
+// This helper is started and stopped by tests that check the store, not its exit. Under
+// LeakSanitizer it sometimes reported OpenSSL's own per-thread state at exit (the stack ends in
+// libcrypto), failing those tests; the same store code runs leak-checked inside the test programs.
+extern "C" int __lsan_is_turned_off() {
+    return 1;
+}
+
 // Waits for a write; false (with the reason on stderr) when it failed.
 static bool run(QCoro::Task<void>&& task) {
     bool ok = false;
