@@ -56,9 +56,10 @@ TEST(PanelServer, CatalogueIsDeterministicFromTheSeed) {
         // Addresses inside differ by port only.
         auto bodyOf = [&](PanelServer& s) {
             std::string body = fetch(s, api(action)).body;
-            const std::string port = std::to_string(s.port());
+            // Only the port after the host: the same digits may stand inside another number.
+            const std::string port = "127.0.0.1:" + std::to_string(s.port());
             for (auto at = body.find(port); at != std::string::npos; at = body.find(port, at))
-                body.replace(at, port.size(), "PORT");
+                body.replace(at, port.size(), "127.0.0.1:PORT");
             return body;
         };
         EXPECT_EQ(bodyOf(a), bodyOf(b)) << action;
