@@ -74,6 +74,27 @@ std::int64_t daysFromCivil(int year, int month, int day) {
     return era * 146097 + std::int64_t(doe) - 719468;
 }
 
+namespace {
+
+// The instant of a wall-clock time followed by an optional offset ("+0100", "Z", ...); none when
+// the date or the offset is not valid. No offset means UTC.
+std::optional<std::int64_t> instant(int year, int month, int day, int hour, int minute, int second,
+                                    std::string_view offsetText) {
+    int shift = 0;
+    if (!offsetText.empty()) {
+        const auto parsed = offset(offsetText);
+        if (!parsed)
+            return std::nullopt;
+        shift = *parsed;
+    }
+    const auto local = epoch(year, month, day, hour, minute, second);
+    if (!local)
+        return std::nullopt;
+    return *local - shift;
+}
+
+} // namespace
+
 std::optional<std::int64_t> parseXmltvTime(std::string_view text) {
     text = trim(text);
     int year, month, day, hour, minute, second = 0;
@@ -86,18 +107,7 @@ std::optional<std::int64_t> parseXmltvTime(std::string_view text) {
             return std::nullopt;
         at += 2;
     }
-    int shift = 0;
-    std::string_view rest = trim(text.substr(at));
-    if (!rest.empty()) {
-        const auto parsed = offset(rest);
-        if (!parsed)
-            return std::nullopt;
-        shift = *parsed;
-    }
-    const auto local = epoch(year, month, day, hour, minute, second);
-    if (!local)
-        return std::nullopt;
-    return *local - shift;
+    return instant(year, month, day, hour, minute, second, trim(text.substr(at)));
 }
 
 std::optional<std::int64_t> parseIsoUtc(std::string_view text) {
@@ -113,17 +123,7 @@ std::optional<std::int64_t> parseIsoUtc(std::string_view text) {
             return std::nullopt;
         at += 3;
     }
-    int shift = 0;
-    if (at < text.size()) {
-        const auto parsed = offset(text.substr(at));
-        if (!parsed)
-            return std::nullopt;
-        shift = *parsed;
-    }
-    const auto local = epoch(year, month, day, hour, minute, second);
-    if (!local)
-        return std::nullopt;
-    return *local - shift;
+    return instant(year, month, day, hour, minute, second, text.substr(at));
 }
 
 std::string isoUtc(std::int64_t epochSeconds) {
