@@ -73,11 +73,12 @@ private slots:
         QTest::keyClick(app.window, Qt::Key_Left);
         QCOMPARE(focusOf(page).start, first.start);
 
-        // Down keeps the time: the next channel's programme on at that moment.
+        // Down keeps the time: the moment kept is the later of the programme's start and the axis
+        // start, so it lies between that start and now; the next channel's programme holds it.
         QTest::keyClick(app.window, Qt::Key_Down);
         const Focus below = focusOf(page);
         QCOMPARE(below.row, 1);
-        QVERIFY(below.start <= now && now < below.stop);
+        QVERIFY(below.start <= now && first.start < below.stop);
         QTest::keyClick(app.window, Qt::Key_Up);
         const Focus back = focusOf(page);
         QCOMPARE(back.row, 0);
