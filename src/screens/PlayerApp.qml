@@ -25,7 +25,8 @@ Item {
             AppNavigator.stack = null
 
         Keys.onPressed: function (event) {
-            if ((event.key === Qt.Key_Escape || event.key === Qt.Key_Back) && stack.depth > 1) {
+            // A text field keeps BackSpace for itself; everywhere else it goes back as Escape does.
+            if ((event.key === Qt.Key_Escape || event.key === Qt.Key_Back || event.key === Qt.Key_Backspace) && stack.depth > 1) {
                 stack.pop();
                 event.accepted = true;
             }

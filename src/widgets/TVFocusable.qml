@@ -1,27 +1,34 @@
 import QtQuick
 import Orv
 
-// Wraps a tile, row or card. Everywhere a tap or click emits `select`. On the television class
-// only, it is also a focus target (never taking the focus by itself): `focused` follows the
-// focus so the content can draw its focus look, and Select, Enter and Return emit `select` on
-// key-down (not on repeats); other keys go on to the focus traversal.
+// Wraps a tile, row or card. Everywhere a tap or click emits `select`, and at every width it is a
+// focus target (never taking the focus by itself): `focused` follows the focus so the content can
+// draw its focus look, and Select, Enter and Return emit `select` on key-down (not on repeats);
+// other keys go on to the focus traversal. A focused item grows a little so the eye finds it from
+// across the room.
 FocusScope {
     id: root
 
     default property alias content: holder.data
-    readonly property var responsive: Responsive.of(Window.width)
-    readonly property bool tvMode: responsive.isTV
-    readonly property bool focused: tvMode && activeFocus
+    readonly property bool focused: activeFocus
+    // The wrapped content's own corner radius, for the ring.
+    property real ringRadius: 12
+    // Content that draws its own ring (or none) turns this off.
+    property bool showRing: true
+    property real focusScale: 1.04
     signal select
 
-    activeFocusOnTab: tvMode
+    activeFocusOnTab: true
     implicitWidth: holder.childrenRect.width
     implicitHeight: holder.childrenRect.height
+    scale: focused ? focusScale : 1
+    z: focused ? 1 : 0
+    Behavior on scale  {
+        NumberAnimation {
+            duration: 90
+        }
+    }
 
-    onTvModeChanged: if (!tvMode && activeFocus)
-        focus = false
-
-    Keys.enabled: tvMode
     Keys.onPressed: function (event) {
         if (event.isAutoRepeat)
             return;
@@ -34,6 +41,11 @@ FocusScope {
     Item {
         id: holder
         anchors.fill: parent
+    }
+
+    FocusRing {
+        shown: root.focused && root.showRing
+        radius: root.ringRadius
     }
 
     // Below the content, so buttons inside it keep their own clicks.
