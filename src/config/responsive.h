@@ -47,6 +47,7 @@ class ResponsiveHelper {
     Q_PROPERTY(double channelNameSize READ channelNameSize CONSTANT)
     Q_PROPERTY(double channelIconSize READ channelIconSize CONSTANT)
     Q_PROPERTY(double channelTileVerticalPadding READ channelTileVerticalPadding CONSTANT)
+    Q_PROPERTY(double textScale READ textScale CONSTANT)
 
 public:
     ResponsiveHelper() = default;
@@ -85,6 +86,9 @@ public:
     double channelNameSize() const { return pick(18, 18, 16, 14); }
     double channelIconSize() const { return pick(64, 56, 56, 48); }
     double channelTileVerticalPadding() const { return pick(16, 16, 12, 8); }
+    // The small print of the channel rows, the guide sheet and the guide grid (programme lines,
+    // times, badges) is multiplied by this: on a television it must read from the sofa.
+    double textScale() const { return pick(1.5, 1.0, 1.0, 1.0); }
 
     static DeviceType classify(double windowWidth);
 

@@ -24,6 +24,10 @@ FocusScope {
     function _select(index) {
         _currentIndex = index;
     }
+    // Choosing a tab from the rail or the bar takes the focus into its page.
+    function _enterContent() {
+        content.forceActiveFocus(Qt.OtherFocusReason);
+    }
 
     function _checkForUpdate() {
         if (!rules.offerUpdate(ConfigProvider.isLoading, ConfigProvider.updateInfo))
@@ -76,7 +80,6 @@ FocusScope {
                 id: sideNav
                 objectName: "sideNav"
                 visible: home.largeScreen
-                focus: home.largeScreen
                 anchors.top: parent.top
                 anchors.bottom: parent.bottom
                 anchors.left: parent.left
@@ -84,8 +87,9 @@ FocusScope {
                 items: home.tabs
                 onTap: function (index) {
                     home._select(index);
+                    home._enterContent();
                 }
-                onLeaveRight: content.forceActiveFocus(Qt.TabFocusReason)
+                onLeaveRight: home._enterContent()
             }
 
             FocusScope {
@@ -95,24 +99,45 @@ FocusScope {
                 anchors.bottom: parent.bottom
                 anchors.right: parent.right
                 anchors.left: home.largeScreen ? sideNav.right : parent.left
+                // The focus starts in the page of the current tab. A key the page leaves unused
+                // at its edge moves on: Left to the rail, Down to the bottom bar, Up to the
+                // guide button of the live tab.
+                focus: true
+                Keys.onPressed: function (event) {
+                    if (event.key === Qt.Key_Left && home.largeScreen) {
+                        sideNav.forceActiveFocus(Qt.OtherFocusReason);
+                    } else if (event.key === Qt.Key_Down && !home.largeScreen) {
+                        bottomNav.forceActiveFocus(Qt.OtherFocusReason);
+                    } else if (event.key === Qt.Key_Up && guideButton.visible && !guideButton.activeFocus) {
+                        guideButton.forceActiveFocus(Qt.OtherFocusReason);
+                    } else {
+                        return;
+                    }
+                    event.accepted = true;
+                }
 
-                Repeater {
-                    model: rules.allTabs
-                    delegate: Loader {
-                        id: page
-                        required property var modelData
-                        readonly property bool wanted: home._inTabs(modelData.key)
-                        readonly property bool shown: wanted && home.currentKey === modelData.key
-                        objectName: "page_" + modelData.key
-                        anchors.fill: parent
-                        active: wanted
-                        visible: shown
-                        focus: shown
-                        source: AppShell.hasComponent(modelData.screen) ? modelData.screen : "TabPlaceholder.qml"
-                        onLoaded: {
-                            if (item.title !== undefined && item.icon !== undefined) {
-                                item.title = modelData.label;
-                                item.icon = modelData.icon;
+                FocusScope {
+                    id: tabPages
+                    anchors.fill: parent
+                    focus: true
+                    Repeater {
+                        model: rules.allTabs
+                        delegate: Loader {
+                            id: page
+                            required property var modelData
+                            readonly property bool wanted: home._inTabs(modelData.key)
+                            readonly property bool shown: wanted && home.currentKey === modelData.key
+                            objectName: "page_" + modelData.key
+                            anchors.fill: parent
+                            active: wanted
+                            visible: shown
+                            focus: shown
+                            source: AppShell.hasComponent(modelData.screen) ? modelData.screen : "TabPlaceholder.qml"
+                            onLoaded: {
+                                if (item.title !== undefined && item.icon !== undefined) {
+                                    item.title = modelData.label;
+                                    item.icon = modelData.icon;
+                                }
                             }
                         }
                     }
@@ -120,8 +145,32 @@ FocusScope {
 
                 // The full guide, one step from the live channels.
                 Rectangle {
+                    id: guideButton
                     objectName: "guideButton"
                     visible: home.currentKey === "live"
+                    activeFocusOnTab: visible
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Guide"
+                    Accessible.focusable: true
+                    Accessible.focused: activeFocus
+                    Accessible.onPressAction: AppNavigator.push("GuideScreen.qml")
+                    Keys.onPressed: function (event) {
+                        if (event.key === Qt.Key_Select || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
+                            if (!event.isAutoRepeat)
+                                AppNavigator.push("GuideScreen.qml");
+                        } else if (event.key === Qt.Key_Down) {
+                            // Back into the page, where its focus was.
+                            tabPages.forceActiveFocus(Qt.OtherFocusReason);
+                        } else {
+                            return;
+                        }
+                        event.accepted = true;
+                    }
+                    FocusRing {
+                        shown: guideButton.activeFocus
+                        radius: 18
+                        outset: 3
+                    }
                     anchors.top: parent.top
                     anchors.right: parent.right
                     anchors.margins: 12
@@ -148,13 +197,16 @@ FocusScope {
         }
 
         bottomNavigationBar: GlassBottomNav {
+            id: bottomNav
             objectName: "bottomNav"
             visible: !home.largeScreen
             currentIndex: home.visibleIndex
             items: home.tabs
             onTap: function (index) {
                 home._select(index);
+                home._enterContent();
             }
+            Keys.onUpPressed: home._enterContent()
         }
     }
 

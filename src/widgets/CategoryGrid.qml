@@ -28,7 +28,6 @@ GridView {
     // A hair under the exact share, so that rounding never leaves a column out.
     cellWidth: Math.max(1, (width - leftMargin - rightMargin) / columns - 0.001)
     cellHeight: (cellWidth - gap) / metrics.categoryAspectRatio + gap
-    currentIndex: -1
     highlightFollowsCurrentItem: false
     boundsBehavior: Flickable.StopAtBounds
 
@@ -52,14 +51,6 @@ GridView {
                     "categoryId": cell.categoryId,
                     "categoryName": cell.categoryName
                 })
-        }
-    }
-
-    // On the television class the first arrow key puts the focus on the first tile.
-    Keys.onPressed: function (event) {
-        if (currentIndex < 0 && count > 0 && metrics.isTV && [Qt.Key_Up, Qt.Key_Down, Qt.Key_Left, Qt.Key_Right].indexOf(event.key) >= 0) {
-            currentIndex = 0;
-            event.accepted = true;
         }
     }
 }

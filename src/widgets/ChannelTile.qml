@@ -42,6 +42,12 @@ TVFocusable {
 
     Component.onCompleted: Qt.callLater(_loadEpg)
     onSelect: tapped()
+    // A long press of Select, or the remote's info, menu and guide keys, open the channel's guide.
+    holdEnabled: true
+    onHeld: longPressed()
+    ringRadius: 8
+    focusScale: 1.01
+    Accessible.name: (channel.name || "") + (nowPlaying ? ", now: " + nowPlaying.title : "")
 
     implicitHeight: content.implicitHeight + 2 * metrics.channelTileVerticalPadding
 
@@ -49,8 +55,6 @@ TVFocusable {
         anchors.fill: parent
         radius: 8
         color: tile.focused ? "#15FFFFFF" : (touch.pressed ? "#10FFFFFF" : "transparent")
-        border.width: tile.focused ? 2 : 0
-        border.color: "#3B82F6"
     }
 
     MouseArea {
@@ -112,7 +116,7 @@ TVFocusable {
                 text: tile.channel.name || ""
                 textFormat: Text.PlainText
                 color: "white"
-                font.pixelSize: tile.metrics.channelNameSize
+                font.pixelSize: tile.metrics.channelNameSize * tile.metrics.textScale
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
@@ -128,7 +132,7 @@ TVFocusable {
                 text: tile.nowPlaying ? tile.nowPlaying.title : ""
                 textFormat: Text.PlainText
                 color: "#3B82F6"
-                font.pixelSize: 11
+                font.pixelSize: 11 * tile.metrics.textScale
                 elide: Text.ElideRight
                 maximumLineCount: 1
             }
@@ -152,7 +156,7 @@ TVFocusable {
                 text: "Ch. " + tile.channel.num
                 textFormat: Text.PlainText
                 color: "#9E9E9E"
-                font.pixelSize: 12
+                font.pixelSize: 12 * tile.metrics.textScale
             }
         }
 

@@ -27,7 +27,33 @@ Popup {
         if (_programs)
             _programs.destroy();
         _programs = EpgProvider.programsModel(ch.streamId);
+        _userMoved = false;
         open();
+        _focusNow();
+    }
+
+    readonly property var metrics: Responsive.of(width)
+    // Until the user moves, the focus follows the programme on now as fuller guides arrive.
+    property bool _userMoved: false
+    function _focusNow() {
+        if (_userMoved || !_programs || _programs.count === 0)
+            return;
+        let index = 0;
+        for (let i = 0; i < _programs.count; ++i) {
+            const row = _programs.get(i);
+            if (row.isNow || !row.isPast) {
+                index = i;
+                break;
+            }
+        }
+        programList.currentIndex = index;
+        programList.positionViewAtIndex(index, ListView.Center);
+    }
+    Connections {
+        target: sheet._programs
+        function onCountChanged() {
+            sheet._focusNow();
+        }
     }
 
     parent: Overlay.overlay
@@ -79,21 +105,22 @@ Popup {
         Rectangle {
             anchors.fill: parent
             radius: 20
-            color: "#F0101520"
+            color: "#FF101520"
         }
         Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 20
-            color: "#F0101520"
+            color: "#FF101520"
         }
     }
 
-    contentItem: Item {
+    contentItem: FocusScope {
         objectName: "epgSheetContent"
+        focus: true
         Keys.onPressed: function (event) {
-            if (event.key === Qt.Key_Back) {
+            if (event.key === Qt.Key_Back || event.key === Qt.Key_Backspace) {
                 sheet.close();
                 event.accepted = true;
             }
@@ -141,7 +168,7 @@ Popup {
                         text: sheet.channel.name || ""
                         textFormat: Text.PlainText
                         color: "white"
-                        font.pixelSize: 16
+                        font.pixelSize: 16 * sheet.metrics.textScale
                         font.weight: Font.DemiBold
                         elide: Text.ElideRight
                         maximumLineCount: 1
@@ -160,7 +187,7 @@ Popup {
                             anchors.centerIn: parent
                             text: "CATCH-UP"
                             color: "#FF9800"
-                            font.pixelSize: 9
+                            font.pixelSize: 9 * sheet.metrics.textScale
                             font.weight: Font.Bold
                         }
                     }
@@ -225,13 +252,22 @@ Popup {
                 visible: !body.loading && body.programCount === 0
                 text: "No EPG data available"
                 color: "#9E9E9E"
-                font.pixelSize: 14
+                font.pixelSize: 14 * sheet.metrics.textScale
             }
             ListView {
+                id: programList
+                objectName: "programList"
                 anchors.fill: parent
                 visible: body.programCount > 0
+                focus: true
+                keyNavigationEnabled: true
+                highlightMoveDuration: 120
                 clip: true
                 model: sheet._programs
+                Keys.onPressed: function (event) {
+                    if (event.key === Qt.Key_Up || event.key === Qt.Key_Down)
+                        sheet._userMoved = true;
+                }
                 topMargin: 4
                 bottomMargin: 4
                 boundsBehavior: Flickable.StopAtBounds
@@ -246,6 +282,7 @@ Popup {
                     required property bool isPast
                     required property real progress
                     width: ListView.view.width
+                    focus: ListView.isCurrentItem
                     program: ({
                             "title": title,
                             "description": description,

@@ -3,7 +3,8 @@ import Orv
 
 // The one focus look of every focusable item: a bright blue ring 3 wide with a dark outer edge,
 // so it stands out on bright posters and on dark glass alike, and a soft glow around it. Put one
-// inside the item (it fills its parent, a little outside) and bind `shown` to the item's focus.
+// inside the item (it fills its parent, a little outside) and bind `shown` to the item's focus;
+// it is drawn while keys are in use (see FocusStyle).
 Item {
     id: ring
 
@@ -14,7 +15,7 @@ Item {
 
     anchors.fill: parent
     anchors.margins: -outset
-    visible: shown
+    visible: shown && FocusStyle.keysInUse
     z: 10
 
     Rectangle {

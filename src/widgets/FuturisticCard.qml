@@ -3,8 +3,7 @@ import Qt5Compat.GraphicalEffects
 import Orv
 
 // One category tile: a dark diagonal gradient, a large faint icon cut off at the bottom right, an
-// icon badge at the top and the name at the bottom. On the television class it shows a blue
-// border and glow while focused.
+// icon badge at the top and the name at the bottom. Focused, it glows blue under the focus ring.
 TVFocusable {
     id: card
 
@@ -20,6 +19,8 @@ TVFocusable {
     readonly property real radius: metrics.containerBorderRadius
 
     onSelect: card.tap()
+    ringRadius: radius
+    Accessible.name: title
 
     // Shadow: the pair's start colour, soft and a little below; a blue glow when focused.
     RectangularGlow {
@@ -142,7 +143,7 @@ TVFocusable {
         anchors.fill: parent
         radius: card.radius
         color: "transparent"
-        border.width: card.focused ? 2.5 : 0.5
-        border.color: card.focused ? "#3B82F6" : "#12FFFFFF"
+        border.width: 0.5
+        border.color: "#12FFFFFF"
     }
 }

@@ -21,6 +21,22 @@ Item {
 
     signal tap
 
+    // A focus target when it is tappable: Select, Enter and Return tap it; the ring goes round the
+    // card's frame. The owner sets `focus` (a list's current row) and `Accessible.name`.
+    activeFocusOnTab: interactive
+    Accessible.role: Accessible.Button
+    Accessible.focusable: interactive
+    Accessible.focused: activeFocus
+    Accessible.onPressAction: if (interactive)
+        root.tap()
+    Keys.onPressed: function (event) {
+        if (!interactive || (event.key !== Qt.Key_Select && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Return))
+            return;
+        event.accepted = true;
+        if (!event.isAutoRepeat)
+            root.tap();
+    }
+
     readonly property Item _content: holder.children.length > 0 ? holder.children[0] : null
 
     implicitWidth: (_content ? _content.implicitWidth : 0) + leftPadding + rightPadding + leftMargin + rightMargin
@@ -73,6 +89,10 @@ Item {
             anchors.rightMargin: root.rightPadding
             anchors.topMargin: root.topPadding
             anchors.bottomMargin: root.bottomPadding
+        }
+        FocusRing {
+            shown: root.activeFocus && root.interactive
+            outset: 2
         }
     }
 }

@@ -38,16 +38,9 @@ TVFocusable {
         FavoritesProvider.toggle(item);
     }
 
-    // Focus glow, only on the television class.
-    Rectangle {
-        visible: card.focused
-        anchors.fill: imageArea
-        anchors.margins: -3
-        radius: card.radius + 3
-        color: "transparent"
-        border.width: 4
-        border.color: "#323B82F6"
-    }
+    // The ring goes round the poster, not the title under it.
+    showRing: false
+    Accessible.name: title
 
     Item {
         id: imageArea
@@ -145,13 +138,9 @@ TVFocusable {
             }
         }
 
-        Rectangle {
-            visible: card.focused
-            anchors.fill: parent
+        FocusRing {
+            shown: card.focused
             radius: card.radius
-            color: "transparent"
-            border.width: 2.5
-            border.color: "#3B82F6"
         }
     }
 

@@ -12,7 +12,6 @@ GridView {
 
     clip: true
     keyNavigationEnabled: true
-    currentIndex: -1
     boundsBehavior: Flickable.StopAtBounds
     leftMargin: metrics.gridPadding
     // The view fits as many columns as whole cells fit between its margins; each cell carries
@@ -24,11 +23,4 @@ GridView {
     cellWidth: Math.max(1, (width - leftMargin - rightMargin) / columns - 0.001)
     cellHeight: (cellWidth - gap) / 0.55 + gap
     cacheBuffer: 0
-
-    Keys.onPressed: function (event) {
-        if (currentIndex < 0 && count > 0 && metrics.isTV && [Qt.Key_Up, Qt.Key_Down, Qt.Key_Left, Qt.Key_Right].indexOf(event.key) >= 0) {
-            currentIndex = 0;
-            event.accepted = true;
-        }
-    }
 }

@@ -3,7 +3,7 @@ import Orv
 
 // One programme of the guide sheet: dimmed when past (with a replay symbol on archived channels),
 // highlighted with "NOW", progress and description when on, plain when still to come.
-Item {
+FocusScope {
     id: row
 
     // {title, description, start, end, isNow, isPast, progress}
@@ -16,7 +16,22 @@ Item {
     readonly property bool isPast: !!program.isPast
     readonly property bool tappable: BrowseRules.canReplay(isPast, hasArchive, hasCatchup)
 
+    readonly property var metrics: Responsive.of(Window.width)
+
     implicitHeight: body.implicitHeight + 20 + 4
+    activeFocusOnTab: true
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: (program.title || "") + ", " + (program.start ? BrowseRules.timeRange(program.start, program.end) : "") + (isNow ? ", on now" : tappable ? ", replay" : "")
+    Accessible.focusable: true
+    Accessible.focused: activeFocus
+    Keys.onPressed: function (event) {
+        if (event.key !== Qt.Key_Select && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Return)
+            return;
+        event.accepted = true;
+        if (!event.isAutoRepeat && row.tappable)
+            row.catchup(row.program);
+    }
 
     Rectangle {
         id: surface
@@ -29,6 +44,12 @@ Item {
         color: row.isNow ? "#201E40AF" : (press.pressed ? "#14FFFFFF" : "transparent")
         border.width: row.isNow ? 0.5 : 0
         border.color: "#401E40AF"
+
+        FocusRing {
+            shown: row.activeFocus
+            radius: 8
+            outset: 2
+        }
 
         MouseArea {
             id: press
@@ -54,7 +75,7 @@ Item {
                     text: row.program.start ? BrowseRules.timeRange(row.program.start, row.program.end) : ""
                     textFormat: Text.PlainText
                     color: row.isPast ? "#757575" : "#BDBDBD"
-                    font.pixelSize: 11
+                    font.pixelSize: 11 * row.metrics.textScale
                     font.weight: Font.Medium
                 }
                 MaterialIcon {
@@ -80,7 +101,7 @@ Item {
                         anchors.centerIn: parent
                         text: "NOW"
                         color: "white"
-                        font.pixelSize: 9
+                        font.pixelSize: 9 * row.metrics.textScale
                         font.weight: Font.Bold
                     }
                 }
@@ -96,7 +117,7 @@ Item {
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                font.pixelSize: 13
+                font.pixelSize: 13 * row.metrics.textScale
                 font.weight: row.isNow ? Font.DemiBold : Font.Normal
                 color: row.isPast ? "#9E9E9E" : "white"
                 opacity: !row.isPast && !row.isNow ? 0.7 : 1
@@ -132,7 +153,7 @@ Item {
                 wrapMode: Text.Wrap
                 maximumLineCount: 2
                 elide: Text.ElideRight
-                font.pixelSize: 11
+                font.pixelSize: 11 * row.metrics.textScale
                 color: "#9E9E9E"
             }
         }

@@ -21,7 +21,7 @@ FocusScope {
     activeFocusOnTab: true
     implicitWidth: holder.childrenRect.width
     implicitHeight: holder.childrenRect.height
-    scale: focused ? focusScale : 1
+    scale: focused && FocusStyle.keysInUse ? focusScale : 1
     z: focused ? 1 : 0
     Behavior on scale  {
         NumberAnimation {
@@ -29,13 +29,52 @@ FocusScope {
         }
     }
 
+    // With `holdEnabled`, Select fires on release, and holding it `holdDelay` ms emits `held`
+    // instead (the remote's long press); so do the info, menu and guide keys and `i`.
+    property bool holdEnabled: false
+    property int holdDelay: 600
+    signal held
+
+    Accessible.role: Accessible.Button
+    Accessible.focusable: true
+    Accessible.focused: activeFocus
+    Accessible.onPressAction: root.select()
+
+    function _isSelectKey(key) {
+        return key === Qt.Key_Select || key === Qt.Key_Enter || key === Qt.Key_Return;
+    }
     Keys.onPressed: function (event) {
+        if (holdEnabled && [Qt.Key_Menu, Qt.Key_I, Qt.Key_Info, Qt.Key_Guide].indexOf(event.key) >= 0) {
+            event.accepted = true;
+            if (!event.isAutoRepeat)
+                root.held();
+            return;
+        }
+        if (!_isSelectKey(event.key))
+            return;
+        event.accepted = true;
         if (event.isAutoRepeat)
             return;
-        if (event.key === Qt.Key_Select || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
+        if (holdEnabled)
+            holdTimer.restart();
+        else
             root.select();
-            event.accepted = true;
+    }
+    Keys.onReleased: function (event) {
+        if (!holdEnabled || !_isSelectKey(event.key) || event.isAutoRepeat)
+            return;
+        event.accepted = true;
+        if (holdTimer.running) {
+            holdTimer.stop();
+            root.select();
         }
+    }
+    onActiveFocusChanged: if (!activeFocus)
+        holdTimer.stop()
+    Timer {
+        id: holdTimer
+        interval: root.holdDelay
+        onTriggered: root.held()
     }
 
     Item {

@@ -102,7 +102,6 @@ FocusScope {
                 model: page.channels
                 cacheBuffer: 200
                 keyNavigationEnabled: true
-                currentIndex: -1
                 boundsBehavior: Flickable.StopAtBounds
                 bottomMargin: 24
                 ScrollBar.vertical: ScrollBar {
@@ -139,12 +138,6 @@ FocusScope {
                         height: 1
                         color: "#424242"
                         visible: rowItem.index < list.count - 1
-                    }
-                }
-                Keys.onPressed: function (event) {
-                    if (currentIndex < 0 && count > 0 && (event.key === Qt.Key_Down || event.key === Qt.Key_Up)) {
-                        currentIndex = 0;
-                        event.accepted = true;
                     }
                 }
             }
