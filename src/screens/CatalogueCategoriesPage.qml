@@ -38,6 +38,7 @@ FocusScope {
             ErrorBanner {
                 anchors.fill: parent
                 visible: parent.state_ === "error"
+                focus: visible
                 message: page.holder.error
                 onRetry: page._load()
             }

@@ -134,6 +134,7 @@ FocusScope {
                             focus: shown
                             source: AppShell.hasComponent(modelData.screen) ? modelData.screen : "TabPlaceholder.qml"
                             onLoaded: {
+                                item.focus = true;
                                 if (item.title !== undefined && item.icon !== undefined) {
                                     item.title = modelData.label;
                                     item.icon = modelData.icon;

@@ -42,6 +42,8 @@ Item {
                 anchors.fill: parent
                 focus: true
                 sourceComponent: app.connected ? homeScreen : loginScreen
+                // A loader is a focus scope: the screen it builds must ask for the focus inside it.
+                onLoaded: item.focus = true
             }
         }
     }

@@ -27,6 +27,37 @@ FocusScope {
         }
     }
 
+    // Up and Down walk the result rows of all three kinds in order; Up from the first row goes
+    // back to the field.
+    function _isResultRow(item) {
+        return !!item && /^(channel|vod|series)Result\d+$/.test(item.objectName);
+    }
+    function _moveFocus(from, forward) {
+        const next = from.nextItemInFocusChain(forward);
+        if (_isResultRow(next))
+            next.forceActiveFocus(Qt.OtherFocusReason);
+        else if (!forward)
+            field.forceActiveFocus(Qt.OtherFocusReason);
+    }
+    function _focusFirstResult() {
+        if (!results.visible)
+            return;
+        for (let item = field.nextItemInFocusChain(true); item && item !== field; item = item.nextItemInFocusChain(true)) {
+            if (_isResultRow(item)) {
+                item.forceActiveFocus(Qt.OtherFocusReason);
+                return;
+            }
+        }
+    }
+    // Scrolls the list so that the focused row is in view.
+    function _reveal(row) {
+        const top = row.mapToItem(results.contentItem, 0, 0).y;
+        if (top < results.contentY)
+            results.contentY = Math.max(results.originY, top - 8);
+        else if (top + row.height > results.contentY + results.height)
+            results.contentY = top + row.height - results.height + 8;
+    }
+
     component SectionHeader: Item {
         property string title
         property string icon
@@ -69,6 +100,11 @@ FocusScope {
         property string trailingIcon: "play_circle_outline"
         property color trailingColor: "#2196F3"
         width: ListView.view ? ListView.view.width : 0
+        Accessible.name: label
+        onActiveFocusChanged: if (activeFocus)
+            page._reveal(resultRow)
+        Keys.onUpPressed: page._moveFocus(resultRow, false)
+        Keys.onDownPressed: page._moveFocus(resultRow, true)
         bottomMargin: 4
         leftPadding: 12
         rightPadding: 12
@@ -166,11 +202,18 @@ FocusScope {
                         topPadding: 12
                         bottomPadding: 12
                         onTextEdited: search._onSearchChanged(text)
+                        Keys.onDownPressed: page._focusFirstResult()
+                        Accessible.name: "Search"
                         background: Rectangle {
                             radius: 12
                             color: "#15FFFFFF"
                             border.width: field.activeFocus ? 1 : 0.5
                             border.color: field.activeFocus ? "#3B82F6" : "#20FFFFFF"
+                            FocusRing {
+                                shown: field.activeFocus
+                                radius: 12
+                                outset: 2
+                            }
                         }
                         MaterialIcon {
                             anchors.left: parent.left

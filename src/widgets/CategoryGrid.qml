@@ -31,7 +31,8 @@ GridView {
     highlightFollowsCurrentItem: false
     boundsBehavior: Flickable.StopAtBounds
 
-    delegate: Item {
+    // A focus scope, so that the card inside keeps the focus the grid gives its current cell.
+    delegate: FocusScope {
         id: cell
         required property int index
         required property string categoryId
@@ -43,7 +44,7 @@ GridView {
             objectName: "categoryTile" + cell.index
             width: grid.cellWidth - grid.gap
             height: grid.cellHeight - grid.gap
-            focus: grid.currentIndex === cell.index
+            focus: true
             title: cell.categoryName
             icon: BrowseRules.iconFor(cell.categoryName)
             colors: [BrowseRules.gradientStart(cell.index), BrowseRules.gradientEnd(cell.index)]

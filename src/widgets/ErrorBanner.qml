@@ -3,7 +3,7 @@ import QtQuick.Layouts
 import Orv
 
 // A failed load: the error icon, the message and a retry button, centred.
-Item {
+FocusScope {
     id: root
     objectName: "errorBanner"
 
@@ -43,6 +43,8 @@ Item {
         }
         RaisedButton {
             objectName: "retryButton"
+            // The banner passes its focus to Retry, the one thing to do here.
+            focus: true
             Layout.alignment: Qt.AlignHCenter
             iconName: "refresh"
             text: "Retry"

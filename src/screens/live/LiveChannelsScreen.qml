@@ -81,6 +81,7 @@ FocusScope {
             ErrorBanner {
                 anchors.fill: parent
                 visible: parent.state_ === "error"
+                focus: visible
                 message: LiveProvider.error
                 onRetry: page._load()
             }
@@ -106,7 +107,9 @@ FocusScope {
                 bottomMargin: 24
                 ScrollBar.vertical: ScrollBar {
                 }
-                delegate: Column {
+                // A focus scope, so that the row inside keeps the focus the list gives its
+                // current delegate.
+                delegate: FocusScope {
                     id: rowItem
                     required property int index
                     required property var streamId
@@ -122,22 +125,28 @@ FocusScope {
                             "tvArchive": tvArchive
                         })
                     width: ListView.view.width
+                    height: rowColumn.height
                     focus: ListView.isCurrentItem
 
-                    ChannelTile {
-                        objectName: "channelRow" + rowItem.index
+                    Column {
+                        id: rowColumn
                         width: parent.width
-                        height: implicitHeight
-                        focus: true
-                        channel: rowItem.channel
-                        onTapped: page._play(rowItem.channel)
-                        onLongPressed: page._openEpgSheet(rowItem.channel)
-                    }
-                    Rectangle {
-                        width: parent.width
-                        height: 1
-                        color: "#424242"
-                        visible: rowItem.index < list.count - 1
+
+                        ChannelTile {
+                            objectName: "channelRow" + rowItem.index
+                            width: parent.width
+                            height: implicitHeight
+                            focus: true
+                            channel: rowItem.channel
+                            onTapped: page._play(rowItem.channel)
+                            onLongPressed: page._openEpgSheet(rowItem.channel)
+                        }
+                        Rectangle {
+                            width: parent.width
+                            height: 1
+                            color: "#424242"
+                            visible: rowItem.index < list.count - 1
+                        }
                     }
                 }
             }

@@ -40,6 +40,37 @@ FocusScope {
         actions._playEpisode(ServerProvider.api, series.name || "", seriesId, episode);
     }
 
+    // Keys: the focus starts on the season strip (Left and Right between seasons, Select shows
+    // one); Down enters the episodes, Up from the first episode comes back to the strip.
+    function _focusStrip() {
+        const strip = scroller.headerItem ? scroller.headerItem.seasonStrip : null;
+        if (!strip || !strip.visible)
+            return false;
+        if (strip.currentIndex < 0)
+            strip.currentIndex = page._selectedSeason;
+        strip.forceActiveFocus(Qt.OtherFocusReason);
+        return true;
+    }
+    function _focusEpisodes() {
+        if (scroller.count === 0)
+            return;
+        if (scroller.currentIndex < 0)
+            scroller.currentIndex = 0;
+        if (scroller.currentItem)
+            scroller.currentItem.forceActiveFocus(Qt.OtherFocusReason);
+    }
+    onSeasonsStateChanged: {
+        if (seasonsState === "content")
+            Qt.callLater(_focusStrip);
+        else if (seasonsState === "error")
+            Qt.callLater(function () {
+                    const banner = scroller.headerItem ? scroller.headerItem.errorBanner : null;
+                    if (banner)
+                        banner.forceActiveFocus(Qt.OtherFocusReason);
+                });
+    }
+    on_SelectedSeasonChanged: scroller.currentIndex = -1
+
     Component.onCompleted: Qt.callLater(_load)
     Component.onDestruction: actions.shown = false
     StackView.onRemoved: actions.shown = false
@@ -70,6 +101,8 @@ FocusScope {
 
         header: Column {
             width: scroller.width
+            property alias seasonStrip: strip
+            property alias errorBanner: errorBanner
 
             // Room for the expanded header, which is drawn pinned over the list.
             Item {
@@ -99,6 +132,7 @@ FocusScope {
                     visible: page.seasonsState === "loading"
                 }
                 ErrorBanner {
+                    id: errorBanner
                     anchors.fill: parent
                     visible: page.seasonsState === "error"
                     message: SeriesProvider.error
@@ -117,6 +151,12 @@ FocusScope {
                 clip: true
                 model: page.seasons
                 boundsBehavior: Flickable.StopAtBounds
+                keyNavigationEnabled: true
+                currentIndex: -1
+                Keys.onDownPressed: page._focusEpisodes()
+                // Nothing above the strip takes keys; the list under it must not move.
+                Keys.onUpPressed: {
+                }
                 delegate: Item {
                     id: tab
                     objectName: "seasonTab" + index
@@ -125,6 +165,21 @@ FocusScope {
                     readonly property bool selected: index === page._selectedSeason
                     width: pill.width + 8
                     height: strip.height
+                    focus: ListView.isCurrentItem
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: "Season " + tab.seasonNumber
+                    Accessible.selected: tab.selected
+                    Accessible.focusable: true
+                    Accessible.focused: activeFocus
+                    Accessible.onPressAction: page._selectedSeason = tab.index
+                    Keys.onPressed: function (event) {
+                        if (event.key !== Qt.Key_Select && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Return)
+                            return;
+                        event.accepted = true;
+                        if (!event.isAutoRepeat)
+                            page._selectedSeason = tab.index;
+                    }
 
                     Rectangle {
                         id: pill
@@ -148,6 +203,11 @@ FocusScope {
                             anchors.fill: parent
                             onClicked: page._selectedSeason = tab.index
                         }
+                        FocusRing {
+                            shown: tab.activeFocus
+                            radius: 20
+                            outset: 3
+                        }
                     }
                 }
             }
@@ -160,6 +220,12 @@ FocusScope {
             readonly property var episodeNum: model.episodeNum
             readonly property string episodeTitle: model.title
             width: ListView.view.width
+            focus: ListView.isCurrentItem
+            Accessible.name: BrowseRules.episodeTitle(episodeTitle, episodeNum)
+            Keys.onUpPressed: function (event) {
+                // From the first episode Up goes back to the seasons; elsewhere the list moves.
+                event.accepted = index === 0 && page._focusStrip();
+            }
             leftMargin: 12
             rightMargin: 12
             topMargin: 4
@@ -262,6 +328,7 @@ FocusScope {
                 color: back.pressed ? "#33FFFFFF" : "transparent"
             }
             onClicked: AppNavigator.pop()
+            Accessible.name: "Back"
         }
         Text {
             x: 56

@@ -38,6 +38,7 @@ FocusScope {
             ErrorBanner {
                 anchors.fill: parent
                 visible: parent.state_ === "error"
+                focus: visible
                 message: SeriesProvider.error
                 onRetry: page._load()
             }
@@ -55,7 +56,8 @@ FocusScope {
                 focus: visible
                 model: page.series
                 columns: metrics.seriesGridColumns
-                delegate: Item {
+                // A focus scope, so that the card inside keeps the focus the grid gives its current cell.
+                delegate: FocusScope {
                     id: cell
                     required property int index
                     required property var seriesId
@@ -70,7 +72,7 @@ FocusScope {
                         objectName: "posterCard" + cell.index
                         width: parent.width - cell.GridView.view.gap
                         height: parent.height - cell.GridView.view.gap
-                        focus: cell.GridView.isCurrentItem
+                        focus: true
                         title: cell.name
                         imageUrl: cell.cover
                         rating: cell.rating

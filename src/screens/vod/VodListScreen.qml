@@ -59,6 +59,7 @@ FocusScope {
             ErrorBanner {
                 anchors.fill: parent
                 visible: parent.state_ === "error"
+                focus: visible
                 message: VodProvider.error
                 onRetry: page._load()
             }
@@ -76,7 +77,8 @@ FocusScope {
                 focus: visible
                 model: page.movies
                 columns: metrics.vodGridColumns
-                delegate: Item {
+                // A focus scope, so that the card inside keeps the focus the grid gives its current cell.
+                delegate: FocusScope {
                     id: cell
                     required property int index
                     required property var streamId
@@ -91,7 +93,7 @@ FocusScope {
                         objectName: "posterCard" + cell.index
                         width: parent.width - cell.GridView.view.gap
                         height: parent.height - cell.GridView.view.gap
-                        focus: cell.GridView.isCurrentItem
+                        focus: true
                         title: cell.name
                         imageUrl: cell.streamIcon
                         rating: cell.rating
