@@ -207,7 +207,10 @@ FocusScope {
                 home._select(index);
                 home._enterContent();
             }
-            Keys.onUpPressed: home._enterContent()
+            Keys.onUpPressed: function (event) {
+                home._enterContent();
+                event.accepted = true;
+            }
         }
     }
 

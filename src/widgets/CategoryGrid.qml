@@ -19,6 +19,9 @@ GridView {
     clip: true
     focus: true
     keyNavigationEnabled: true
+    // A model that fills after a reset leaves no current item; the first one takes the focus.
+    onCountChanged: if (currentIndex < 0 && count > 0)
+        currentIndex = 0
     leftMargin: metrics.gridPadding
     // The view fits as many columns as whole cells fit between its margins; each cell carries
     // one gap after its card, so the right margin gives that last gap back.
@@ -34,6 +37,7 @@ GridView {
     // A focus scope, so that the card inside keeps the focus the grid gives its current cell.
     delegate: FocusScope {
         id: cell
+        focus: cell.GridView.isCurrentItem
         required property int index
         required property string categoryId
         required property string categoryName

@@ -12,6 +12,9 @@ GridView {
 
     clip: true
     keyNavigationEnabled: true
+    // A model that fills after a reset leaves no current item; the first one takes the focus.
+    onCountChanged: if (currentIndex < 0 && count > 0)
+        currentIndex = 0
     boundsBehavior: Flickable.StopAtBounds
     leftMargin: metrics.gridPadding
     // The view fits as many columns as whole cells fit between its margins; each cell carries

@@ -103,6 +103,9 @@ FocusScope {
                 model: page.channels
                 cacheBuffer: 200
                 keyNavigationEnabled: true
+                // A model that fills after a reset leaves no current item; the first one takes the focus.
+                onCountChanged: if (currentIndex < 0 && count > 0)
+                    currentIndex = 0
                 boundsBehavior: Flickable.StopAtBounds
                 bottomMargin: 24
                 ScrollBar.vertical: ScrollBar {

@@ -48,12 +48,14 @@ FocusScope {
             return false;
         if (strip.currentIndex < 0)
             strip.currentIndex = page._selectedSeason;
+        _focusInStrip = true;
         strip.forceActiveFocus(Qt.OtherFocusReason);
         return true;
     }
     function _focusEpisodes() {
         if (scroller.count === 0)
             return;
+        _focusInStrip = false;
         if (scroller.currentIndex < 0)
             scroller.currentIndex = 0;
         if (scroller.currentItem)
@@ -69,7 +71,14 @@ FocusScope {
                         banner.forceActiveFocus(Qt.OtherFocusReason);
                 });
     }
-    on_SelectedSeasonChanged: scroller.currentIndex = -1
+    // While the strip holds the focus, the episode list's current row must not take it: the list
+    // makes a row current whenever its model changes (another season shown).
+    property bool _focusInStrip: true
+    on_SelectedSeasonChanged: {
+        scroller.currentIndex = -1;
+        if (_focusInStrip)
+            Qt.callLater(_focusStrip);
+    }
 
     Component.onCompleted: Qt.callLater(_load)
     Component.onDestruction: actions.shown = false
@@ -220,7 +229,7 @@ FocusScope {
             readonly property var episodeNum: model.episodeNum
             readonly property string episodeTitle: model.title
             width: ListView.view.width
-            focus: ListView.isCurrentItem
+            focus: ListView.isCurrentItem && !page._focusInStrip
             Accessible.name: BrowseRules.episodeTitle(episodeTitle, episodeNum)
             Keys.onUpPressed: function (event) {
                 // From the first episode Up goes back to the seasons; elsewhere the list moves.

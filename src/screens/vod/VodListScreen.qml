@@ -80,6 +80,7 @@ FocusScope {
                 // A focus scope, so that the card inside keeps the focus the grid gives its current cell.
                 delegate: FocusScope {
                     id: cell
+                    focus: cell.GridView.isCurrentItem
                     required property int index
                     required property var streamId
                     required property string name

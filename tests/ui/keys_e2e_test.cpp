@@ -1,0 +1,302 @@
+// The application driven by keys only, as from a remote: the real window against the demo panel,
+// each step checking which item holds the active focus. Every journey runs at a television width
+// (1920×1080) and a desktop width (1280×800).
+//  liveChannelGuideAndReplay  a live category, the third channel plays, Escape back to its row;
+//                         the guide sheet of an archived channel by the info key, a past
+//                         programme replays; Escape back to the list and home.
+//  seriesSeasonEpisode    series tab, a series, season 2, episode 3 plays.
+//  searchPlays            the search tab takes typing at once; Down to the first result plays it.
+#include "app_driver.h"
+#include "providers/list_models.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest/QtTest>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+
+Q_IMPORT_QML_PLUGIN(OrvPlugin)
+
+using namespace app_driver;
+
+namespace {
+
+QString focusedName(QQuickWindow* window) {
+    QQuickItem* item = window->activeFocusItem();
+    return item ? item->objectName() : QString();
+}
+
+// The nearest ancestor of the focused item that is a list or grid view.
+QQuickItem* focusedView(QQuickWindow* window, const char* className) {
+    for (QQuickItem* item = window->activeFocusItem(); item; item = item->parentItem())
+        if (item->inherits(className))
+            return item;
+    return nullptr;
+}
+
+QVariantMap rowOf(QQuickItem* view, int row) {
+    auto* model = view ? qobject_cast<RecordListModel*>(view->property("model").value<QObject*>()) : nullptr;
+    return model ? model->get(row) : QVariantMap();
+}
+
+int rowCount(QQuickItem* view) {
+    return view ? view->property("count").toInt() : 0;
+}
+
+PanelOptions options() {
+    PanelOptions options;
+    options.channels = 40;
+    options.movies = 10;
+    options.series = 12;
+    options.guideDays = 1;
+    // A first live category long enough to walk through.
+    options.leadingLiveCategorySizes = {12};
+    return options;
+}
+
+// One journey per process (run as `orv_keys_e2e journey:size`): the holders are the
+// application's own, one set per process.
+struct Journey {
+    QTemporaryDir data;
+    PanelServer panel{options()};
+    RunningApp app;
+
+    bool start(QSize size) {
+        useDemoPanel(panel, data.path());
+        return app.start(data.path(), size) && app.signIn();
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(app.window, Qt::Key(key), modifiers);
+    }
+    // Waits until the page on top is of `type` and settled.
+    bool onPage(const char* type, int timeout = 15000) {
+        return QTest::qWaitFor(
+            [&] { return app.topPageType().startsWith(QLatin1String(type)) && !app.stackBusy(); }, timeout);
+    }
+    // Back on the home screen, the bottom of the navigation stack.
+    bool atHome() {
+        return QTest::qWaitFor(
+            [&] {
+                QQuickItem* stack = findItem(app.root(), QStringLiteral("appStack"));
+                return stack && stack->property("depth").toInt() == 1 && !app.stackBusy() &&
+                       app.rootScreenType().startsWith(QLatin1String("HomeScreen"));
+            },
+            15000);
+    }
+    bool focusIs(const QString& name, int timeout = 10000) {
+        return QTest::qWaitFor([&] { return focusedName(app.window) == name; }, timeout);
+    }
+};
+
+#define FOCUS_IS(journey, name)                                                                    \
+    QVERIFY2((journey).focusIs(name), qPrintable(QStringLiteral("focus on \"%1\", expected \"%2\"")  \
+                                                     .arg(focusedName((journey).app.window), name)))
+
+} // namespace
+
+class KeysEndToEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void liveChannelGuideAndReplay_data() { sizeRows(); }
+    void liveChannelGuideAndReplay() {
+        QFETCH(QSize, size);
+        Journey j;
+        QVERIFY(j.start(size));
+
+        // Home opens with the focus on the first category of the live tab.
+        FOCUS_IS(j, QStringLiteral("categoryTile0"));
+        j.key(Qt::Key_Right);
+        FOCUS_IS(j, QStringLiteral("categoryTile1"));
+        j.key(Qt::Key_Left);
+        FOCUS_IS(j, QStringLiteral("categoryTile0"));
+        // Left from the first column reaches the rail (on wide windows), Right comes back.
+        j.key(Qt::Key_Left);
+        FOCUS_IS(j, QStringLiteral("sideNavItem0"));
+        j.key(Qt::Key_Right);
+        FOCUS_IS(j, QStringLiteral("categoryTile0"));
+
+        j.key(Qt::Key_Return);
+        QVERIFY(j.onPage("LiveChannelsScreen"));
+        FOCUS_IS(j, QStringLiteral("channelRow0"));
+        QQuickItem* list = focusedView(j.app.window, "QQuickListView");
+        QTRY_VERIFY(rowCount(list) >= 3);
+
+        // The third channel plays; Escape comes back to its row.
+        j.key(Qt::Key_Down);
+        j.key(Qt::Key_Down);
+        FOCUS_IS(j, QStringLiteral("channelRow2"));
+        const QString third = rowOf(list, 2).value(QStringLiteral("name")).toString();
+        j.key(Qt::Key_Return);
+        QVERIFY(j.onPage("PlayerScreen"));
+        QCOMPARE(j.app.topPage()->property("title").toString(), third);
+        j.key(Qt::Key_Escape);
+        QVERIFY(j.onPage("LiveChannelsScreen"));
+        FOCUS_IS(j, QStringLiteral("channelRow2"));
+
+        // Down to the first archived channel; the info key opens its guide with the focus on a
+        // programme; Up reaches a past one, Select replays it.
+        int archived = -1;
+        for (int row = 0; row < rowCount(list) && archived < 0; ++row)
+            if (rowOf(list, row).value(QStringLiteral("tvArchive")).toBool())
+                archived = row;
+        QVERIFY2(archived >= 0, "the demo category has an archived channel");
+        for (int row = 2; row < archived; ++row)
+            j.key(Qt::Key_Down);
+        for (int row = 2; row > archived; --row)
+            j.key(Qt::Key_Up);
+        FOCUS_IS(j, QStringLiteral("channelRow%1").arg(archived));
+        const QString channel = rowOf(list, archived).value(QStringLiteral("name")).toString();
+        j.key(Qt::Key_I);
+        QTRY_VERIFY_WITH_TIMEOUT(focusedName(j.app.window).startsWith(QLatin1String("programRow")), 15000);
+        // Up until a past programme has the focus (the sheet opens on the one on now).
+        QQuickItem* programme = nullptr;
+        for (int step = 0; step < 60; ++step) {
+            programme = j.app.window->activeFocusItem();
+            if (programme && programme->property("tappable").toBool())
+                break;
+            j.key(Qt::Key_Up);
+        }
+        QVERIFY2(programme && programme->property("tappable").toBool(), "a past programme to replay");
+        j.key(Qt::Key_Return);
+        QVERIFY(j.onPage("PlayerScreen"));
+        QQuickItem* player = j.app.topPage();
+        QVERIFY(player->property("title").toString().startsWith(channel));
+        QVERIFY2(player->property("url").toString().contains(QLatin1String("timeshift")),
+                 qPrintable(player->property("url").toString()));
+
+        // Escape leaves the player, then the list: back home on the category chosen.
+        j.key(Qt::Key_Escape);
+        QVERIFY(j.onPage("LiveChannelsScreen"));
+        FOCUS_IS(j, QStringLiteral("channelRow%1").arg(archived));
+        j.key(Qt::Key_Escape);
+        QVERIFY(j.atHome());
+        FOCUS_IS(j, QStringLiteral("categoryTile0"));
+    }
+
+    void seriesSeasonEpisode_data() { sizeRows(); }
+    void seriesSeasonEpisode() {
+        QFETCH(QSize, size);
+        Journey j;
+        QVERIFY(j.start(size));
+        FOCUS_IS(j, QStringLiteral("categoryTile0"));
+
+        // Rail: Left, Down twice to Series, Select shows the tab with the focus in it.
+        j.key(Qt::Key_Left);
+        FOCUS_IS(j, QStringLiteral("sideNavItem0"));
+        j.key(Qt::Key_Down);
+        j.key(Qt::Key_Down);
+        FOCUS_IS(j, QStringLiteral("sideNavItem2"));
+        j.key(Qt::Key_Return);
+        QTRY_VERIFY(j.app.find(QStringLiteral("page_series")));
+        FOCUS_IS(j, QStringLiteral("categoryTile0"));
+        j.key(Qt::Key_Return);
+        QVERIFY(j.onPage("SeriesListScreen"));
+        FOCUS_IS(j, QStringLiteral("posterCard0"));
+
+        // The first series of the category with a second season of three episodes or more.
+        QQuickItem* grid = focusedView(j.app.window, "QQuickGridView");
+        QTRY_VERIFY(rowCount(grid) > 0);
+        int wanted = -1;
+        long long episodeId = 0;
+        for (int row = 0; row < rowCount(grid) && wanted < 0; ++row) {
+            const SeriesRecord* record =
+                j.panel.catalogue().findSeries(rowOf(grid, row).value(QStringLiteral("seriesId")).toLongLong());
+            if (record && record->seasons.size() >= 2 && record->seasons[1].episodes.size() >= 3) {
+                wanted = row;
+                episodeId = record->seasons[1].episodes[2].id;
+            }
+        }
+        QVERIFY2(wanted >= 0, "the demo category has a series with a second season");
+        const int columns = grid->property("columns").toInt();
+        QVERIFY(columns > 0);
+        for (int i = 0; i < wanted / columns; ++i)
+            j.key(Qt::Key_Down);
+        for (int i = 0; i < wanted % columns; ++i)
+            j.key(Qt::Key_Right);
+        FOCUS_IS(j, QStringLiteral("posterCard%1").arg(wanted));
+        j.key(Qt::Key_Return);
+        QVERIFY(j.onPage("SeriesDetailScreen"));
+
+        // The season strip has the focus; Right, Select shows season 2; Down enters its episodes.
+        FOCUS_IS(j, QStringLiteral("seasonTab0"));
+        j.key(Qt::Key_Right);
+        FOCUS_IS(j, QStringLiteral("seasonTab1"));
+        j.key(Qt::Key_Return);
+        j.key(Qt::Key_Down);
+        FOCUS_IS(j, QStringLiteral("episodeRow0"));
+        j.key(Qt::Key_Down);
+        j.key(Qt::Key_Down);
+        FOCUS_IS(j, QStringLiteral("episodeRow2"));
+        // Up from the first episode goes back to the strip, on the season shown.
+        j.key(Qt::Key_Up);
+        j.key(Qt::Key_Up);
+        j.key(Qt::Key_Up);
+        FOCUS_IS(j, QStringLiteral("seasonTab1"));
+        for (int i = 0; i < 3; ++i)
+            j.key(Qt::Key_Down);
+        FOCUS_IS(j, QStringLiteral("episodeRow2"));
+        j.key(Qt::Key_Return);
+        QVERIFY(j.onPage("PlayerScreen", 20000));
+        const QString url = j.app.topPage()->property("url").toString();
+        QVERIFY2(url.contains(QStringLiteral("/%1.").arg(episodeId)), qPrintable(url));
+    }
+
+    void searchPlays_data() { sizeRows(); }
+    void searchPlays() {
+        QFETCH(QSize, size);
+        Journey j;
+        QVERIFY(j.start(size));
+        FOCUS_IS(j, QStringLiteral("categoryTile0"));
+
+        j.key(Qt::Key_Left);
+        for (int i = 0; i < 3; ++i)
+            j.key(Qt::Key_Down);
+        FOCUS_IS(j, QStringLiteral("sideNavItem3"));
+        j.key(Qt::Key_Return);
+        // Typing goes to the field at once.
+        FOCUS_IS(j, QStringLiteral("searchField"));
+        const ChannelRecord& wanted = j.panel.catalogue().channels.front();
+        const QString word = QString::fromStdString(wanted.name).section(u' ', -1);
+        typeText(j.app.window, word);
+        QTRY_VERIFY_WITH_TIMEOUT(j.app.find(QStringLiteral("channelResult0")), 20000);
+        j.key(Qt::Key_Down);
+        FOCUS_IS(j, QStringLiteral("channelResult0"));
+        // Up goes back to the field, Down to the results again.
+        j.key(Qt::Key_Up);
+        FOCUS_IS(j, QStringLiteral("searchField"));
+        j.key(Qt::Key_Down);
+        FOCUS_IS(j, QStringLiteral("channelResult0"));
+        const QString name = j.app.window->activeFocusItem()->property("label").toString();
+        j.key(Qt::Key_Return);
+        QVERIFY(j.onPage("PlayerScreen"));
+        QCOMPARE(j.app.topPage()->property("title").toString(), name);
+        j.key(Qt::Key_Escape);
+        QVERIFY(j.atHome());
+        FOCUS_IS(j, QStringLiteral("channelResult0"));
+    }
+
+private:
+    static void sizeRows() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+        QTest::newRow("1280x800") << QSize(1280, 800);
+    }
+};
+
+int main(int argc, char** argv) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QCoreApplication::setApplicationName(QStringLiteral("orv-player-e2e"));
+    KeysEndToEnd test;
+    const int failures = QTest::qExec(&test, argc, argv);
+    // As the other end-to-end programs: the preferences store outlives the application object.
+    std::fflush(nullptr);
+    std::_Exit(failures);
+}
+
+#include "keys_e2e_test.moc"
