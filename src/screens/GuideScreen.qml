@@ -217,6 +217,10 @@ FocusScope {
             model: 10
             currentIndex: 1
             readonly property real today: page.dayStart(page.now)
+            Accessible.role: Accessible.PageTabList
+            Accessible.name: page._dayLabel(currentIndex)
+            Accessible.focusable: true
+            Accessible.focused: activeFocus
             Keys.onPressed: function (event) {
                 if (event.key === Qt.Key_Down) {
                     grid.forceActiveFocus();
@@ -235,8 +239,13 @@ FocusScope {
                 height: 36
                 radius: 12
                 color: shown ? "#201E40AF" : "transparent"
-                border.color: focused ? "#3B82F6" : shown ? "#401E40AF" : "#20FFFFFF"
-                border.width: focused ? 2 : 1
+                border.color: shown ? "#401E40AF" : "#20FFFFFF"
+                border.width: 1
+                FocusRing {
+                    shown: parent.focused
+                    radius: 12
+                    outset: 2
+                }
                 Text {
                     id: label
                     anchors.centerIn: parent
@@ -244,7 +253,7 @@ FocusScope {
                     color: parent.shown || parent.focused ? "#3B82F6" : "#8AFFFFFF"
                     font.pixelSize: 13
                     font.weight: parent.shown ? Font.DemiBold : Font.Normal
-                    text: index === 0 ? "Yesterday" : index === 1 ? "Today" : index === 2 ? "Tomorrow" : index === 8 ? "Favourites" : index === 9 ? (page.categoryId !== "" ? page.categoryName : "All channels") : Qt.formatDate(new Date(parent.day * 1000), "ddd d MMM")
+                    text: page._dayLabel(index)
                 }
                 MouseArea {
                     anchors.fill: parent
@@ -252,6 +261,19 @@ FocusScope {
                 }
             }
         }
+    }
+    function _dayLabel(index) {
+        if (index === 0)
+            return "Yesterday";
+        if (index === 1)
+            return "Today";
+        if (index === 2)
+            return "Tomorrow";
+        if (index === 8)
+            return "Favourites";
+        if (index === 9)
+            return page.categoryId !== "" ? page.categoryName : "All channels";
+        return Qt.formatDate(new Date((dayBar.today + (index - 1) * 86400) * 1000), "ddd d MMM");
     }
     function _pickDay(index) {
         if (index === 8) {
@@ -299,6 +321,11 @@ FocusScope {
     ListView {
         id: grid
         objectName: "guideGrid"
+        // A screen reader hears the focused programme: its channel, title and times.
+        Accessible.role: Accessible.Table
+        Accessible.name: (currentItem ? currentItem.name + ", " : "") + (page.focusStart >= 0 ? (page.focusProgramme.title || "") + ", " + page.formatTime(page.focusStart) + " - " + page.formatTime(page.focusStop) : "")
+        Accessible.focusable: true
+        Accessible.focused: activeFocus
         anchors.top: axis.bottom
         anchors.left: parent.left
         anchors.right: parent.right
@@ -438,8 +465,13 @@ FocusScope {
                         height: rowItem.height - 4
                         radius: 8
                         color: focused ? "#401E40AF" : isNow ? "#201E40AF" : "#0CFFFFFF"
-                        border.color: focusShown ? "#3B82F6" : isNow ? "#401E40AF" : "#14FFFFFF"
-                        border.width: focusShown ? 2 : 0.5
+                        border.color: isNow ? "#401E40AF" : "#14FFFFFF"
+                        border.width: 0.5
+                        FocusRing {
+                            shown: cell.focusShown
+                            radius: 8
+                            outset: 2
+                        }
                         Column {
                             x: 10
                             width: parent.width - 20
@@ -450,7 +482,7 @@ FocusScope {
                                 elide: Text.ElideRight
                                 textFormat: Text.PlainText
                                 color: cell.isPast ? "#9E9E9E" : "white"
-                                font.pixelSize: page.narrow ? 12 : 14
+                                font.pixelSize: (page.narrow ? 12 : 14) * page.metrics.textScale
                                 font.weight: cell.isNow ? Font.DemiBold : Font.Normal
                                 text: cell.modelData.title
                             }
@@ -459,7 +491,7 @@ FocusScope {
                                 elide: Text.ElideRight
                                 textFormat: Text.PlainText
                                 color: cell.isPast ? "#757575" : "#BDBDBD"
-                                font.pixelSize: 11
+                                font.pixelSize: 11 * page.metrics.textScale
                                 text: page.formatTime(cell.modelData.start) + " - " + page.formatTime(cell.modelData.stop)
                             }
                         }
@@ -514,6 +546,10 @@ FocusScope {
             keyNavigationEnabled: true
             highlightMoveDuration: 0
             model: LiveProvider.categories.count + 1
+            Accessible.role: Accessible.List
+            Accessible.name: currentItem && currentItem.category ? currentItem.category.categoryName : "All channels"
+            Accessible.focusable: true
+            Accessible.focused: activeFocus
             Keys.onPressed: function (event) {
                 if (event.key === Qt.Key_Select || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
                     categoryList.currentItem.choose();
@@ -532,8 +568,11 @@ FocusScope {
                 height: 40
                 radius: 10
                 color: focused ? "#201E40AF" : "transparent"
-                border.color: focused ? "#3B82F6" : "transparent"
-                border.width: 2
+                FocusRing {
+                    shown: parent.focused
+                    radius: 10
+                    outset: 0
+                }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     x: 12

@@ -71,6 +71,7 @@ Item {
                     color: backButton.pressed ? "#33FFFFFF" : (backButton.hovered ? "#1AFFFFFF" : "transparent")
                 }
                 onClicked: AppNavigator.pop()
+                Accessible.name: "Back"
             }
         }
 

@@ -91,8 +91,8 @@ struct Journey {
     }
 };
 
-#define FOCUS_IS(journey, name)                                                                    \
-    QVERIFY2((journey).focusIs(name), qPrintable(QStringLiteral("focus on \"%1\", expected \"%2\"")  \
+#define FOCUS_IS(journey, name)                                                                              \
+    QVERIFY2((journey).focusIs(name), qPrintable(QStringLiteral("focus on \"%1\", expected \"%2\"")          \
                                                      .arg(focusedName((journey).app.window), name)))
 
 } // namespace
@@ -203,8 +203,8 @@ private slots:
         int wanted = -1;
         long long episodeId = 0;
         for (int row = 0; row < rowCount(grid) && wanted < 0; ++row) {
-            const SeriesRecord* record =
-                j.panel.catalogue().findSeries(rowOf(grid, row).value(QStringLiteral("seriesId")).toLongLong());
+            const SeriesRecord* record = j.panel.catalogue().findSeries(
+                rowOf(grid, row).value(QStringLiteral("seriesId")).toLongLong());
             if (record && record->seasons.size() >= 2 && record->seasons[1].episodes.size() >= 3) {
                 wanted = row;
                 episodeId = record->seasons[1].episodes[2].id;
