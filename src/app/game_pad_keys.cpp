@@ -44,7 +44,9 @@ constexpr int stickOn = 16384;  // half the travel
 constexpr int stickOff = 10923; // a third
 
 // A held axis counts as one control, after the buttons' numbers.
-constexpr int axisControl(int axis) { return SDL_CONTROLLER_BUTTON_MAX + axis; }
+constexpr int axisControl(int axis) {
+    return SDL_CONTROLLER_BUTTON_MAX + axis;
+}
 
 // Polling while a controller is there keeps a held control's latency within a frame; without one
 // only arrivals are looked for, which may take longer.

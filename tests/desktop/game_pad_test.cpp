@@ -18,6 +18,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(OrvPlugin)
 
@@ -58,7 +59,9 @@ public:
     void button(SDL_GameControllerButton button, bool down) {
         SDL_JoystickSetVirtualButton(m_joystick, button, down ? 1 : 0);
     }
-    void axis(SDL_GameControllerAxis axis, int value) { SDL_JoystickSetVirtualAxis(m_joystick, axis, Sint16(value)); }
+    void axis(SDL_GameControllerAxis axis, int value) {
+        SDL_JoystickSetVirtualAxis(m_joystick, axis, Sint16(value));
+    }
 
 private:
     SDL_Joystick* m_joystick = nullptr;
@@ -75,14 +78,18 @@ struct KeySeen {
     }
 };
 
-KeySeen pressed(int key, bool autoRepeat = false) { return {QEvent::KeyPress, key, autoRepeat, 0}; }
-KeySeen released(int key) { return {QEvent::KeyRelease, key, false, 0}; }
+KeySeen pressed(int key, bool autoRepeat = false) {
+    return {QEvent::KeyPress, key, autoRepeat, 0};
+}
+KeySeen released(int key) {
+    return {QEvent::KeyRelease, key, false, 0};
+}
 
 // How a failed comparison names a key event (found by QTest through argument lookup).
 char* toString(const KeySeen& k) {
-    return qstrdup(qPrintable(QStringLiteral("%1 %2%3")
-                                  .arg(k.type == QEvent::KeyPress ? "press" : "release",
-                                       QKeySequence(k.key).toString(), k.autoRepeat ? " (repeat)" : "")));
+    return qstrdup(qPrintable(QStringLiteral("%1 %2%3").arg(k.type == QEvent::KeyPress ? "press" : "release",
+                                                            QKeySequence(k.key).toString(),
+                                                            k.autoRepeat ? " (repeat)" : "")));
 }
 
 // The item with the focus in the window: keeps every key event it gets.
@@ -160,10 +167,9 @@ private slots:
             int direction;
         };
         const Step walk[] = {
-            {0, 0},     {3000, 0},   {16383, 0},   {16384, 1},   {11000, 1},     {16000, 1},
-            {10923, 1}, {10922, 0},  {16000, 0},   {-10000, 0},  {-16383, 0},    {-16384, -1},
-            {-10923, -1}, {-16000, -1}, {32767, 1}, {-32768, -1}, {-10922, 0},   {32767, 1},
-            {0, 0},
+            {0, 0},     {3000, 0},    {16383, 0},  {16384, 1},  {11000, 1},   {16000, 1},   {10923, 1},
+            {10922, 0}, {16000, 0},   {-10000, 0}, {-16383, 0}, {-16384, -1}, {-10923, -1}, {-16000, -1},
+            {32767, 1}, {-32768, -1}, {-10922, 0}, {32767, 1},  {0, 0},
         };
         int direction = 0;
         for (const Step& step : walk) {
@@ -174,7 +180,6 @@ private slots:
                                                                  .arg(step.direction)));
         }
     }
-
 };
 
 // A virtual controller's input as the keys of a focused item in a real window.
@@ -292,7 +297,7 @@ private slots:
 
     // No window has the focus: nothing is delivered anywhere.
     void nothingWithoutFocusWindow() {
-        m_window->hide();
+        m_window->destroy(); // the focus leaves with the native window
         QTRY_VERIFY(!QGuiApplication::focusWindow());
         m_pad.button(SDL_CONTROLLER_BUTTON_A, true);
         QTest::qWait(100);
@@ -308,6 +313,143 @@ private:
     VirtualPad m_pad;
 };
 
+// The first item each key event reaches (the one with active focus; the parents it goes on to
+// when not taken are left out).
+class KeyDelivery : public QObject {
+public:
+    struct Delivery {
+        QEvent::Type type;
+        int key;
+        QPointer<QQuickItem> item;
+    };
+    QList<Delivery> seen;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* item = qobject_cast<QQuickItem*>(watched);
+        if (!item || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (seen.isEmpty() || seen.last().type != event->type() || seen.last().key != key)
+            seen.append({event->type(), key, item});
+        return false;
+    }
+};
+
+QString describeItem(QQuickItem* item) {
+    return item ? QStringLiteral("%1 \"%2\"")
+                      .arg(QString::fromLatin1(item->metaObject()->className()), item->objectName())
+                : QStringLiteral("(none)");
+}
+
+bool inside(QQuickItem* item, QQuickItem* ancestor) {
+    for (; item; item = item->parentItem())
+        if (item == ancestor)
+            return true;
+    return false;
+}
+
+// One walk through the application against the demo panel with the controller only: the keys
+// reach the focused item, the d-pad and the stick move the focus between category cards, A opens
+// the focused category, B comes back, and the d-pad goes on into the side rail.
+class GamePadJourney : public QObject {
+    Q_OBJECT
+
+private slots:
+    void categoriesAndRailByController() {
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        PanelOptions options;
+        options.channels = 40;
+        options.movies = 4;
+        options.series = 2;
+        options.guideDays = 0;
+        PanelServer panel(options);
+        useDemoPanel(panel, data.path());
+        RunningApp app;
+        QVERIFY(app.start(data.path()));
+        QVERIFY(app.signIn());
+        app.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(app.window));
+        // Home opens on the live categories, with the focus in them.
+        QQuickItem* livePage = findItem(app.root(), QStringLiteral("page_live"));
+        QVERIFY(livePage);
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("categoryTile0")), 15000);
+        QTRY_VERIFY2(inside(app.window->activeFocusItem(), livePage),
+                     qPrintable(describeItem(app.window->activeFocusItem())));
+
+        GamePadKeys keys;
+        QVERIFY(keys.active());
+        VirtualPad pad;
+        QVERIFY(pad.attach());
+        QTRY_COMPARE(keys.controllerCount(), 1);
+        KeyDelivery delivery;
+        qApp->installEventFilter(&delivery);
+
+        // Moves a control and back; its key's press must reach the item that had the focus.
+        const auto use = [&](const std::function<void(bool)>& control, Qt::Key key) {
+            QQuickItem* focused = app.window->activeFocusItem();
+            delivery.seen.clear();
+            control(true);
+            if (!QTest::qWaitFor([&] { return !delivery.seen.isEmpty(); }, 5000))
+                return QStringLiteral("no press of %1").arg(QKeySequence(key).toString());
+            control(false);
+            if (!QTest::qWaitFor([&] { return delivery.seen.last().type == QEvent::KeyRelease; }, 5000))
+                return QStringLiteral("no release of %1").arg(QKeySequence(key).toString());
+            const KeyDelivery::Delivery& press = delivery.seen.first();
+            if (press.type != QEvent::KeyPress || press.key != key || press.item != focused)
+                return QStringLiteral("press of %1 reached %2, the focus was on %3")
+                    .arg(QKeySequence(press.key).toString(), describeItem(press.item), describeItem(focused));
+            return QString();
+        };
+        const auto button = [&](SDL_GameControllerButton b) {
+            return [&pad, b](bool down) { pad.button(b, down); };
+        };
+        const auto stickRight = [&pad](bool pushed) {
+            pad.axis(SDL_CONTROLLER_AXIS_LEFTX, pushed ? 30000 : 0);
+        };
+        const auto stickLeft = [&pad](bool pushed) {
+            pad.axis(SDL_CONTROLLER_AXIS_LEFTX, pushed ? -30000 : 0);
+        };
+        const auto focusedName = [&] {
+            QQuickItem* item = app.window->activeFocusItem();
+            return item ? item->objectName() : QString();
+        };
+
+        // Right puts the focus on a card (the first one when none had it yet), the stick moves it
+        // to the next card and back.
+        QCOMPARE(use(button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), Qt::Key_Right), QString());
+        QTRY_VERIFY2(focusedName().startsWith(QLatin1String("categoryTile")), qPrintable(focusedName()));
+        const QString card = focusedName();
+        const int cardIndex = card.mid(int(qstrlen("categoryTile"))).toInt();
+        QCOMPARE(use(stickRight, Qt::Key_Right), QString());
+        QTRY_COMPARE(focusedName(), QStringLiteral("categoryTile%1").arg(cardIndex + 1));
+        QCOMPARE(use(stickLeft, Qt::Key_Left), QString());
+        QTRY_COMPARE(focusedName(), card);
+        const QString category = app.window->activeFocusItem()->property("title").toString();
+
+        QCOMPARE(use(button(SDL_CONTROLLER_BUTTON_A), Qt::Key_Select), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            app.topPageType().startsWith(QLatin1String("LiveChannelsScreen")) && !app.stackBusy(), 10000);
+        QCOMPARE(app.topPage()->property("categoryName").toString(), category);
+
+        QCOMPARE(use(button(SDL_CONTROLLER_BUTTON_B), Qt::Key_Back), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !app.topPageType().startsWith(QLatin1String("LiveChannelsScreen")) && !app.stackBusy(), 10000);
+
+        QTRY_VERIFY2(inside(app.window->activeFocusItem(), livePage),
+                     qPrintable(describeItem(app.window->activeFocusItem())));
+        // Held, Left repeats across the cards of the row into the side rail.
+        pad.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+        QTRY_COMPARE_WITH_TIMEOUT(focusedName(), QStringLiteral("sideNavItem0"), 5000);
+        pad.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+        QTRY_VERIFY(delivery.seen.last().type == QEvent::KeyRelease);
+        QCOMPARE(use(button(SDL_CONTROLLER_BUTTON_DPAD_DOWN), Qt::Key_Down), QString());
+        QTRY_COMPARE(focusedName(), QStringLiteral("sideNavItem1"));
+        qApp->removeEventFilter(&delivery);
+    }
+};
+
 int main(int argc, char** argv) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
@@ -317,6 +459,8 @@ int main(int argc, char** argv) {
     GamePadKeysTest keys;
     int failures = QTest::qExec(&table, argc, argv);
     failures += QTest::qExec(&keys, argc, argv);
+    GamePadJourney journey;
+    failures += QTest::qExec(&journey, argc, argv);
     // As the other end-to-end programs: the preferences store outlives the application object.
     std::fflush(nullptr);
     std::_Exit(failures);
