@@ -90,6 +90,7 @@ GamePadKeys::GamePadKeys(QObject* parent) : QObject(parent) {
     }
     m_active = true;
     m_repeatTimer.setSingleShot(true);
+    m_repeatTimer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire a repeat early
     connect(&m_repeatTimer, &QTimer::timeout, this, &GamePadKeys::repeat);
     connect(&m_pollTimer, &QTimer::timeout, this, &GamePadKeys::poll);
     // Controllers present at start arrive as added events on the first poll, like later ones.

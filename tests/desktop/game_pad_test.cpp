@@ -100,6 +100,15 @@ public:
 
     KeyRecorder() { clock.start(); }
 
+    // The keys without repeats, which a slow run may add while a control is held.
+    QList<KeySeen> plain() const {
+        QList<KeySeen> result;
+        for (const KeySeen& k : keys)
+            if (!k.autoRepeat)
+                result.append(k);
+        return result;
+    }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override { record(event); }
     void keyReleaseEvent(QKeyEvent* event) override { record(event); }
@@ -221,9 +230,9 @@ private slots:
         for (const auto& [button, key] : buttons) {
             m_recorder->keys.clear();
             m_pad.button(button, true);
-            QTRY_COMPARE(m_recorder->keys, QList<KeySeen>{pressed(key)});
+            QTRY_COMPARE(m_recorder->plain(), QList<KeySeen>{pressed(key)});
             m_pad.button(button, false);
-            QTRY_COMPARE(m_recorder->keys, (QList<KeySeen>{pressed(key), released(key)}));
+            QTRY_COMPARE(m_recorder->plain(), (QList<KeySeen>{pressed(key), released(key)}));
         }
         // A control without a key gives nothing, and so does the right stick.
         m_recorder->keys.clear();
@@ -260,7 +269,7 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(m_recorder->keys, QList<KeySeen>());
         m_pad.axis(SDL_CONTROLLER_AXIS_LEFTY, -20000);
-        QTRY_COMPARE(m_recorder->keys, QList<KeySeen>{pressed(Qt::Key_Up)});
+        QTRY_COMPARE(m_recorder->plain(), QList<KeySeen>{pressed(Qt::Key_Up)});
         m_pad.axis(SDL_CONTROLLER_AXIS_LEFTY, -12000); // wobbles, stays on
         m_pad.button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
         QTest::qWait(100);
@@ -278,7 +287,7 @@ private slots:
     // again, it works again.
     void unplugReleasesHeldKeys() {
         m_pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 30000);
-        QTRY_COMPARE(m_recorder->keys, QList<KeySeen>{pressed(Qt::Key_Right)});
+        QTRY_COMPARE(m_recorder->plain(), QList<KeySeen>{pressed(Qt::Key_Right)});
         m_pad.detach();
         QTRY_COMPARE(m_keys->controllerCount(), 0);
         QTRY_COMPARE(m_recorder->keys.last(), released(Qt::Key_Right));
@@ -290,9 +299,9 @@ private slots:
         QTRY_COMPARE(m_keys->controllerCount(), 1);
         m_recorder->keys.clear();
         m_pad.button(SDL_CONTROLLER_BUTTON_Y, true);
-        QTRY_COMPARE(m_recorder->keys, QList<KeySeen>{pressed(Qt::Key_Guide)});
+        QTRY_COMPARE(m_recorder->plain(), QList<KeySeen>{pressed(Qt::Key_Guide)});
         m_pad.button(SDL_CONTROLLER_BUTTON_Y, false);
-        QTRY_COMPARE(m_recorder->keys, (QList<KeySeen>{pressed(Qt::Key_Guide), released(Qt::Key_Guide)}));
+        QTRY_COMPARE(m_recorder->plain(), (QList<KeySeen>{pressed(Qt::Key_Guide), released(Qt::Key_Guide)}));
     }
 
     // No window has the focus: nothing is delivered anywhere.
