@@ -1,4 +1,5 @@
 #include "app_setup.h"
+#include "game_pad_keys.h"
 #include "services/app_paths.h"
 #include "services/config_settings.h"
 #include "window_memory.h"
@@ -64,5 +65,7 @@ int main(int argc, char* argv[]) {
     if (engine.rootObjects().isEmpty())
         return 1;
     rememberWindowGeometry(qobject_cast<QQuickWindow*>(engine.rootObjects().first()));
+    // Game controllers type into the focused window; without them (or without SDL) nothing changes.
+    GamePadKeys gamePadKeys;
     return app.exec();
 }
