@@ -8,9 +8,10 @@
 class LiveChannel {
 public:
     LiveChannel() = default;
-    LiveChannel(long long streamId, std::string name, std::string streamIcon, long long num, bool tvArchive)
+    LiveChannel(long long streamId, std::string name, std::string streamIcon, long long num, bool tvArchive,
+                std::string epgChannelId = {})
         : _streamId(streamId), _name(std::move(name)), _streamIcon(std::move(streamIcon)), _num(num),
-          _tvArchive(tvArchive) {}
+          _tvArchive(tvArchive), _epgChannelId(std::move(epgChannelId)) {}
 
     long long streamId() const { return _streamId; }
     const std::string& name() const { return _name; }
@@ -18,6 +19,8 @@ public:
     long long num() const { return _num; }
     // Whether the panel archives the channel, so past programmes can be replayed.
     bool tvArchive() const { return _tvArchive; }
+    // The channel's id in the panel's full guide ("epg_channel_id"); often empty.
+    const std::string& epgChannelId() const { return _epgChannelId; }
 
     static LiveChannel fromJson(panel_json::Object json);
 
@@ -29,4 +32,5 @@ private:
     std::string _streamIcon;
     long long _num = 0;
     bool _tvArchive = false;
+    std::string _epgChannelId;
 };

@@ -3,6 +3,10 @@
 #include "core/logging.h"
 #include "services/xtream_api.h"
 
+#include <QDateTime>
+
+#include <algorithm>
+
 EpgProvider::EpgProvider(QObject* parent) : QObject(parent) {}
 
 void EpgProvider::notify() {
@@ -10,9 +14,50 @@ void EpgProvider::notify() {
     emit changed();
 }
 
-QCoro::Task<void> EpgProvider::loadEpg(ApiPtr api, long long streamId) {
+namespace {
+
+// Rows see what is on now and later today; the sheet also the day before, for replay.
+constexpr std::int64_t kRowAhead = 24 * 3600;
+constexpr std::int64_t kSheetBehind = 24 * 3600;
+constexpr std::int64_t kSheetAhead = 48 * 3600;
+constexpr std::size_t kRowEntries = 20;
+constexpr std::size_t kSheetEntries = 100;
+
+} // namespace
+
+std::optional<SharedList<EpgProgram>> EpgProvider::_stored(const std::string& epgChannelId,
+                                                           const std::string& name, std::int64_t before,
+                                                           std::int64_t after, std::size_t limit) const {
+    if (!_storedGuide)
+        return std::nullopt;
+    const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+    std::optional<std::vector<EpgProgram>> programmes =
+        _storedGuide(epgChannelId, name, now - before, now + after);
+    if (!programmes || programmes->empty())
+        return std::nullopt;
+    // Over the limit, keep a few past programmes before the one on now and fill up with later ones.
+    if (programmes->size() > limit) {
+        const QDateTime current = QDateTime::currentDateTime();
+        std::size_t first = 0;
+        while (first < programmes->size() && (*programmes)[first].end() <= current)
+            ++first;
+        first -= std::min(first, before > 0 ? limit / 4 : std::size_t(0));
+        first = std::min(first, programmes->size() - limit);
+        programmes->erase(programmes->begin() + std::ptrdiff_t(first + limit), programmes->end());
+        programmes->erase(programmes->begin(), programmes->begin() + std::ptrdiff_t(first));
+    }
+    return makeSharedList(std::move(*programmes));
+}
+
+QCoro::Task<void> EpgProvider::loadEpg(ApiPtr api, long long streamId, std::string epgChannelId,
+                                       std::string name) {
     if (!api || _programsByStream.contains(streamId) || _loadingStreams.contains(streamId))
         co_return;
+    if (auto stored = _stored(epgChannelId, name, 0, kRowAhead, kRowEntries)) {
+        _programsByStream[streamId] = std::move(*stored);
+        notify();
+        co_return;
+    }
     _loadingStreams.insert(streamId);
     notify();
 
@@ -34,9 +79,15 @@ QCoro::Task<void> EpgProvider::loadEpg(ApiPtr api, long long streamId) {
     notify();
 }
 
-QCoro::Task<SharedList<EpgProgram>> EpgProvider::fetchFullEpg(ApiPtr api, long long streamId) {
+QCoro::Task<SharedList<EpgProgram>> EpgProvider::fetchFullEpg(ApiPtr api, long long streamId,
+                                                              std::string epgChannelId, std::string name) {
     if (!api)
         co_return programsFor(streamId);
+    if (auto stored = _stored(epgChannelId, name, kSheetBehind, kSheetAhead, kSheetEntries)) {
+        _programsByStream[streamId] = *stored;
+        notify();
+        co_return *stored;
+    }
     const std::uint64_t generation = _generation;
     SharedList<EpgProgram> guide;
     try {
@@ -76,12 +127,16 @@ void EpgProvider::clear() {
     notify();
 }
 
-void EpgProvider::loadEpg(const QVariant& api, qint64 streamId) {
-    [[maybe_unused]] auto running = loadEpg(apiFromVariant(api), streamId);
+void EpgProvider::loadEpg(const QVariant& api, qint64 streamId, const QString& epgChannelId,
+                          const QString& name) {
+    [[maybe_unused]] auto running =
+        loadEpg(apiFromVariant(api), streamId, epgChannelId.toStdString(), name.toStdString());
 }
 
-void EpgProvider::fetchFullEpg(const QVariant& api, qint64 streamId) {
-    [[maybe_unused]] auto running = fetchFullEpg(apiFromVariant(api), streamId);
+void EpgProvider::fetchFullEpg(const QVariant& api, qint64 streamId, const QString& epgChannelId,
+                               const QString& name) {
+    [[maybe_unused]] auto running =
+        fetchFullEpg(apiFromVariant(api), streamId, epgChannelId.toStdString(), name.toStdString());
 }
 
 QVariant EpgProvider::nowPlayingInfo(qint64 streamId) const {

@@ -10,9 +10,12 @@
 #include <QCoro/QCoroTask>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 // The short programme guide of every live channel asked for. Many channel rows ask at once as they
 // are built, so a channel is asked for once while its request runs and never again once held; a
@@ -27,14 +30,23 @@ public:
 
     explicit EpgProvider(QObject* parent = nullptr);
 
+    // Reads a channel's programmes overlapping [from, to) (epoch seconds) from the stored full
+    // guide, by its guide id or else its name; nothing when the stored guide does not cover it.
+    using StoredGuide = std::function<std::optional<std::vector<EpgProgram>>(
+        const std::string& epgChannelId, const std::string& name, std::int64_t from, std::int64_t to)>;
+    // With a stored guide, channels it covers are read from it and the panel is not asked.
+    void setStoredGuide(StoredGuide storedGuide) { _storedGuide = std::move(storedGuide); }
+
     const ProgramCache& programsByStream() const { return _programsByStream; }
     const std::unordered_set<long long>& loadingStreams() const { return _loadingStreams; }
 
     // The channel row's guide (20 entries). Never fails.
-    QCoro::Task<void> loadEpg(ApiPtr api, long long streamId);
+    QCoro::Task<void> loadEpg(ApiPtr api, long long streamId, std::string epgChannelId = {},
+                              std::string name = {});
     // The guide sheet's longer guide (100 entries), replacing what is held. On failure the held guide
     // (or an empty one) is returned and nothing changes. Never fails.
-    QCoro::Task<SharedList<EpgProgram>> fetchFullEpg(ApiPtr api, long long streamId);
+    QCoro::Task<SharedList<EpgProgram>> fetchFullEpg(ApiPtr api, long long streamId,
+                                                     std::string epgChannelId = {}, std::string name = {});
     // The first held programme on now, by the clock at the call.
     std::optional<EpgProgram> nowPlaying(long long streamId) const;
     SharedList<EpgProgram> programsFor(long long streamId) const;
@@ -42,8 +54,11 @@ public:
     Q_INVOKABLE void clear();
 
     // For QML: `api` is ServerProvider.api; when it is undefined nothing happens.
-    Q_INVOKABLE void loadEpg(const QVariant& api, qint64 streamId);
-    Q_INVOKABLE void fetchFullEpg(const QVariant& api, qint64 streamId);
+    // `epgChannelId` and `name` find the channel in the stored full guide.
+    Q_INVOKABLE void loadEpg(const QVariant& api, qint64 streamId, const QString& epgChannelId = {},
+                             const QString& name = {});
+    Q_INVOKABLE void fetchFullEpg(const QVariant& api, qint64 streamId, const QString& epgChannelId = {},
+                                  const QString& name = {});
     // The programme on now as a map (title, description, start, end, isNow, isPast, progress,
     // durationMinutes), or undefined.
     Q_INVOKABLE QVariant nowPlayingInfo(qint64 streamId) const;
@@ -57,6 +72,12 @@ signals:
 
 private:
     void notify();
+    // The stored guide's programmes of the channel around now, at most `limit`, or nothing.
+    std::optional<SharedList<EpgProgram>> _stored(const std::string& epgChannelId, const std::string& name,
+                                                  std::int64_t before, std::int64_t after,
+                                                  std::size_t limit) const;
+
+    StoredGuide _storedGuide;
 
     ProgramCache _programsByStream;
     std::unordered_set<long long> _loadingStreams;

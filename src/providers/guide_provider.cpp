@@ -118,6 +118,16 @@ std::optional<std::string> GuideProvider::channelKey(const std::string& epgChann
     return _mapping.channelKey(epgChannelId, name);
 }
 
+std::optional<std::vector<EpgProgram>> GuideProvider::coveredProgrammes(const std::string& epgChannelId,
+                                                                        const std::string& name,
+                                                                        std::int64_t from,
+                                                                        std::int64_t to) const {
+    const std::optional<std::string> key = channelKey(epgChannelId, name);
+    if (!key)
+        return std::nullopt;
+    return programmes(*key, from, to);
+}
+
 std::vector<EpgProgram> GuideProvider::programmes(const std::string& channelKey, std::int64_t from,
                                                   std::int64_t to) const {
     std::vector<EpgProgram> out;

@@ -49,6 +49,11 @@ public:
     // Programmes of a stored channel overlapping [from, to), as guide entries.
     std::vector<EpgProgram> programmes(const std::string& channelKey, std::int64_t from,
                                        std::int64_t to) const;
+    // A catalogue channel's programmes overlapping [from, to), or nothing when the guide does not
+    // cover it (what the short-guide holder reads before asking the panel).
+    std::optional<std::vector<EpgProgram>> coveredProgrammes(const std::string& epgChannelId,
+                                                             const std::string& name, std::int64_t from,
+                                                             std::int64_t to) const;
     const GuideStore* store() const { return _store.get(); }
 
     bool syncing() const { return _syncing; }

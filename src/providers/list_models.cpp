@@ -34,6 +34,7 @@ const std::vector<ListModelOf<LiveChannel>::Role> channelRoles = {
     {"streamIcon", [](const LiveChannel& c) { return text(c.streamIcon()); }},
     {"num", [](const LiveChannel& c) { return QVariant(qint64(c.num())); }},
     {"tvArchive", [](const LiveChannel& c) { return QVariant(c.tvArchive()); }},
+    {"epgChannelId", [](const LiveChannel& c) { return text(c.epgChannelId()); }},
 };
 
 const std::vector<ListModelOf<VodItem>::Role> vodRoles = {

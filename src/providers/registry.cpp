@@ -95,8 +95,13 @@ SeriesProvider* Providers::series() {
 }
 
 EpgProvider* Providers::epg() {
-    if (!_epg)
+    if (!_epg) {
         _epg = std::make_unique<EpgProvider>();
+        // Channels the stored full guide covers are read from it instead of asking the panel.
+        _epg->setStoredGuide(
+            [this](const std::string& epgChannelId, const std::string& name, std::int64_t from,
+                   std::int64_t to) { return guide()->coveredProgrammes(epgChannelId, name, from, to); });
+    }
     return _epg.get();
 }
 

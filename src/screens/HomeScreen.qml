@@ -26,7 +26,7 @@ FocusScope {
     }
     // Choosing a tab from the rail or the bar takes the focus into its page.
     function _enterContent() {
-        content.forceActiveFocus(Qt.OtherFocusReason);
+        tabPages.forceActiveFocus(Qt.OtherFocusReason);
     }
 
     function _checkForUpdate() {

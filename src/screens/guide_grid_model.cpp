@@ -58,9 +58,8 @@ void GuideGridModel::_map() {
     _keys.assign(_channels.size(), std::nullopt);
     if (!_guide)
         return;
-    // The catalogue records carry no guide id here: channels are matched by their names.
     for (std::size_t i = 0; i < _channels.size(); ++i)
-        _keys[i] = _guide->channelKey({}, _channels[i].name());
+        _keys[i] = _guide->channelKey(_channels[i].epgChannelId(), _channels[i].name());
 }
 
 void GuideGridModel::setChannels(std::vector<LiveChannel> channels) {

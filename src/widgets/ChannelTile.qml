@@ -7,7 +7,7 @@ import Orv
 TVFocusable {
     id: tile
 
-    // {streamId, name, streamIcon, num, tvArchive}
+    // {streamId, name, streamIcon, num, tvArchive, epgChannelId}
     property var channel: ({})
     signal tapped
     signal longPressed
@@ -29,7 +29,7 @@ TVFocusable {
         _epgAsked = true;
         const api = ServerProvider.api;
         if (api)
-            EpgProvider.loadEpg(api, channel.streamId);
+            EpgProvider.loadEpg(api, channel.streamId, channel.epgChannelId || "", channel.name || "");
     }
     function _toggleFavorite() {
         FavoritesProvider.toggle({

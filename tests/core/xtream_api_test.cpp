@@ -243,7 +243,7 @@ TEST_F(XtreamApiTest, CatalogueFollowsTheReadingRules) {
         const ChannelRecord& c = catalogue().channels[i];
         EXPECT_EQ(channels[i],
                   LiveChannel(c.streamId, c.name, c.iconPath.empty() ? "" : panel->absolute(c.iconPath),
-                              c.num, c.tvArchive))
+                              c.num, c.tvArchive, c.epgChannelId))
             << i;
     }
     const auto series = await(api->getSeries());

@@ -1,14 +1,18 @@
-// The guide holder against the demo panel, and the mapping of catalogue channels to the guide.
+// The guide holder against the demo panel, the mapping of catalogue channels to the guide, and
+// the channel rows and guide sheet reading the stored guide instead of asking the panel.
 
 #include "panel_server.h"
 #include "xmltv.h"
 
+#include "providers/epg_provider.h"
 #include "providers/guide_provider.h"
 #include "services/guide_mapping.h"
 #include "services/xtream_api.h"
 #include "support/await.h"
 
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +78,57 @@ TEST(GuideProvider, SyncsFromThePanelAndCoversItsChannels) {
     EXPECT_NE(holder.lastError().indexOf("HTTP 500"), -1);
     EXPECT_EQ(holder.storedAt(), storedAt);
     EXPECT_TRUE(holder.channelKey("", panel.catalogue().channels[0].name));
+}
+
+TEST(GuideProvider, RowsAndSheetReadTheStoredGuideAndAskThePanelOnlyForChannelsItLacks) {
+    PanelOptions options;
+    options.channels = 30;
+    options.movies = options.series = 0;
+    options.guideDays = 1;
+    PanelServer panel(options);
+    QTemporaryDir dir;
+    GuideProvider guide(dir.filePath("guide.sqlite"));
+    auto api = std::make_shared<XtreamApi>(XtreamServer("t", panel.baseUrl(), "demo", "demo"));
+    await(guide.sync(api));
+    ASSERT_TRUE(guide.lastError().isEmpty()) << guide.lastError().toStdString();
+
+    EpgProvider epg;
+    epg.setStoredGuide([&guide](const std::string& id, const std::string& name, std::int64_t from,
+                                std::int64_t to) { return guide.coveredProgrammes(id, name, from, to); });
+    const auto shortGuideRequests = [&] {
+        const auto seen = panel.seenRequests();
+        return std::count_if(seen.begin(), seen.end(), [](const std::string& r) {
+            return r.find("get_short_epg") != std::string::npos;
+        });
+    };
+    const int before = shortGuideRequests();
+
+    // By guide id, and by name for a guide id the guide does not know: no request.
+    const ChannelRecord& byId = panel.catalogue().channels.at(0);
+    const ChannelRecord& byName = panel.catalogue().channels.at(1);
+    await(epg.loadEpg(api, byId.streamId, byId.epgChannelId, "no such name"));
+    await(epg.loadEpg(api, byName.streamId, "unknown.id", byName.name));
+    EXPECT_EQ(shortGuideRequests(), before);
+    for (const ChannelRecord* channel : {&byId, &byName}) {
+        const auto now = epg.nowPlaying(channel->streamId);
+        ASSERT_TRUE(now) << channel->name;
+        EXPECT_TRUE(now->isNow());
+        const SharedList<EpgProgram> row = epg.programsFor(channel->streamId);
+        EXPECT_LE(row->size(), 20u);
+        EXPECT_GT(row->front().end(), QDateTime::currentDateTime()); // a row starts at the one on now
+    }
+
+    // The sheet reaches back for replay.
+    const SharedList<EpgProgram> sheet =
+        await(epg.fetchFullEpg(api, byId.streamId, byId.epgChannelId, byId.name));
+    EXPECT_EQ(shortGuideRequests(), before);
+    EXPECT_LE(sheet->size(), 100u);
+    EXPECT_LT(sheet->front().end(), QDateTime::currentDateTime());
+
+    // A channel the guide does not cover is asked for as before.
+    const ChannelRecord& other = panel.catalogue().channels.at(2);
+    await(epg.loadEpg(api, other.streamId, "unknown.id", "Not In The Guide"));
+    EXPECT_EQ(shortGuideRequests(), before + 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The guide grid end to end: sign in to the demo panel, wait for its full guide to be stored,
-// open the grid from the live tab, move the focus by keys between programmes and channels, and
-// play the channel of the programme on now with Select.
+// open the grid from the live tab, move the focus by keys between programmes and channels, play
+// the channel of the programme on now with Select, and replay a past programme of an archived
+// channel.
 #include "app_driver.h"
 #include "providers/guide_provider.h"
 #include "providers/registry.h"
@@ -94,6 +95,36 @@ private slots:
         QVERIFY2(
             player->property("url").toString().contains(QStringLiteral("/%1.").arg(firstChannel.streamId)),
             qPrintable(player->property("url").toString()));
+
+        // Escape comes back to the grid; on an archived channel, Left reaches a past programme
+        // and Select replays it.
+        QTest::keyClick(app.window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            app.topPageType().startsWith(QLatin1String("GuideScreen")) && !app.stackBusy(), 10000);
+        page = app.topPage();
+        QObject* rows = nullptr;
+        for (QObject* child : page->findChildren<QObject*>())
+            if (child->inherits("GuideGridModel"))
+                rows = child;
+        QVERIFY(rows);
+        int archived = -1;
+        for (int row = 0; archived < 0 && row < rows->property("count").toInt(); ++row) {
+            QVariantMap channel;
+            QMetaObject::invokeMethod(rows, "channel", Q_RETURN_ARG(QVariantMap, channel), Q_ARG(int, row));
+            if (channel.value(QStringLiteral("archived")).toBool())
+                archived = row;
+        }
+        QVERIFY2(archived >= 0, "the demo guide has an archived channel");
+        for (int row = 0; row < archived; ++row)
+            QTest::keyClick(app.window, Qt::Key_Down);
+        QTRY_COMPARE(focusOf(page).row, archived);
+        for (int step = 0; step < 8 && focusOf(page).stop > now; ++step)
+            QTest::keyClick(app.window, Qt::Key_Left);
+        QVERIFY2(focusOf(page).stop <= now, "a programme that has ended");
+        QTest::keyClick(app.window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(app.topPageType().startsWith(QLatin1String("PlayerScreen")), 15000);
+        const QString replay = app.topPage()->property("url").toString();
+        QVERIFY2(replay.contains(QLatin1String("timeshift")), qPrintable(replay));
     }
 };
 

@@ -113,6 +113,15 @@ private slots:
         FOCUS_IS(j, QStringLiteral("categoryTile1"));
         j.key(Qt::Key_Left);
         FOCUS_IS(j, QStringLiteral("categoryTile0"));
+        j.key(Qt::Key_Down);
+        QTRY_VERIFY(focusedName(j.app.window) != QLatin1String("categoryTile0"));
+        j.key(Qt::Key_Up);
+        FOCUS_IS(j, QStringLiteral("categoryTile0"));
+        // Up from the first row reaches the guide button, Down comes back.
+        j.key(Qt::Key_Up);
+        FOCUS_IS(j, QStringLiteral("guideButton"));
+        j.key(Qt::Key_Down);
+        FOCUS_IS(j, QStringLiteral("categoryTile0"));
         // Left from the first column reaches the rail (on wide windows), Right comes back.
         j.key(Qt::Key_Left);
         FOCUS_IS(j, QStringLiteral("sideNavItem0"));

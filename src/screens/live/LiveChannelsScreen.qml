@@ -32,7 +32,7 @@ FocusScope {
         const api = ServerProvider.api;
         if (!api)
             return;
-        EpgProvider.fetchFullEpg(api, channel.streamId);
+        EpgProvider.fetchFullEpg(api, channel.streamId, channel.epgChannelId || "", channel.name || "");
         if (!actions.shown)
             return;
         sheet.show(channel, channel.tvArchive ? function (program) {
@@ -120,12 +120,14 @@ FocusScope {
                     required property string streamIcon
                     required property var num
                     required property bool tvArchive
+                    required property string epgChannelId
                     readonly property var channel: ({
                             "streamId": streamId,
                             "name": name,
                             "streamIcon": streamIcon,
                             "num": num,
-                            "tvArchive": tvArchive
+                            "tvArchive": tvArchive,
+                            "epgChannelId": epgChannelId
                         })
                     width: ListView.view.width
                     height: rowColumn.height
