@@ -54,7 +54,7 @@ TVFocusable {
     Rectangle {
         anchors.fill: parent
         radius: 8
-        color: tile.focused ? "#15FFFFFF" : (touch.pressed ? "#10FFFFFF" : "transparent")
+        color: tile.focused && FocusStyle.keysInUse ? "#15FFFFFF" : (touch.pressed ? "#10FFFFFF" : "transparent")
     }
 
     MouseArea {
