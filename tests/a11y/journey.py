@@ -1,0 +1,307 @@
+#!/usr/bin/python3
+"""Sign in, open Settings and disconnect with the keyboard only, checked the way a screen reader
+sees the application: over the desktop's accessibility bus (AT-SPI), after every key, which item
+has the focus, its role and its name.
+
+Runs the real orv-player against the demo panel on loopback, inside a private session bus
+(dbus-run-session, which starts the accessibility bus on demand), in the X display it is given.
+Keys come from outside the process through the XTEST extension (xdotool).
+
+Usage: dbus-run-session -- journey.py --player PATH --panel PATH [--size WxH]
+Exit code 77 (skipped) without a display.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    raise SystemExit(1)
+
+
+class Processes:
+    """Every process this test starts, stopped by its own id at the end."""
+
+    def __init__(self):
+        self.started = []
+
+    def start(self, args, log_path, env=None):
+        log = open(log_path, "wb")
+        process = subprocess.Popen(args, stdout=log, stderr=subprocess.STDOUT, env=env)
+        self.started.append((process, log))
+        return process
+
+    def stop_all(self):
+        for process, log in reversed(self.started):
+            if process.poll() is None:
+                process.send_signal(signal.SIGTERM)
+                try:
+                    process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+            log.close()
+
+
+def xdotool(*args):
+    result = subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=30)
+    if result.returncode != 0:
+        fail("xdotool %s: %s" % (" ".join(args), result.stderr.strip()))
+    return result.stdout.strip()
+
+
+class Screen:
+    """The application as AT-SPI shows it, and the keys sent to its window."""
+
+    def __init__(self, pyatspi, glib, app_pid):
+        self.pyatspi = pyatspi
+        self.glib = glib
+        self.app_pid = app_pid
+        self.app = None
+        self.window = None
+        self.last_event = None
+        self.history = []
+        pyatspi.Registry.registerEventListener(self._on_focus, "object:state-changed:focused")
+
+    def _on_focus(self, event):
+        if event.detail1 == 1:
+            self.last_event = event.source
+
+    def pump(self, seconds=0.05):
+        context = self.glib.MainContext.default()
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            while context.pending():
+                context.iteration(False)
+            time.sleep(0.01)
+
+    def wait_for_application(self, timeout=30):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            desktop = self.pyatspi.Registry.getDesktop(0)
+            for index in range(desktop.childCount):
+                app = desktop.getChildAtIndex(index)
+                try:
+                    if app is not None and app.get_process_id() == self.app_pid:
+                        self.app = app
+                        return
+                except Exception:
+                    pass
+            self.pump(0.2)
+        fail("the application never appeared on the accessibility bus")
+
+    def attach_window(self, size):
+        self.window = xdotool("search", "--sync", "--onlyvisible", "--pid", str(self.app_pid)).split()[-1]
+        width, height = size.split("x")
+        xdotool("windowmove", "--sync", self.window, "0", "0")
+        xdotool("windowsize", "--sync", self.window, width, height)
+        xdotool("windowfocus", "--sync", self.window)
+
+    def _describe(self, node):
+        try:
+            return "%s %r (%s)" % (node.getRoleName(), node.name, node.description)
+        except Exception as error:
+            return "<gone: %s>" % error
+
+    def _is_focused(self, node):
+        try:
+            state = node.getState()
+            return state.contains(self.pyatspi.STATE_FOCUSED) and state.contains(self.pyatspi.STATE_SHOWING)
+        except Exception:
+            return False
+
+    def _walk_for_focus(self, node, depth=0):
+        """The focused item found by walking the shown part of the tree (before any event)."""
+        try:
+            state = node.getState()
+        except Exception:
+            return None
+        if depth > 0 and not state.contains(self.pyatspi.STATE_SHOWING):
+            return None
+        if depth > 0 and state.contains(self.pyatspi.STATE_FOCUSED) and node.getRole() not in (
+            self.pyatspi.ROLE_FRAME,
+            self.pyatspi.ROLE_LAYERED_PANE,
+            self.pyatspi.ROLE_FILLER,
+        ):
+            return node
+        if depth > 60:
+            return None
+        for index in range(node.childCount):
+            child = node.getChildAtIndex(index)
+            if child is not None:
+                found = self._walk_for_focus(child, depth + 1)
+                if found is not None:
+                    return found
+        return None
+
+    def focused(self):
+        if self.last_event is not None and self._is_focused(self.last_event):
+            return self.last_event
+        return self._walk_for_focus(self.app) if self.app is not None else None
+
+    def wait_focus(self, what, test, timeout=15):
+        """Polls until the focused item passes `test(role, name, description)`."""
+        end = time.monotonic() + timeout
+        seen = None
+        while time.monotonic() < end:
+            self.pump(0.05)
+            node = self.focused()
+            if node is not None:
+                try:
+                    role, name, description = node.getRoleName(), node.name or "", node.description or ""
+                except Exception:
+                    continue
+                seen = (role, name, description)
+                if test(role, name, description):
+                    self.history.append("%s: %s %r" % (what, role, name or description))
+                    return node
+            time.sleep(0.05)
+        fail("waiting for %s; the focus is on %s\nsteps so far:\n  %s" % (what, seen, "\n  ".join(self.history)))
+
+    def key(self, name):
+        xdotool("key", "--clearmodifiers", name)
+
+    def type(self, text):
+        xdotool("type", "--delay", "30", text)
+
+    def step_until(self, key, what, test, limit):
+        """Presses `key` until the focused item passes `test`, at most `limit` times."""
+        for _ in range(limit + 1):
+            node = self.focused()
+            if node is not None:
+                try:
+                    if test(node.getRoleName(), node.name or "", node.description or ""):
+                        self.history.append("%s: reached" % what)
+                        return node
+                except Exception:
+                    pass
+            before = self.focused_identity()
+            self.key(key)
+            self.wait_change(before)
+        return self.wait_focus(what, test, timeout=2)
+
+    def focused_identity(self):
+        node = self.focused()
+        try:
+            return None if node is None else (node.getRoleName(), node.name, node.getIndexInParent(), node.path)
+        except Exception:
+            return None
+
+    def wait_change(self, before, timeout=3):
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            self.pump(0.05)
+            if self.focused_identity() != before:
+                return
+        # The key may leave the focus where it was (at the end of a list): that is for the caller.
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--player", required=True)
+    parser.add_argument("--panel", required=True)
+    parser.add_argument("--size", default="1920x1080")
+    args = parser.parse_args()
+
+    if not os.environ.get("DISPLAY"):
+        print("SKIP: no display")
+        return SKIP
+    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+        fail("run under dbus-run-session")
+    if shutil.which("xdotool") is None:
+        fail("xdotool is not installed")
+    try:
+        import pyatspi
+        from gi.repository import GLib
+    except ImportError as error:
+        fail("python3-pyatspi is not installed: %s" % error)
+
+    processes = Processes()
+    work = tempfile.mkdtemp(prefix="orv-a11y-")
+    try:
+        # The accessibility bus first: the application joins it only when it is there at start.
+        pyatspi.Registry.getDesktop(0)
+
+        port_file = os.path.join(work, "port")
+        processes.start(
+            [args.panel, "--port", "0", "--port-file", port_file, "--channels", "30", "--movies", "10",
+             "--series", "4", "--guide-days", "1"],
+            os.path.join(work, "panel.log"))
+        end = time.monotonic() + 20
+        while not (os.path.exists(port_file) and open(port_file).read().strip()):
+            if time.monotonic() > end:
+                fail("the demo panel did not start")
+            time.sleep(0.1)
+        port = open(port_file).read().strip()
+
+        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+        app = processes.start(
+            [args.player, "--data-dir", os.path.join(work, "data"),
+             "--config-base-url", "http://127.0.0.1:%s/v1" % port, "--config-project", "demo",
+             "--config-api-key", "demo"],
+            os.path.join(work, "app.log"), env=env)
+
+        screen = Screen(pyatspi, GLib, app.pid)
+        screen.wait_for_application()
+        screen.attach_window(args.size)
+
+        # Login: the username field has the focus and says what it is.
+        screen.wait_focus("the username field", lambda role, name, _: role == "text" and name == "Username")
+        screen.type("demo")
+        screen.wait_focus("the typed username", lambda role, name, _: name == "Username")
+        username = screen.focused().queryText()
+        if username.getText(0, -1) != "demo":
+            fail("the username field holds %r" % username.getText(0, -1))
+
+        # Down moves to the password field (named by its description: no name is given out for
+        # a password field), Return there connects.
+        screen.key("Down")
+        is_password = lambda role, name, description: role == "password text" and "Password" in (name, description)
+        screen.wait_focus("the password field", is_password)
+        screen.type("demo")
+        screen.key("Return")
+
+        # Home: something named has the focus.
+        on_login = ("Username", "Password", "Connect", "")
+        screen.wait_focus("a named item on the home screen", lambda role, name, _: name not in on_login, timeout=40)
+
+        # Into the side rail (from the content, Left reaches it), down to Settings and open it.
+        is_tab = lambda role, name, _: role == "page tab"
+        screen.step_until("Left", "the side rail", is_tab, limit=8)
+        screen.step_until("Down", "the Settings tab", lambda role, name, _: role == "page tab" and name == "Settings", limit=8)
+        screen.key("Return")
+        time.sleep(0.2)
+        screen.pump(0.2)
+        node = screen.focused()
+        if node is not None and node.getRoleName() == "page tab":
+            screen.key("Right")
+        screen.wait_focus("a button of the Settings page", lambda role, name, _: role == "push button")
+        screen.step_until("Down", "Disconnect", lambda role, name, _: role == "push button" and name == "Disconnect", limit=8)
+
+        # Disconnect: back on the login screen. The server saved by this login is listed now,
+        # and its row has the focus; Up climbs to the username field.
+        screen.key("Return")
+        screen.wait_focus("the saved server", lambda role, name, _: role == "push button" and "demo" in name, timeout=20)
+        screen.step_until("Up", "the username field again", lambda role, name, _: role == "text" and name == "Username", limit=5)
+        screen.step_until("Down", "the password field again", is_password, limit=1)
+        print("PASS\n  " + "\n  ".join(screen.history))
+        return 0
+    finally:
+        processes.stop_all()
+        if os.environ.get("ORV_KEEP_TEST_FILES"):
+            print("files kept in " + work)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
