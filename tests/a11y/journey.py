@@ -34,9 +34,9 @@ class Processes:
     def __init__(self):
         self.started = []
 
-    def start(self, args, log_path, env=None):
+    def start(self, args, log_path, env=None, stdin=None):
         log = open(log_path, "wb")
-        process = subprocess.Popen(args, stdout=log, stderr=subprocess.STDOUT, env=env)
+        process = subprocess.Popen(args, stdout=log, stderr=subprocess.STDOUT, env=env, stdin=stdin)
         self.started.append((process, log))
         return process
 
@@ -50,6 +50,40 @@ class Processes:
                     process.kill()
                     process.wait()
             log.close()
+
+
+def private_environment(work):
+    """A home of its own, so the user's keyring and settings are never touched."""
+    env = dict(os.environ)
+    for variable, folder in (("HOME", "home"), ("XDG_DATA_HOME", "data"), ("XDG_CONFIG_HOME", "config"),
+                             ("XDG_CACHE_HOME", "cache"), ("XDG_RUNTIME_DIR", "run")):
+        path = os.path.join(work, folder)
+        os.makedirs(path, mode=0o700, exist_ok=True)
+        env[variable] = path
+    return env
+
+
+def start_unlocked_keyring(processes, work, env, gio, glib):
+    """A keyring with an empty password, created and unlocked at once: saving the server's
+    password then needs no prompt (a prompt window would take the keyboard's focus)."""
+    if shutil.which("gnome-keyring-daemon") is None:
+        return
+    daemon = processes.start(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+                             os.path.join(work, "keyring.log"), env=env, stdin=subprocess.PIPE)
+    daemon.stdin.write(b"\n")
+    daemon.stdin.close()
+    bus = gio.bus_get_sync(gio.BusType.SESSION, None)
+    end = time.monotonic() + 20
+    while time.monotonic() < end:
+        if daemon.poll() is not None:
+            fail("gnome-keyring-daemon stopped at start")
+        owned = bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                              "NameHasOwner", glib.Variant("(s)", ("org.freedesktop.secrets",)), None,
+                              gio.DBusCallFlags.NONE, 2000, None)
+        if owned.unpack()[0]:
+            return
+        time.sleep(0.1)
+    fail("the keyring never came onto the session bus")
 
 
 def xdotool(*args):
@@ -221,7 +255,7 @@ def main():
         fail("xdotool is not installed")
     try:
         import pyatspi
-        from gi.repository import GLib
+        from gi.repository import Gio, GLib
     except ImportError as error:
         fail("python3-pyatspi is not installed: %s" % error)
 
@@ -230,6 +264,8 @@ def main():
     try:
         # The accessibility bus first: the application joins it only when it is there at start.
         pyatspi.Registry.getDesktop(0)
+        env = private_environment(work)
+        start_unlocked_keyring(processes, work, env, Gio, GLib)
 
         port_file = os.path.join(work, "port")
         processes.start(
@@ -243,9 +279,9 @@ def main():
             time.sleep(0.1)
         port = open(port_file).read().strip()
 
-        env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+        env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
         app = processes.start(
-            [args.player, "--data-dir", os.path.join(work, "data"),
+            [args.player, "--data-dir", os.path.join(work, "app"),
              "--config-base-url", "http://127.0.0.1:%s/v1" % port, "--config-project", "demo",
              "--config-api-key", "demo"],
             os.path.join(work, "app.log"), env=env)
