@@ -121,6 +121,16 @@ FocusScope {
         else if (bottom > flick.contentY + flick.height)
             flick.contentY = Math.min(Math.max(0, flick.contentHeight - flick.height), bottom - flick.height);
     }
+    // An item that is hidden keeps the focus unless it is handed on: to `next`, or the first item.
+    function _leaveHidden(item, next) {
+        if (!item.visible && item.activeFocus)
+            Qt.callLater(function () {
+                    if (next && next.visible)
+                        screen._focus(next);
+                    else
+                        screen._focusFirst();
+                });
+    }
     // True for Return, Enter and the remote's Select pressed once (not repeats).
     function _activates(event) {
         return event.key === Qt.Key_Select || event.key === Qt.Key_Enter || event.key === Qt.Key_Return;
@@ -290,6 +300,7 @@ FocusScope {
                             Accessible.role: Accessible.Button
                             Accessible.name: text
                             Accessible.onPressAction: ConfigProvider.loadConfig()
+                            onVisibleChanged: screen._leaveHidden(retryButton, usernameField)
                             Keys.onPressed: function (event) {
                                 if (!screen._activates(event))
                                     return;
@@ -494,6 +505,7 @@ FocusScope {
                             RaisedButton {
                                 id: trustCertificateButton
                                 objectName: "trustCertificateButton"
+                                onVisibleChanged: screen._leaveHidden(trustCertificateButton, connectButton)
                                 visible: screen.untrustedCertificate.length > 0
                                 Layout.fillWidth: true
                                 text: "Trust this panel's certificate"
@@ -544,6 +556,10 @@ FocusScope {
                             readonly property Item deleteButton: deleteSaved
                             readonly property Item unlockField: unlockPassword
                             readonly property Item unlockButton: unlockConnect
+                            // The password row closes (unlocked, or another entry chosen): the
+                            // focus goes back to the row.
+                            onUnlockingChanged: if (!unlocking && (unlockPassword.activeFocus || unlockConnect.activeFocus))
+                                screen._focus(savedRow)
                             objectName: "savedServer" + index
                             Layout.fillWidth: true
                             implicitHeight: savedCard.implicitHeight
@@ -652,8 +668,15 @@ FocusScope {
                                             label: "Password"
                                             leadingIcon: "lock"
                                             echoMode: TextInput.Password
-                                            Accessible.name: "Password for " + savedRow.name
-                                            onAccepted: screen._unlockSaved(savedRow.serverId, text)
+                                            // Taken here, so the row around does not also
+                                            // take the key as its own Select.
+                                            Keys.onPressed: function (event) {
+                                                if (!screen._activates(event))
+                                                    return;
+                                                event.accepted = true;
+                                                if (!event.isAutoRepeat)
+                                                    screen._unlockSaved(savedRow.serverId, text);
+                                            }
                                         }
                                         RaisedButton {
                                             id: unlockConnect

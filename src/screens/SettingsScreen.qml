@@ -40,6 +40,8 @@ FocusScope {
                 return item && item.visible && item.enabled;
             });
     }
+    // Position in that order of the button last focused, for handing the focus on when it goes.
+    property int _lastIndex: 0
     function _focus(item) {
         if (!item)
             return;
@@ -53,7 +55,7 @@ FocusScope {
             if (order[i].activeFocus)
                 at = i;
         if (at < 0)
-            _focus(order[0]);
+            _focus(order[Math.min(_lastIndex, order.length - 1)]);
         else if (at + delta >= 0 && at + delta < order.length)
             _focus(order[at + delta]);
     }
@@ -77,13 +79,19 @@ FocusScope {
     Connections {
         target: page.Window.window
         function onActiveFocusItemChanged() {
-            if (page.Window.activeFocusItem === page)
+            const item = page.Window.activeFocusItem;
+            if (item === page) {
                 Qt.callLater(page._recover);
+                return;
+            }
+            const at = page._focusOrder().indexOf(item);
+            if (at >= 0)
+                page._lastIndex = at;
         }
     }
     function _recover() {
         if (page.visible && page.Window.activeFocusItem === page)
-            page._step(1);
+            page._step(0);
     }
 
     component SectionTitle: Text {
