@@ -195,7 +195,6 @@ Item {
                     }, 2000, "closed by " + key);
                 focusIs(owner.before, "the focus is back");
             }
-
             dialog.show({
                     "latestVersion": "1.2.0",
                     "forceUpdate": true
