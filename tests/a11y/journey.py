@@ -4,11 +4,11 @@ sees the application: over the desktop's accessibility bus (AT-SPI), after every
 has the focus, its role and its name.
 
 Runs the real orv-player against the demo panel on loopback, inside a private session bus
-(dbus-run-session, which starts the accessibility bus on demand), in the X display it is given.
-Keys come from outside the process through the XTEST extension (xdotool).
+(dbus-run-session, which starts the accessibility bus on demand), on an X server of its own (so no
+window of a test running beside it can take the keyboard). Keys come from outside the process
+through the XTEST extension (xdotool).
 
 Usage: dbus-run-session -- journey.py --player PATH --panel PATH [--size WxH]
-Exit code 77 (skipped) without a display.
 """
 
 import argparse
@@ -19,8 +19,6 @@ import subprocess
 import sys
 import tempfile
 import time
-
-SKIP = 77
 
 
 def fail(message):
@@ -34,9 +32,10 @@ class Processes:
     def __init__(self):
         self.started = []
 
-    def start(self, args, log_path, env=None, stdin=None):
+    def start(self, args, log_path, env=None, stdin=None, pass_fds=()):
         log = open(log_path, "wb")
-        process = subprocess.Popen(args, stdout=log, stderr=subprocess.STDOUT, env=env, stdin=stdin)
+        process = subprocess.Popen(args, stdout=log, stderr=subprocess.STDOUT, env=env, stdin=stdin,
+                                   pass_fds=pass_fds)
         self.started.append((process, log))
         return process
 
@@ -84,6 +83,25 @@ def start_unlocked_keyring(processes, work, env, gio, glib):
             return
         time.sleep(0.1)
     fail("the keyring never came onto the session bus")
+
+
+def start_display(processes, work):
+    """An X server of its own on a free display number, which it picks and reports."""
+    read_end, write_end = os.pipe()
+    processes.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                    os.path.join(work, "xvfb.log"), pass_fds=(write_end,))
+    os.close(write_end)
+    number = b""
+    end = time.monotonic() + 20
+    while not number.endswith(b"\n") and time.monotonic() < end:
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read_end)
+    if not number.strip():
+        fail("Xvfb did not start")
+    os.environ["DISPLAY"] = ":" + number.decode().strip()
 
 
 def xdotool(*args):
@@ -246,13 +264,11 @@ def main():
     parser.add_argument("--size", default="1920x1080")
     args = parser.parse_args()
 
-    if not os.environ.get("DISPLAY"):
-        print("SKIP: no display")
-        return SKIP
     if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
         fail("run under dbus-run-session")
-    if shutil.which("xdotool") is None:
-        fail("xdotool is not installed")
+    for tool in ("xdotool", "Xvfb"):
+        if shutil.which(tool) is None:
+            fail(tool + " is not installed")
     try:
         import pyatspi
         from gi.repository import Gio, GLib
@@ -262,6 +278,7 @@ def main():
     processes = Processes()
     work = tempfile.mkdtemp(prefix="orv-a11y-")
     try:
+        start_display(processes, work)
         # The accessibility bus first: the application joins it only when it is there at start.
         pyatspi.Registry.getDesktop(0)
         env = private_environment(work)
