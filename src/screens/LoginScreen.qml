@@ -181,6 +181,7 @@ FocusScope {
 
         body: Flickable {
             id: flick
+            objectName: "loginFlick"
             contentWidth: width
             contentHeight: column.implicitHeight + 48
             boundsBehavior: Flickable.StopAtBounds

@@ -7,6 +7,13 @@ Item {
     width: 900
     height: 1000
 
+    // A short window, for scrolling.
+    Item {
+        id: shortBox
+        width: 900
+        height: 420
+    }
+
     Component {
         id: loginComponent
         LoginScreen {
@@ -490,6 +497,36 @@ Item {
             keyClick(Qt.Key_Down);
             keyClick(Qt.Key_Down);
             focusIs(find("passwordField"), "no further than the password field");
+        }
+        // In a short window the focused item is scrolled into view, down to the last saved
+        // server and back up to the username field.
+        function test_focusedItemIsScrolledIntoView() {
+            const list = [];
+            for (let i = 0; i < 8; ++i)
+                list.push({
+                        "serverId": "s" + i,
+                        "name": "server " + i
+                    });
+            SavedServers.setServers(list);
+            screen = createTemporaryObject(loginComponent, shortBox);
+            waitForRendering(screen);
+            const flick = find("loginFlick");
+            const inView = function (item) {
+                const top = item.mapToItem(flick, 0, 0).y;
+                return top >= 0 && top + item.height <= flick.height;
+            };
+            focusIs(find("savedServer0"), "first saved server");
+            for (let i = 0; i < 7; ++i)
+                keyClick(Qt.Key_Down);
+            const last = find("savedServer7");
+            focusIs(last, "last saved server");
+            verify(flick.contentY > 0);
+            verify(inView(last), "the last server is in view");
+            for (let i = 0; i < 10; ++i)
+                keyClick(Qt.Key_Up);
+            const username = find("usernameField");
+            focusIs(username, "username");
+            verify(inView(username), "the username field is in view");
         }
     }
 }
