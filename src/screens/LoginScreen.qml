@@ -298,6 +298,7 @@ FocusScope {
                             color: "#FFB74D"
                             font.pixelSize: 13
                             font.weight: Font.Bold
+                            activeFocusOnTab: true
                             Accessible.role: Accessible.Button
                             Accessible.name: text
                             Accessible.onPressAction: ConfigProvider.loadConfig()
@@ -356,6 +357,7 @@ FocusScope {
                                     width: portalList.width
                                     implicitHeight: 48
                                     height: 48
+                                    activeFocusOnTab: true
                                     Accessible.role: Accessible.RadioButton
                                     Accessible.name: label
                                     Accessible.checkable: true
@@ -564,6 +566,7 @@ FocusScope {
                             objectName: "savedServer" + index
                             Layout.fillWidth: true
                             implicitHeight: savedCard.implicitHeight
+                            activeFocusOnTab: true
                             Accessible.role: Accessible.Button
                             Accessible.name: name
                             Accessible.description: locked ? "locked" : ""

@@ -48,8 +48,12 @@ FocusScope {
         item.forceActiveFocus(Qt.TabFocusReason);
         _reveal(item);
     }
+    // Moves the focus `delta` buttons on; false when there is none that way (the key then goes
+    // on to the page's holder, which may have more beyond the page, such as the bottom bar).
     function _step(delta) {
         const order = _focusOrder();
+        if (order.length === 0)
+            return false;
         let at = -1;
         for (let i = 0; i < order.length; ++i)
             if (order[i].activeFocus)
@@ -58,6 +62,9 @@ FocusScope {
             _focus(order[Math.min(_lastIndex, order.length - 1)]);
         else if (at + delta >= 0 && at + delta < order.length)
             _focus(order[at + delta]);
+        else
+            return false;
+        return true;
     }
     // Scrolls so that `item` is in view between the top bar and the bottom of the page.
     function _reveal(item) {
@@ -72,8 +79,12 @@ FocusScope {
     // Room kept free at the bottom for the floating bottom bar of narrow windows.
     readonly property real bottomInset: 88
 
-    Keys.onUpPressed: _step(-1)
-    Keys.onDownPressed: _step(1)
+    Keys.onUpPressed: function (event) {
+        event.accepted = _step(-1);
+    }
+    Keys.onDownPressed: function (event) {
+        event.accepted = _step(1);
+    }
     // A button that goes away with the focus (a deleted server, the disconnect button of a closed
     // connection) hands it on to the nearest one left.
     Connections {

@@ -13,6 +13,11 @@ Item {
         FocusScope {
             anchors.fill: parent
             property alias page: settings
+            // Keys the page had no use for.
+            property var passed: []
+            Keys.onPressed: function (event) {
+                passed = passed.concat([event.key]);
+            }
             SettingsScreen {
                 id: settings
                 anchors.fill: parent
@@ -73,6 +78,8 @@ Item {
             }
             keyClick(Qt.Key_Down);
             focusIs(steps[3][0], "stays on the last button");
+            // The key goes on to the holder (the home screen may have the bottom bar below).
+            compare(holder.passed, [Qt.Key_Down]);
             for (let i = 0; i < 4; ++i)
                 keyClick(Qt.Key_Up);
             focusIs(steps[0][0], "back on the first, and no further");
