@@ -136,20 +136,24 @@ class Screen:
                 context.iteration(False)
             time.sleep(0.01)
 
-    def wait_for_application(self, timeout=30):
+    def wait_for_application(self, timeout=60):
         end = time.monotonic() + timeout
+        seen = []
         while time.monotonic() < end:
             desktop = self.pyatspi.Registry.getDesktop(0)
+            seen = []
             for index in range(desktop.childCount):
                 app = desktop.getChildAtIndex(index)
                 try:
-                    if app is not None and app.get_process_id() == self.app_pid:
+                    seen.append((app.name, app.get_process_id()))
+                    if app.get_process_id() == self.app_pid:
                         self.app = app
                         return
-                except Exception:
-                    pass
+                except Exception as error:
+                    seen.append(str(error))
             self.pump(0.2)
-        fail("the application never appeared on the accessibility bus")
+        fail("the application (process %d) never appeared on the accessibility bus; it lists %s"
+             % (self.app_pid, seen))
 
     def attach_window(self, size):
         self.window = xdotool("search", "--sync", "--onlyvisible", "--pid", str(self.app_pid)).split()[-1]
@@ -263,6 +267,8 @@ def main():
     parser.add_argument("--panel", required=True)
     parser.add_argument("--size", default="1920x1080")
     args = parser.parse_args()
+    # Stopped from outside (a test timeout): still stop every process started here.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("stopped"))
 
     if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
         fail("run under dbus-run-session")
@@ -279,9 +285,16 @@ def main():
     work = tempfile.mkdtemp(prefix="orv-a11y-")
     try:
         start_display(processes, work)
+        env = private_environment(work)
+        # What the session bus starts (the accessibility bus and its registry) runs on this
+        # display and in this runtime folder, so it never meets that of a journey run beside it.
+        bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                      "UpdateActivationEnvironment",
+                      GLib.Variant("(a{ss})", ({name: env[name] for name in ("DISPLAY", "XDG_RUNTIME_DIR", "HOME")},)),
+                      None, Gio.DBusCallFlags.NONE, 5000, None)
         # The accessibility bus first: the application joins it only when it is there at start.
         pyatspi.Registry.getDesktop(0)
-        env = private_environment(work)
         start_unlocked_keyring(processes, work, env, Gio, GLib)
 
         port_file = os.path.join(work, "port")
