@@ -206,6 +206,11 @@ class Screen:
 
     def wait_focus(self, what, test, timeout=15):
         """Polls until the focused item passes `test(role, name, description)`."""
+        return self.wait_node(what, lambda node: test(node.getRoleName(), node.name or "", node.description or ""),
+                              timeout)
+
+    def wait_node(self, what, test, timeout=15):
+        """Polls until the focused item passes `test(node)`."""
         end = time.monotonic() + timeout
         seen = None
         while time.monotonic() < end:
@@ -213,13 +218,12 @@ class Screen:
             node = self.focused()
             if node is not None:
                 try:
-                    role, name, description = node.getRoleName(), node.name or "", node.description or ""
+                    seen = (node.getRoleName(), node.name or "", node.description or "")
+                    if test(node):
+                        self.history.append("%s: %s %r" % (what, seen[0], seen[1] or seen[2]))
+                        return node
                 except Exception:
                     continue
-                seen = (role, name, description)
-                if test(role, name, description):
-                    self.history.append("%s: %s %r" % (what, role, name or description))
-                    return node
             time.sleep(0.05)
         fail("waiting for %s; the focus is on %s\nsteps so far:\n  %s" % (what, seen, "\n  ".join(self.history)))
 
@@ -344,11 +348,15 @@ def main():
         is_tab = lambda role, name, _: role == "page tab"
         screen.step_until("Left", "the side rail", is_tab, limit=8)
         screen.step_until("Down", "the Settings tab", lambda role, name, _: role == "page tab" and name == "Settings", limit=8)
+        # Return opens the tab: the tab reports itself selected (or the focus has gone on into the
+        # page); Right enters the page from the rail. (The remote's Select key is not on the test
+        # server's keyboard; the in-process tests press it.)
         screen.key("Return")
-        time.sleep(0.2)
-        screen.pump(0.2)
-        node = screen.focused()
-        if node is not None and node.getRoleName() == "page tab":
+        node = screen.wait_node(
+            "Settings selected",
+            lambda node: node.getRoleName() == "push button" or (
+                node.name == "Settings" and node.getState().contains(pyatspi.STATE_SELECTED)))
+        if node.getRoleName() == "page tab":
             screen.key("Right")
         screen.wait_focus("a button of the Settings page", lambda role, name, _: role == "push button")
         screen.step_until("Down", "Disconnect", lambda role, name, _: role == "push button" and name == "Disconnect", limit=8)
