@@ -327,10 +327,9 @@ def main():
         # Login: the username field has the focus and says what it is.
         screen.wait_focus("the username field", lambda role, name, _: role == "text" and name == "Username")
         screen.type("demo")
-        screen.wait_focus("the typed username", lambda role, name, _: name == "Username")
-        username = screen.focused().queryText()
-        if username.getText(0, -1) != "demo":
-            fail("the username field holds %r" % username.getText(0, -1))
+        # The field's text as the screen reader reads it.
+        screen.wait_node("the typed username",
+                         lambda node: node.name == "Username" and node.queryText().getText(0, -1) == "demo")
 
         # Down moves to the password field (named by its description: no name is given out for
         # a password field), Return there connects.
