@@ -105,9 +105,9 @@ FocusScope {
                 focus: true
                 Keys.onPressed: function (event) {
                     if (event.key === Qt.Key_Left && home.largeScreen) {
-                        sideNav.forceActiveFocus(Qt.OtherFocusReason);
+                        sideNav.focusCurrent();
                     } else if (event.key === Qt.Key_Down && !home.largeScreen) {
-                        bottomNav.forceActiveFocus(Qt.OtherFocusReason);
+                        bottomNav.focusCurrent();
                     } else if (event.key === Qt.Key_Up && guideButton.visible && !guideButton.activeFocus) {
                         guideButton.forceActiveFocus(Qt.OtherFocusReason);
                     } else {
@@ -207,10 +207,7 @@ FocusScope {
                 home._select(index);
                 home._enterContent();
             }
-            Keys.onUpPressed: function (event) {
-                home._enterContent();
-                event.accepted = true;
-            }
+            onLeaveUp: home._enterContent()
         }
     }
 

@@ -4,8 +4,13 @@ import QtQuick.Layouts
 import Orv
 
 // The first screen: pick a configured portal and sign in, or tap a saved server.
+// Keys: Up and Down step through every actionable item top to bottom (Retry, the portals, the two
+// fields, Connect, the saved servers); Right on a saved server reaches its delete button; Return,
+// Enter and Select activate. The first saved server, or else the username field, starts focused.
 FocusScope {
     id: screen
+    // A Loader or a page stack that shows the screen hands its focus on to it.
+    focus: true
 
     property int selectedPortal: 0
     // The saved entry whose password is being typed again (a locked entry); empty when none.
@@ -61,12 +66,122 @@ FocusScope {
         SavedServers.removeServer(id);
     }
 
+    // The items Up and Down step through, in the order they are drawn; hidden and disabled ones
+    // are passed over.
+    function _focusOrder() {
+        const order = [retryButton];
+        for (let i = 0; i < portalRepeater.count; ++i)
+            order.push(portalRepeater.itemAt(i));
+        order.push(usernameField, passwordField, trustCertificateButton, connectButton);
+        for (let i = 0; i < savedRepeater.count; ++i) {
+            const row = savedRepeater.itemAt(i);
+            if (row)
+                order.push(row, row.unlockField, row.unlockButton);
+        }
+        return order.filter(function (item) {
+                return item && item.visible && item.enabled;
+            });
+    }
+    // Where the focus is in that order; a saved server's delete button counts as its row.
+    function _focusedIndex(order) {
+        for (let i = 0; i < order.length; ++i)
+            if (order[i].activeFocus || (order[i].deleteButton && order[i].deleteButton.activeFocus))
+                return i;
+        return -1;
+    }
+    function _focus(item) {
+        if (!item)
+            return;
+        item.forceActiveFocus(Qt.TabFocusReason);
+        _reveal(item);
+    }
+    function _step(delta) {
+        const order = _focusOrder();
+        const at = _focusedIndex(order);
+        if (at < 0) {
+            _focusFirst();
+            return;
+        }
+        const next = at + delta;
+        if (next >= 0 && next < order.length)
+            _focus(order[next]);
+    }
+    function _focusFirst() {
+        if (!visible)
+            return;
+        const saved = savedRepeater.count > 0 ? savedRepeater.itemAt(0) : null;
+        _focus(saved && saved.visible ? saved : usernameField);
+    }
+    // Scrolls the page so that `item` is wholly in view.
+    function _reveal(item) {
+        const top = item.mapToItem(flick.contentItem, 0, 0).y - 16;
+        const bottom = top + item.height + 32;
+        if (top < flick.contentY)
+            flick.contentY = Math.max(0, top);
+        else if (bottom > flick.contentY + flick.height)
+            flick.contentY = Math.min(Math.max(0, flick.contentHeight - flick.height), bottom - flick.height);
+    }
+    // An item that is hidden keeps the focus unless it is handed on: to `next`, or the first item.
+    function _leaveHidden(item, next) {
+        if (!item.visible && item.activeFocus)
+            Qt.callLater(function () {
+                    if (next && next.visible)
+                        screen._focus(next);
+                    else
+                        screen._focusFirst();
+                });
+    }
+    // True for Return, Enter and the remote's Select pressed once (not repeats).
+    function _activates(event) {
+        return event.key === Qt.Key_Select || event.key === Qt.Key_Enter || event.key === Qt.Key_Return;
+    }
+
+    Keys.onUpPressed: _step(-1)
+    Keys.onDownPressed: _step(1)
+
+    Component.onCompleted: Qt.callLater(_focusFirst)
+    // The saved list may arrive after the screen opened: it takes the focus then, unless the user
+    // has begun typing or moved on.
+    Connections {
+        target: SavedServers
+        function onCountChanged() {
+            if (SavedServers.count > 0 && usernameField.activeFocus && usernameField.text.length === 0 && passwordField.text.length === 0)
+                Qt.callLater(screen._focusFirst);
+        }
+    }
+    // A button that is turned off while a connect runs (Connect, Trust) loses the focus; it comes
+    // back to the same place when the attempt ends. A deleted saved server hands it to the first
+    // item.
+    property Item _lastFocused: null
+    Connections {
+        target: screen.Window.window
+        function onActiveFocusItemChanged() {
+            const item = screen.Window.activeFocusItem;
+            if (item === screen)
+                Qt.callLater(screen._recoverFocus);
+            else if (item && screen.activeFocus)
+                screen._lastFocused = item;
+        }
+    }
+    onConnectingChanged: if (!connecting)
+        Qt.callLater(_recoverFocus)
+    function _recoverFocus() {
+        if (connecting || !visible || Window.activeFocusItem !== screen)
+            return;
+        const last = _lastFocused;
+        if (last && last.visible && last.enabled)
+            _focus(last);
+        else
+            _focusFirst();
+    }
+
     GlassScaffold {
         anchors.fill: parent
         extendBodyBehindAppBar: false
 
         body: Flickable {
             id: flick
+            objectName: "loginFlick"
             contentWidth: width
             contentHeight: column.implicitHeight + 48
             boundsBehavior: Flickable.StopAtBounds
@@ -177,11 +292,29 @@ FocusScope {
                             wrapMode: Text.Wrap
                         }
                         Text {
+                            id: retryButton
                             objectName: "configRetry"
                             text: "Retry"
                             color: "#FFB74D"
                             font.pixelSize: 13
                             font.weight: Font.Bold
+                            activeFocusOnTab: true
+                            Accessible.role: Accessible.Button
+                            Accessible.name: text
+                            Accessible.onPressAction: ConfigProvider.loadConfig()
+                            onVisibleChanged: screen._leaveHidden(retryButton, usernameField)
+                            Keys.onPressed: function (event) {
+                                if (!screen._activates(event))
+                                    return;
+                                event.accepted = true;
+                                if (!event.isAutoRepeat)
+                                    ConfigProvider.loadConfig();
+                            }
+                            FocusRing {
+                                shown: retryButton.activeFocus
+                                radius: 6
+                                outset: 6
+                            }
                             MouseArea {
                                 anchors.fill: parent
                                 anchors.margins: -8
@@ -212,16 +345,30 @@ FocusScope {
                             id: portalList
                             width: parent ? parent.width : 0
                             Repeater {
+                                id: portalRepeater
                                 model: screen.portals.length > 1 ? screen.portals : []
                                 delegate: Item {
                                     id: portalRow
                                     required property int index
                                     required property var modelData
                                     readonly property bool chosen: index === screen.chosenPortal
+                                    readonly property string label: modelData.name ? String(modelData.name) : "Portal " + (index + 1)
                                     objectName: "portalRow" + index
                                     width: portalList.width
                                     implicitHeight: 48
                                     height: 48
+                                    activeFocusOnTab: true
+                                    Accessible.role: Accessible.RadioButton
+                                    Accessible.name: label
+                                    Accessible.checkable: true
+                                    Accessible.checked: chosen
+                                    Accessible.onPressAction: screen.selectedPortal = index
+                                    Keys.onPressed: function (event) {
+                                        if (!screen._activates(event))
+                                            return;
+                                        event.accepted = true;
+                                        screen.selectedPortal = portalRow.index;
+                                    }
                                     Rectangle {
                                         anchors.fill: parent
                                         color: portalRow.chosen ? "#1A3B82F6" : "transparent"
@@ -249,7 +396,7 @@ FocusScope {
                                         Text {
                                             objectName: "portalName"
                                             anchors.verticalCenter: parent.verticalCenter
-                                            text: portalRow.modelData.name ? String(portalRow.modelData.name) : "Portal " + (portalRow.index + 1)
+                                            text: portalRow.label
                                             textFormat: Text.PlainText
                                             color: "white"
                                             font.pixelSize: 15
@@ -260,6 +407,10 @@ FocusScope {
                                         anchors.fill: parent
                                         cursorShape: Qt.PointingHandCursor
                                         onClicked: screen.selectedPortal = portalRow.index
+                                    }
+                                    FocusRing {
+                                        shown: portalRow.activeFocus
+                                        outset: 0
                                     }
                                 }
                             }
@@ -275,7 +426,13 @@ FocusScope {
                     leadingIcon: "person"
                     focus: true
                     KeyNavigation.tab: passwordField
-                    onAccepted: passwordField.forceActiveFocus()
+                    onAccepted: screen._focus(passwordField)
+                    Keys.onPressed: function (event) {
+                        if (event.key === Qt.Key_Select) {
+                            event.accepted = true;
+                            screen._focus(passwordField);
+                        }
+                    }
                 }
                 Item {
                     Layout.preferredHeight: 16
@@ -290,6 +447,13 @@ FocusScope {
                     passwordCharacter: "•"
                     onAccepted: if (screen.canConnect)
                         screen._connect()
+                    Keys.onPressed: function (event) {
+                        if (event.key === Qt.Key_Select) {
+                            event.accepted = true;
+                            if (!event.isAutoRepeat && screen.canConnect)
+                                screen._connect();
+                        }
+                    }
                 }
                 Item {
                     Layout.preferredHeight: 16
@@ -342,7 +506,9 @@ FocusScope {
                                 wrapMode: Text.WrapAnywhere
                             }
                             RaisedButton {
+                                id: trustCertificateButton
                                 objectName: "trustCertificateButton"
+                                onVisibleChanged: screen._leaveHidden(trustCertificateButton, connectButton)
                                 visible: screen.untrustedCertificate.length > 0
                                 Layout.fillWidth: true
                                 text: "Trust this panel's certificate"
@@ -379,86 +545,156 @@ FocusScope {
                         font.weight: Font.DemiBold
                     }
                     Repeater {
+                        id: savedRepeater
                         model: SavedServers
-                        delegate: GlassCard {
-                            id: savedCard
+                        // The row takes the focus as a whole: Select connects (or asks for the
+                        // password of a locked entry), Right reaches the delete button.
+                        delegate: Item {
+                            id: savedRow
                             required property int index
                             required property string serverId
                             required property string name
                             required property bool locked
                             readonly property bool unlocking: screen.unlockingId === serverId && locked
+                            readonly property Item deleteButton: deleteSaved
+                            readonly property Item unlockField: unlockPassword
+                            readonly property Item unlockButton: unlockConnect
+                            // The password row closes (unlocked, or another entry chosen): the
+                            // focus goes back to the row.
+                            onUnlockingChanged: if (!unlocking && (unlockPassword.activeFocus || unlockConnect.activeFocus))
+                                screen._focus(savedRow)
                             objectName: "savedServer" + index
                             Layout.fillWidth: true
-                            leftPadding: 14
-                            rightPadding: 6
-                            topPadding: 6
-                            bottomPadding: 6
-                            interactive: !screen.connecting
-                            onTap: screen._connectSaved(savedCard.serverId, savedCard.locked)
-                            ColumnLayout {
-                                spacing: 6
-                                RowLayout {
-                                    Layout.fillWidth: true
-                                    spacing: 12
-                                    MaterialIcon {
-                                        name: savedCard.locked ? "lock" : "dns"
-                                        size: 22
-                                        color: savedCard.locked ? "#FFB74D" : "#3B82F6"
-                                    }
-                                    Text {
+                            implicitHeight: savedCard.implicitHeight
+                            activeFocusOnTab: true
+                            Accessible.role: Accessible.Button
+                            Accessible.name: name
+                            Accessible.description: locked ? "locked" : ""
+                            Accessible.onPressAction: screen._connectSaved(serverId, locked)
+
+                            function _activate() {
+                                screen._connectSaved(serverId, locked);
+                                if (locked)
+                                    Qt.callLater(screen._focus, unlockPassword);
+                            }
+                            // Keys reach this handler from the unlock field and button too;
+                            // only the row's own focus counts here.
+                            Keys.onPressed: function (event) {
+                                if (!savedRow.activeFocus)
+                                    return;
+                                if (event.key === Qt.Key_Right) {
+                                    event.accepted = true;
+                                    screen._focus(deleteSaved);
+                                } else if (screen._activates(event)) {
+                                    event.accepted = true;
+                                    if (!event.isAutoRepeat)
+                                        savedRow._activate();
+                                }
+                            }
+
+                            GlassCard {
+                                id: savedCard
+                                width: parent.width
+                                leftPadding: 14
+                                rightPadding: 6
+                                topPadding: 6
+                                bottomPadding: 6
+                                interactive: !screen.connecting
+                                onTap: savedRow._activate()
+                                ColumnLayout {
+                                    spacing: 6
+                                    RowLayout {
                                         Layout.fillWidth: true
-                                        text: savedCard.name
-                                        textFormat: Text.PlainText
-                                        color: "white"
-                                        font.pixelSize: 14
-                                        elide: Text.ElideRight
-                                    }
-                                    Text {
-                                        objectName: "lockedLabel"
-                                        visible: savedCard.locked
-                                        text: "locked"
-                                        color: "#FFB74D"
-                                        font.pixelSize: 12
-                                    }
-                                    ToolButton {
-                                        objectName: "deleteSaved"
-                                        contentItem: MaterialIcon {
-                                            name: "delete_outline"
+                                        spacing: 12
+                                        MaterialIcon {
+                                            name: savedRow.locked ? "lock" : "dns"
                                             size: 22
-                                            color: "#EF5350"
+                                            color: savedRow.locked ? "#FFB74D" : "#3B82F6"
                                         }
-                                        background: Rectangle {
-                                            implicitWidth: 40
-                                            implicitHeight: 40
-                                            radius: 20
-                                            color: parent.pressed ? "#33EF5350" : "transparent"
+                                        Text {
+                                            Layout.fillWidth: true
+                                            text: savedRow.name
+                                            textFormat: Text.PlainText
+                                            color: "white"
+                                            font.pixelSize: 14
+                                            elide: Text.ElideRight
                                         }
-                                        onClicked: screen._deleteSaved(savedCard.serverId)
+                                        Text {
+                                            objectName: "lockedLabel"
+                                            visible: savedRow.locked
+                                            text: "locked"
+                                            color: "#FFB74D"
+                                            font.pixelSize: 12
+                                        }
+                                        ToolButton {
+                                            id: deleteSaved
+                                            objectName: "deleteSaved"
+                                            Accessible.role: Accessible.Button
+                                            Accessible.name: "Delete " + savedRow.name
+                                            contentItem: MaterialIcon {
+                                                name: "delete_outline"
+                                                size: 22
+                                                color: "#EF5350"
+                                            }
+                                            background: Rectangle {
+                                                implicitWidth: 40
+                                                implicitHeight: 40
+                                                radius: 20
+                                                color: parent.pressed ? "#33EF5350" : "transparent"
+                                            }
+                                            onClicked: screen._deleteSaved(savedRow.serverId)
+                                            Keys.onPressed: function (event) {
+                                                if (!screen._activates(event))
+                                                    return;
+                                                event.accepted = true;
+                                                if (!event.isAutoRepeat)
+                                                    screen._deleteSaved(savedRow.serverId);
+                                            }
+                                            Keys.onLeftPressed: screen._focus(savedRow)
+                                            FocusRing {
+                                                shown: deleteSaved.activeFocus
+                                                radius: 20
+                                                outset: 2
+                                            }
+                                        }
                                     }
-                                }
-                                // A locked entry's password could not be opened here: type it again.
-                                RowLayout {
-                                    visible: savedCard.unlocking
-                                    Layout.fillWidth: true
-                                    Layout.rightMargin: 8
-                                    Layout.bottomMargin: 6
-                                    spacing: 8
-                                    ThemedTextField {
-                                        id: unlockPassword
-                                        objectName: "unlockPassword"
+                                    // A locked entry's password could not be opened here: type it again.
+                                    RowLayout {
+                                        visible: savedRow.unlocking
                                         Layout.fillWidth: true
-                                        label: "Password"
-                                        leadingIcon: "lock"
-                                        echoMode: TextInput.Password
-                                        onAccepted: screen._unlockSaved(savedCard.serverId, text)
-                                    }
-                                    RaisedButton {
-                                        objectName: "unlockConnect"
-                                        text: "Connect"
-                                        enabled: !screen.connecting
-                                        onClicked: screen._unlockSaved(savedCard.serverId, unlockPassword.text)
+                                        Layout.rightMargin: 8
+                                        Layout.bottomMargin: 6
+                                        spacing: 8
+                                        ThemedTextField {
+                                            id: unlockPassword
+                                            objectName: "unlockPassword"
+                                            Layout.fillWidth: true
+                                            label: "Password"
+                                            leadingIcon: "lock"
+                                            echoMode: TextInput.Password
+                                            // Taken here, so the row around does not also
+                                            // take the key as its own Select.
+                                            Keys.onPressed: function (event) {
+                                                if (!screen._activates(event))
+                                                    return;
+                                                event.accepted = true;
+                                                if (!event.isAutoRepeat)
+                                                    screen._unlockSaved(savedRow.serverId, text);
+                                            }
+                                        }
+                                        RaisedButton {
+                                            id: unlockConnect
+                                            objectName: "unlockConnect"
+                                            text: "Connect"
+                                            Accessible.name: "Connect to " + savedRow.name
+                                            enabled: !screen.connecting
+                                            onClicked: screen._unlockSaved(savedRow.serverId, unlockPassword.text)
+                                        }
                                     }
                                 }
+                            }
+                            FocusRing {
+                                shown: savedRow.activeFocus
                             }
                         }
                     }

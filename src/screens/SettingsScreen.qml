@@ -4,8 +4,13 @@ import QtQuick.Layouts
 import Orv
 
 // The last home tab: the active account, the disconnect button, the saved servers and "About".
+// Keys: Up and Down step through the buttons top to bottom (Disconnect, each saved server's delete
+// button, Update guide); Return, Enter and Select press them. The page's first button takes the
+// focus when the page gets it.
 FocusScope {
     id: page
+    // The Loader of the tab hands its focus on to the page, and the page to its first button.
+    focus: true
 
     readonly property bool connected: ServerProvider.isConnected
     readonly property var account: ServerProvider.userInfo || ({})
@@ -22,12 +27,110 @@ FocusScope {
         Providers.disconnect();
     }
 
+    // The buttons Up and Down step through, in the order they are drawn.
+    function _focusOrder() {
+        const order = [disconnectButton];
+        for (let i = 0; i < serverRepeater.count; ++i) {
+            const card = serverRepeater.itemAt(i);
+            if (card)
+                order.push(card.deleteButton);
+        }
+        order.push(updateGuideButton);
+        return order.filter(function (item) {
+                return item && item.visible && item.enabled;
+            });
+    }
+    // Position in that order of the button last focused, for handing the focus on when it goes.
+    property int _lastIndex: 0
+    function _focus(item) {
+        if (!item)
+            return;
+        item.forceActiveFocus(Qt.TabFocusReason);
+        _reveal(item);
+    }
+    // Moves the focus `delta` buttons on; false when there is none that way (the key then goes
+    // on to the page's holder, which may have more beyond the page, such as the bottom bar).
+    function _step(delta) {
+        const order = _focusOrder();
+        if (order.length === 0)
+            return false;
+        let at = -1;
+        for (let i = 0; i < order.length; ++i)
+            if (order[i].activeFocus)
+                at = i;
+        if (at < 0)
+            _focus(order[Math.min(_lastIndex, order.length - 1)]);
+        else if (at + delta >= 0 && at + delta < order.length)
+            _focus(order[at + delta]);
+        else
+            return false;
+        return true;
+    }
+    // Scrolls so that `item` is in view between the top bar and the bottom of the page.
+    function _reveal(item) {
+        const top = item.mapToItem(flick.contentItem, 0, 0).y - 16;
+        const bottom = item.mapToItem(flick.contentItem, 0, item.height).y + 16 + page.bottomInset;
+        const viewTop = flick.contentY + flick.topMargin;
+        if (top < viewTop)
+            flick.contentY = Math.max(-flick.topMargin, top - flick.topMargin);
+        else if (bottom > flick.contentY + flick.height)
+            flick.contentY = Math.min(flick.contentHeight - flick.height, bottom - flick.height);
+    }
+    // Room kept free at the bottom for the floating bottom bar of narrow windows.
+    readonly property real bottomInset: 88
+
+    Keys.onUpPressed: function (event) {
+        event.accepted = _step(-1);
+    }
+    Keys.onDownPressed: function (event) {
+        event.accepted = _step(1);
+    }
+    // A button that goes away with the focus (a deleted server, the disconnect button of a closed
+    // connection) hands it on to the nearest one left.
+    Connections {
+        target: page.Window.window
+        function onActiveFocusItemChanged() {
+            const item = page.Window.activeFocusItem;
+            if (item === page) {
+                Qt.callLater(page._recover);
+                return;
+            }
+            const at = page._focusOrder().indexOf(item);
+            if (at >= 0)
+                page._lastIndex = at;
+        }
+    }
+    function _recover() {
+        if (page.visible && page.Window.activeFocusItem === page)
+            page._step(0);
+    }
+
     component SectionTitle: Text {
         color: "#BDBDBD"
         font.pixelSize: 13
         font.weight: Font.DemiBold
         bottomPadding: 10
         textFormat: Text.PlainText
+    }
+    // A button of this page: Return, Enter and Select press it (not on key repeats), the focused
+    // one shows the shared ring, and a screen reader names it by `name`.
+    component PageButton: Button {
+        id: button
+        property string name
+        property real ringRadius: 12
+        Accessible.role: Accessible.Button
+        Accessible.name: name
+        Keys.onPressed: function (event) {
+            if (event.key !== Qt.Key_Select && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Return)
+                return;
+            event.accepted = true;
+            if (!event.isAutoRepeat && button.enabled)
+                button.clicked();
+        }
+        FocusRing {
+            shown: button.activeFocus
+            radius: button.ringRadius
+        }
     }
     component InfoRow: RowLayout {
         property string label
@@ -125,9 +228,11 @@ FocusScope {
                         }
                     }
                 }
-                Button {
+                PageButton {
                     id: disconnectButton
                     objectName: "disconnectButton"
+                    name: "Disconnect"
+                    focus: true
                     Layout.fillWidth: true
                     topPadding: 14
                     bottomPadding: 14
@@ -156,7 +261,7 @@ FocusScope {
                         radius: 12
                         color: disconnectButton.down ? "#26F44336" : (disconnectButton.hovered ? "#12F44336" : "transparent")
                         border.color: "#F44336"
-                        border.width: disconnectButton.visualFocus ? 2 : 1
+                        border.width: 1
                     }
                     onClicked: page._disconnect()
                 }
@@ -173,6 +278,7 @@ FocusScope {
                     text: "Saved Servers"
                 }
                 Repeater {
+                    id: serverRepeater
                     model: SavedServers
                     delegate: GlassCard {
                         id: serverCard
@@ -180,6 +286,7 @@ FocusScope {
                         required property string serverId
                         required property string name
                         required property bool locked
+                        readonly property Item deleteButton: deleteServer
                         objectName: "savedServer" + index
                         Layout.fillWidth: true
                         interactive: false
@@ -210,8 +317,11 @@ FocusScope {
                                 color: "#FFB74D"
                                 font.pixelSize: 12
                             }
-                            AbstractButton {
+                            PageButton {
+                                id: deleteServer
                                 objectName: "deleteServer"
+                                name: "Delete " + serverCard.name
+                                ringRadius: 4
                                 padding: 0
                                 contentItem: MaterialIcon {
                                     name: "delete_outline"
@@ -261,9 +371,10 @@ FocusScope {
                         }
                     }
                 }
-                Button {
+                PageButton {
                     id: updateGuideButton
                     objectName: "updateGuideButton"
+                    name: "Update guide"
                     Layout.fillWidth: true
                     topPadding: 14
                     bottomPadding: 14
@@ -280,7 +391,7 @@ FocusScope {
                         radius: 12
                         color: updateGuideButton.down ? "#263B82F6" : (updateGuideButton.hovered ? "#123B82F6" : "transparent")
                         border.color: updateGuideButton.enabled ? "#3B82F6" : "#757575"
-                        border.width: updateGuideButton.visualFocus ? 2 : 1
+                        border.width: 1
                     }
                     onClicked: GuideProvider.syncNow(ServerProvider.api)
                 }

@@ -3,7 +3,9 @@ import Orv
 
 // The side rail of wide windows: 200 wide, full height, blurred (sigma 15), a right edge line,
 // the application title, then one SideNavItem per item. Up and Down move the focus between
-// items. Emits `tap(index)`; the owner changes `currentIndex`.
+// items; Right emits `leaveRight` for the owner to move the focus into its content, and
+// `focusCurrent()` brings the focus back to the selected item. Emits `tap(index)`; the owner
+// changes `currentIndex`.
 FocusScope {
     id: root
 
@@ -14,6 +16,18 @@ FocusScope {
     signal leaveRight
 
     width: 200
+
+    Accessible.role: Accessible.PageTabList
+    Accessible.name: "Navigation"
+
+    // Gives the focus to the item of the selected tab (coming back from the content).
+    function focusCurrent() {
+        const item = repeater.itemAt(currentIndex);
+        if (item)
+            item.forceActiveFocus(Qt.TabFocusReason);
+        else
+            forceActiveFocus(Qt.TabFocusReason);
+    }
 
     GlassSurface {
         id: surface

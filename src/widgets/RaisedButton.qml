@@ -3,6 +3,8 @@ import QtQuick.Controls.Basic
 import Orv
 
 // The theme's raised button: filled, white content, padding 24 x 14, radius 12, text 16/600.
+// Return, Enter and the remote's Select press it as Space does (not on key repeats); the focused
+// button shows the shared focus ring.
 Button {
     id: control
 
@@ -16,6 +18,17 @@ Button {
     bottomPadding: AppTheme.dark.buttonVerticalPadding
     font.pixelSize: AppTheme.dark.buttonTextSize
     font.weight: Font.DemiBold
+
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+
+    Keys.onPressed: function (event) {
+        if (event.key !== Qt.Key_Select && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Return)
+            return;
+        event.accepted = true;
+        if (!event.isAutoRepeat && control.enabled)
+            control.clicked();
+    }
 
     contentItem: Item {
         implicitWidth: control.busy ? 20 : contentRow.implicitWidth
@@ -55,8 +68,6 @@ Button {
         radius: AppTheme.dark.buttonRadius
         color: control.fill
         opacity: control.enabled ? 1 : 0.38
-        border.color: AppTheme.dark.focus
-        border.width: control.visualFocus ? 2 : 0
 
         Rectangle {
             anchors.fill: parent
@@ -64,5 +75,10 @@ Button {
             color: "white"
             opacity: control.down ? 0.16 : (control.hovered ? 0.06 : 0)
         }
+    }
+
+    FocusRing {
+        shown: control.activeFocus
+        radius: AppTheme.dark.buttonRadius
     }
 }

@@ -1,9 +1,9 @@
 import QtQuick
 import Orv
 
-// One entry of the side rail. Highlighted when selected or focused; the focused entry gets a
-// blue outline 2 wide. Select, Enter and Return activate it on key-down (never on repeats);
-// every other key is left to the focus traversal.
+// One entry of the side rail. Highlighted when selected or focused; the focused entry shows the
+// shared focus ring. Select, Enter and Return activate it on key-down (never on repeats); every
+// other key is left to the focus traversal. A screen reader hears it as a tab named by its label.
 FocusScope {
     id: root
 
@@ -18,6 +18,37 @@ FocusScope {
     focus: autofocus
     implicitHeight: content.implicitHeight + 24 + 4
     implicitWidth: 200
+
+    Accessible.role: Accessible.PageTab
+    Accessible.name: item ? item.label : ""
+    Accessible.selectable: true
+    Accessible.selected: isSelected
+    Accessible.onPressAction: root.tap()
+
+    // With `autofocus`, the item takes the focus when it is first shown, if nothing else has it
+    // (only the window itself, or a scope that holds this item).
+    function _takeFocusIfFree() {
+        if (!autofocus || !visible || !Window.window)
+            return;
+        let current = Window.activeFocusItem;
+        if (current && current !== Window.window.contentItem) {
+            for (let up = parent; up; up = up.parent)
+                if (up === current) {
+                    current = null;
+                    break;
+                }
+            if (current)
+                return;
+        }
+        forceActiveFocus(Qt.OtherFocusReason);
+    }
+    Component.onCompleted: Qt.callLater(function () {
+            root._takeFocusIfFree();
+        })
+    onVisibleChanged: if (visible)
+        Qt.callLater(function () {
+                root._takeFocusIfFree();
+            })
 
     Keys.onPressed: function (event) {
         if (event.isAutoRepeat)
@@ -37,8 +68,8 @@ FocusScope {
         anchors.bottomMargin: 2
         radius: 12
         color: root.highlighted ? "#201E40AF" : "transparent"
-        border.width: root.focused ? 2 : (root.isSelected ? 0.5 : 0)
-        border.color: root.focused ? "#3B82F6" : "#401E40AF"
+        border.width: root.isSelected ? 0.5 : 0
+        border.color: "#401E40AF"
 
         Rectangle {
             anchors.fill: parent
@@ -76,6 +107,11 @@ FocusScope {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
             onClicked: root.tap()
+        }
+
+        FocusRing {
+            shown: root.focused
+            outset: 2
         }
     }
 }

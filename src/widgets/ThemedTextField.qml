@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import Orv
 
 // The theme's text input: filled, outlined (radius 12, 1 wide, blue and 2 wide when focused),
-// a grey label that floats above the text, and a leading icon.
+// a grey label that floats above the text, and a leading icon. The label is also the name a
+// screen reader announces; the focused field shows the shared focus ring around its outline.
 TextField {
     id: field
 
@@ -12,7 +13,11 @@ TextField {
 
     color: "white"
     font.pixelSize: 16
-    placeholderTextColor: AppTheme.dark.inputHint
+    // The label is also the placeholder text, which the control hands to screen readers as the
+    // field's description: a password field is never given a name, so that is what names it. The
+    // floating label below draws it; the control's own placeholder stays invisible.
+    placeholderText: label
+    placeholderTextColor: "transparent"
     selectByMouse: true
     selectionColor: AppTheme.dark.secondary
     selectedTextColor: "white"
@@ -21,6 +26,10 @@ TextField {
     topPadding: 24
     bottomPadding: 8
     implicitHeight: 56
+
+    Accessible.role: Accessible.EditableText
+    Accessible.name: label
+    Accessible.passwordEdit: echoMode === TextInput.Password || echoMode === TextInput.PasswordEchoOnEdit
 
     readonly property bool _floating: activeFocus || text.length > 0 || preeditText.length > 0
 
@@ -58,5 +67,10 @@ TextField {
                 }
             }
         }
+    }
+
+    FocusRing {
+        shown: field.activeFocus
+        radius: AppTheme.dark.inputRadius
     }
 }

@@ -7,7 +7,9 @@ import Orv
 
 // The update prompt (in Portuguese). `info` holds hasUpdate, forceUpdate, latestVersion,
 // updateMessage and downloadUrl. A forced update cannot be closed: no later button, a tap
-// outside and the back keys are refused.
+// outside and the back keys are refused. The update button takes the focus when the prompt opens;
+// Up and Down move between the two buttons, Return, Enter and Select press them, and Escape, Back
+// and BackSpace close a prompt that may be closed. The focus goes back where it was on closing.
 Popup {
     id: dialog
 
@@ -39,7 +41,18 @@ Popup {
     width: parent ? Math.min(400, parent.width - 48) : 400
     padding: 0
 
-    // CloseOnEscape covers the back key of a remote too; a forced prompt has neither.
+    // The item that had the focus before the prompt opened gets it back when it closes.
+    property Item _focusBefore: null
+    onAboutToShow: _focusBefore = parent && parent.Window.window ? parent.Window.window.activeFocusItem : null
+    onOpened: updateButton.forceActiveFocus(Qt.TabFocusReason)
+    onClosed: {
+        if (_focusBefore)
+            _focusBefore.forceActiveFocus(Qt.OtherFocusReason);
+        _focusBefore = null;
+    }
+
+    // CloseOnEscape covers Escape and the back key of a remote; BackSpace goes back as they do.
+    // A forced prompt has none of them.
     Overlay.modal: Rectangle {
         color: "#8A000000"
     }
@@ -86,6 +99,19 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 0
+
+        Keys.onPressed: function (event) {
+            if (event.key === Qt.Key_Up || event.key === Qt.Key_Down) {
+                event.accepted = true;
+                const target = event.key === Qt.Key_Up ? updateButton : laterButton;
+                if (target.visible)
+                    target.forceActiveFocus(Qt.TabFocusReason);
+            } else if (event.key === Qt.Key_Backspace) {
+                event.accepted = true;
+                if (!dialog.forced)
+                    dialog.close();
+            }
+        }
 
         Item {
             Layout.preferredHeight: 24
@@ -192,9 +218,10 @@ Popup {
         Item {
             Layout.preferredHeight: 24
         }
-        Button {
+        DialogButton {
             id: updateButton
             objectName: "updateButton"
+            Accessible.name: "Atualizar Agora"
             Layout.fillWidth: true
             Layout.leftMargin: 24
             Layout.rightMargin: 24
@@ -225,8 +252,6 @@ Popup {
             background: Rectangle {
                 radius: 12
                 color: "#3B82F6"
-                border.color: "white"
-                border.width: updateButton.visualFocus ? 2 : 0
                 Rectangle {
                     anchors.fill: parent
                     radius: 12
@@ -241,9 +266,10 @@ Popup {
             Layout.preferredHeight: 12
             visible: !dialog.forced
         }
-        Button {
+        DialogButton {
             id: laterButton
             objectName: "laterButton"
+            Accessible.name: "Mais Tarde"
             visible: !dialog.forced
             Layout.fillWidth: true
             Layout.leftMargin: 24
@@ -261,8 +287,6 @@ Popup {
                 radius: 12
                 color: "white"
                 opacity: laterButton.down ? 0.08 : (laterButton.hovered ? 0.04 : 0)
-                border.color: "#3B82F6"
-                border.width: laterButton.visualFocus ? 2 : 0
             }
             onClicked: dialog.close()
         }
@@ -273,5 +297,22 @@ Popup {
 
     SnackBar {
         id: snack
+    }
+
+    // A button of the prompt: Return, Enter and Select press it (not on key repeats) and the
+    // focused one shows the shared ring.
+    component DialogButton: Button {
+        id: button
+        Accessible.role: Accessible.Button
+        Keys.onPressed: function (event) {
+            if (event.key !== Qt.Key_Select && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Return)
+                return;
+            event.accepted = true;
+            if (!event.isAutoRepeat)
+                button.clicked();
+        }
+        FocusRing {
+            shown: button.activeFocus
+        }
     }
 }

@@ -6,9 +6,12 @@
 //                         programme replays; Escape back to the list and home.
 //  seriesSeasonEpisode    series tab, a series, season 2, episode 3 plays.
 //  searchPlays            the search tab takes typing at once; Down to the first result plays it.
+//  loginSettingsDisconnect  sign in by keys, Settings through the side rail, Disconnect; after
+//                         every key the focused item is drawn and shows its focus ring.
 #include "app_driver.h"
 #include "providers/list_models.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -44,6 +47,44 @@ QVariantMap rowOf(QQuickItem* view, int row) {
 
 int rowCount(QQuickItem* view) {
     return view ? view->property("count").toInt() : 0;
+}
+
+// Drawn: the item and every ancestor visible.
+bool drawn(QQuickItem* item) {
+    for (QQuickItem* up = item; up; up = up->parentItem())
+        if (!up->isVisible())
+            return false;
+    return item != nullptr;
+}
+
+// The focus ring inside the item is showing (it is the child with a `shown` property).
+bool ringShown(QQuickItem* item) {
+    if (!item)
+        return false;
+    const auto children = item->childItems();
+    for (QQuickItem* child : children) {
+        const QVariant shown = child->property("shown");
+        if (shown.isValid() && shown.toBool() && child->isVisible())
+            return true;
+        if (ringShown(child))
+            return true;
+    }
+    return false;
+}
+
+// The name a screen reader is given for the item.
+QString accessibleName(QQuickItem* item) {
+    QAccessibleInterface* accessible = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    return accessible ? accessible->text(QAccessible::Name) : QString();
+}
+
+// The label of the side-rail tab that has the focus, or an empty text.
+QString focusedTabLabel(const RunningApp& app) {
+    QQuickItem* item = app.window->activeFocusItem();
+    QAccessibleInterface* accessible = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    if (!accessible || accessible->role() != QAccessible::PageTab)
+        return {};
+    return accessible->text(QAccessible::Name);
 }
 
 PanelOptions options() {
@@ -286,6 +327,79 @@ private slots:
         j.key(Qt::Key_Escape);
         QVERIFY(j.atHome());
         FOCUS_IS(j, QStringLiteral("channelResult0"));
+    }
+
+    void loginSettingsDisconnect_data() { sizeRows(); }
+    void loginSettingsDisconnect() {
+        QFETCH(QSize, size);
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        PanelServer panel(options());
+        useDemoPanel(panel, data.path());
+
+        RunningApp app;
+        QVERIFY(app.start(data.path(), size));
+        QTRY_VERIFY_WITH_TIMEOUT(app.rootScreenType().startsWith(QLatin1String("LoginScreen")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("connectButton")) &&
+                                     app.find(QStringLiteral("connectButton"))->isEnabled(),
+                                 15000);
+
+        // Login: the username field has the focus and its ring.
+        QTRY_COMPARE_WITH_TIMEOUT(focusedName(app.window), QStringLiteral("usernameField"), 5000);
+        QVERIFY(ringShown(app.window->activeFocusItem()));
+        typeText(app.window, QStringLiteral("demo"));
+        QTest::keyClick(app.window, Qt::Key_Down);
+        QTRY_COMPARE(focusedName(app.window), QStringLiteral("passwordField"));
+        QVERIFY(ringShown(app.window->activeFocusItem()));
+        typeText(app.window, QStringLiteral("demo"));
+        QTest::keyClick(app.window, Qt::Key_Down);
+        QTRY_COMPARE(focusedName(app.window), QStringLiteral("connectButton"));
+        QVERIFY(ringShown(app.window->activeFocusItem()));
+        QTest::keyClick(app.window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(app.rootScreenType().startsWith(QLatin1String("HomeScreen")), 30000);
+
+        // Home: something drawn has the focus. Left reaches the side rail (from the content, or
+        // staying there), Down walks it to Settings, Return opens that tab.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            drawn(app.window->activeFocusItem()) && app.window->activeFocusItem() != app.root(), 10000);
+        for (int i = 0; i < 8 && focusedTabLabel(app).isEmpty(); ++i) {
+            QTest::keyClick(app.window, Qt::Key_Left);
+            QTest::qWait(30);
+        }
+        QVERIFY2(!focusedTabLabel(app).isEmpty(), qPrintable(focusedName(app.window)));
+        for (int i = 0; i < 8 && focusedTabLabel(app) != QLatin1String("Settings"); ++i) {
+            QTest::keyClick(app.window, Qt::Key_Down);
+            QVERIFY2(drawn(app.window->activeFocusItem()) && ringShown(app.window->activeFocusItem()),
+                     qPrintable(focusedName(app.window)));
+        }
+        QCOMPARE(focusedTabLabel(app), QStringLiteral("Settings"));
+        QTest::keyClick(app.window, Qt::Key_Return);
+        QTRY_VERIFY(findItem(app.root(), QStringLiteral("page_settings"))->isVisible());
+        // Right enters the page, unless Return already did.
+        if (!focusedTabLabel(app).isEmpty())
+            QTest::keyClick(app.window, Qt::Key_Right);
+        QTRY_COMPARE(focusedName(app.window), QStringLiteral("disconnectButton"));
+        QVERIFY(drawn(app.window->activeFocusItem()) && ringShown(app.window->activeFocusItem()));
+        QCOMPARE(accessibleName(app.window->activeFocusItem()), QStringLiteral("Disconnect"));
+
+        // Down walks the page's buttons and Up comes back; Return disconnects.
+        QTest::keyClick(app.window, Qt::Key_Down);
+        QTRY_COMPARE(focusedName(app.window), QStringLiteral("deleteServer"));
+        QVERIFY(drawn(app.window->activeFocusItem()) && ringShown(app.window->activeFocusItem()));
+        QTest::keyClick(app.window, Qt::Key_Up);
+        QTRY_COMPARE(focusedName(app.window), QStringLiteral("disconnectButton"));
+        QTest::keyClick(app.window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(app.rootScreenType().startsWith(QLatin1String("LoginScreen")), 15000);
+
+        // Back on the login screen: the server this login saved has the focus; Up climbs to
+        // Connect, the password and the username field.
+        QTRY_COMPARE_WITH_TIMEOUT(focusedName(app.window), QStringLiteral("savedServer0"), 10000);
+        QVERIFY(drawn(app.window->activeFocusItem()) && ringShown(app.window->activeFocusItem()));
+        for (const char* name : {"connectButton", "passwordField", "usernameField"}) {
+            QTest::keyClick(app.window, Qt::Key_Up);
+            QTRY_COMPARE(focusedName(app.window), QString::fromLatin1(name));
+            QVERIFY(drawn(app.window->activeFocusItem()) && ringShown(app.window->activeFocusItem()));
+        }
     }
 
 private:

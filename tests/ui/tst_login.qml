@@ -7,6 +7,13 @@ Item {
     width: 900
     height: 1000
 
+    // A short window, for scrolling.
+    Item {
+        id: shortBox
+        width: 900
+        height: 420
+    }
+
     Component {
         id: loginComponent
         LoginScreen {
@@ -297,6 +304,229 @@ Item {
             compare(SavedServers.unlockCalls, [["a", " pass word "]]);
             mouseClick(find("savedServer1"));
             compare(SavedServers.reconnectCalls, ["b"]);
+        }
+        // The focused item, waited for: focus moves after the frame in some steps.
+        function focusIs(item, what) {
+            tryVerify(function () {
+                    return item.activeFocus;
+                }, 2000, what + " (the focus is on " + (root.Window.activeFocusItem ? root.Window.activeFocusItem.objectName + " " + root.Window.activeFocusItem : "nothing") + ")");
+        }
+
+        // What a screen reader says for an item: its name; a password field is never given one,
+        // the control hands its placeholder text on as the description instead (the journey over
+        // AT-SPI reads that one).
+        function spoken(item) {
+            return item.echoMode === TextInput.Password ? item.placeholderText : item.Accessible.name;
+        }
+
+        // Up and Down walk the whole screen in drawing order, over the portals and the saved
+        // servers, passing hidden and disabled items; Right on a saved server reaches its
+        // delete button. Each focusable item names itself to screen readers.
+        function test_keysWalkTheScreenTopToBottom() {
+            ConfigProvider.activePortals = [ConfigProvider.portal("One", "http://127.0.0.1:7001"), ConfigProvider.portal("", "http://127.0.0.1:7002")];
+            ConfigProvider.changed();
+            SavedServers.setServers([{
+                        "serverId": "a",
+                        "name": "Portal - alice"
+                    }, {
+                        "serverId": "b",
+                        "name": "bob@panel",
+                        "locked": true
+                    }]);
+            make();
+            const steps = [[find("savedServer0"), "Button", "Portal - alice"], [find("connectButton"), "Button", "Connect"], [find("passwordField"), "EditableText", "Password"], [find("usernameField"), "EditableText", "Username"], [find("portalRow1"), "RadioButton", "Portal 2"], [find("portalRow0"), "RadioButton", "One"]];
+            // The first saved server starts focused; Up climbs to the first portal and stops.
+            focusIs(steps[0][0], "first saved server");
+            for (let i = 0; i < steps.length; ++i) {
+                if (i > 0)
+                    keyClick(Qt.Key_Up);
+                focusIs(steps[i][0], steps[i][2]);
+                compare(steps[i][0].Accessible.role, Accessible[steps[i][1]], steps[i][2]);
+                compare(spoken(steps[i][0]), steps[i][2]);
+            }
+            keyClick(Qt.Key_Up);
+            focusIs(steps[5][0], "stays on the first item");
+            // Return on a portal chooses it.
+            keyClick(Qt.Key_Down);
+            keyClick(Qt.Key_Return);
+            compare(screen.selectedPortal, 1);
+            verify(find("portalRow1").Accessible.checked);
+            // Down to the last saved server, its delete button, and back.
+            for (let i = 0; i < 5; ++i)
+                keyClick(Qt.Key_Down);
+            const bob = find("savedServer1");
+            focusIs(bob, "last saved server");
+            keyClick(Qt.Key_Down);
+            focusIs(bob, "stays on the last item");
+            keyClick(Qt.Key_Right);
+            const remove = findChild(bob, "deleteSaved");
+            focusIs(remove, "delete button");
+            compare(remove.Accessible.name, "Delete bob@panel");
+            keyClick(Qt.Key_Left);
+            focusIs(bob, "back on the row");
+            keyClick(Qt.Key_Right);
+            keyClick(Qt.Key_Up);
+            focusIs(find("savedServer0"), "Up from a delete button leaves its row");
+        }
+
+        function test_keysConnect() {
+            make();
+            const username = find("usernameField");
+            const password = find("passwordField");
+            focusIs(username, "username starts focused");
+            keyClick("u");
+            // Return and Select in the username field go on to the password field.
+            keyClick(Qt.Key_Return);
+            focusIs(password, "password after Return");
+            keyClick(Qt.Key_Up);
+            focusIs(username, "Up back to the username");
+            keyClick(Qt.Key_Select);
+            focusIs(password, "password after Select");
+            keyClick("p");
+            keyClick(Qt.Key_Return);
+            compare(ServerProvider.connectCalls.length, 1);
+            compare(ServerProvider.connectCalls[0].username, "u");
+            compare(ServerProvider.connectCalls[0].password, "p");
+            // Connect takes Enter and Select as well as Return.
+            keyClick(Qt.Key_Down);
+            const connect = find("connectButton");
+            focusIs(connect, "Connect");
+            keyClick(Qt.Key_Enter);
+            keyClick(Qt.Key_Select);
+            compare(ServerProvider.connectCalls.length, 3);
+
+            // While connecting Connect is off and loses the focus; it gets it back afterwards.
+            ServerProvider.isLoading = true;
+            ServerProvider.changed();
+            tryVerify(function () {
+                    return !connect.enabled && !connect.activeFocus;
+                });
+            ServerProvider.isLoading = false;
+            ServerProvider.changed();
+            focusIs(connect, "Connect again after the attempt");
+        }
+
+        // The saved list arrives after the screen opened: its first entry takes the focus, unless
+        // the user has begun typing.
+        function test_savedListArrivingLater() {
+            make();
+            const username = find("usernameField");
+            focusIs(username, "username first");
+            SavedServers.setServers([{
+                        "serverId": "a",
+                        "name": "alice"
+                    }]);
+            focusIs(find("savedServer0"), "the saved server once listed");
+            cleanup();
+            SavedServers.reset();
+            make();
+            const typed = find("usernameField");
+            focusIs(typed, "username first");
+            keyClick("x");
+            SavedServers.setServers([{
+                        "serverId": "a",
+                        "name": "alice"
+                    }]);
+            wait(50);
+            verify(typed.activeFocus, "typing is not interrupted");
+        }
+
+        // Select on a saved server connects with it; on a locked one it opens the password row
+        // with the focus in it, and Return there unlocks. Deleting the focused row hands the
+        // focus on.
+        function test_savedServersByKeys() {
+            SavedServers.setServers([{
+                        "serverId": "a",
+                        "name": "alice",
+                        "locked": true
+                    }, {
+                        "serverId": "b",
+                        "name": "bob"
+                    }]);
+            make();
+            focusIs(find("savedServer0"), "first saved server");
+            keyClick(Qt.Key_Down);
+            keyClick(Qt.Key_Select);
+            compare(SavedServers.reconnectCalls, ["b"]);
+            keyClick(Qt.Key_Up);
+            keyClick(Qt.Key_Return);
+            const field = findChild(find("savedServer0"), "unlockPassword");
+            focusIs(field, "the locked entry's password field");
+            compare(field.Accessible.role, Accessible.EditableText);
+            compare(spoken(field), "Password");
+            keyClick("s");
+            keyClick(Qt.Key_Down);
+            focusIs(findChild(find("savedServer0"), "unlockConnect"), "its Connect button");
+            keyClick(Qt.Key_Up);
+            keyClick(Qt.Key_Return);
+            compare(SavedServers.unlockCalls, [["a", "s"]]);
+            compare(SavedServers.reconnectCalls, ["b"]);
+            // The password row closes; the focus goes back to the top of the list.
+            focusIs(find("savedServer0"), "first saved server after unlocking");
+            keyClick(Qt.Key_Down);
+            keyClick(Qt.Key_Right);
+            focusIs(findChild(find("savedServer1"), "deleteSaved"), "bob's delete button");
+            keyClick(Qt.Key_Return);
+            compare(SavedServers.removeCalls, ["b"]);
+            focusIs(find("savedServer0"), "the focus goes to the first item left");
+        }
+
+        // Retry of a failed configuration load is reachable and pressed by keys.
+        function test_retryByKeys() {
+            ConfigProvider.error = "Failed to fetch config (500)";
+            ConfigProvider.activePortals = [];
+            ConfigProvider.changed();
+            make();
+            focusIs(find("usernameField"), "username first");
+            keyClick(Qt.Key_Up);
+            const retry = find("configRetry");
+            focusIs(retry, "Retry");
+            compare(retry.Accessible.name, "Retry");
+            keyClick(Qt.Key_Select);
+            compare(ConfigProvider.loadCount, 1);
+            // The box goes while the configuration loads again: the focus moves on to the field.
+            ConfigProvider.isLoading = true;
+            ConfigProvider.changed();
+            focusIs(find("usernameField"), "username once Retry is hidden");
+            ConfigProvider.isLoading = false;
+            ConfigProvider.changed();
+            keyClick(Qt.Key_Up);
+            focusIs(retry, "Retry again");
+            // Connect is off (no portal): Down from the password field stops there.
+            keyClick(Qt.Key_Down);
+            keyClick(Qt.Key_Down);
+            keyClick(Qt.Key_Down);
+            focusIs(find("passwordField"), "no further than the password field");
+        }
+        // In a short window the focused item is scrolled into view, down to the last saved
+        // server and back up to the username field.
+        function test_focusedItemIsScrolledIntoView() {
+            const list = [];
+            for (let i = 0; i < 8; ++i)
+                list.push({
+                        "serverId": "s" + i,
+                        "name": "server " + i
+                    });
+            SavedServers.setServers(list);
+            screen = createTemporaryObject(loginComponent, shortBox);
+            waitForRendering(screen);
+            const flick = find("loginFlick");
+            const inView = function (item) {
+                const top = item.mapToItem(flick, 0, 0).y;
+                return top >= 0 && top + item.height <= flick.height;
+            };
+            focusIs(find("savedServer0"), "first saved server");
+            for (let i = 0; i < 7; ++i)
+                keyClick(Qt.Key_Down);
+            const last = find("savedServer7");
+            focusIs(last, "last saved server");
+            verify(flick.contentY > 0);
+            verify(inView(last), "the last server is in view");
+            for (let i = 0; i < 10; ++i)
+                keyClick(Qt.Key_Up);
+            const username = find("usernameField");
+            focusIs(username, "username");
+            verify(inView(username), "the username field is in view");
         }
     }
 }
