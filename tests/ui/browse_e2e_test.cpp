@@ -30,6 +30,13 @@ using namespace app_driver;
 
 namespace {
 
+// The guide sheet lists programmes, the one it opened on (on now) in view.
+bool sheetShowsProgrammes(const RunningApp& app) {
+    QQuickItem* list = app.find(QStringLiteral("programList"));
+    auto* current = list ? list->property("currentItem").value<QQuickItem*>() : nullptr;
+    return current && current->isVisible() && list->property("count").toInt() > 0;
+}
+
 constexpr const char* restartDataEnv = "ORV_E2E_RESTART_DATA";
 constexpr const char* restartChannelEnv = "ORV_E2E_RESTART_CHANNEL";
 constexpr const char* restartCategoryEnv = "ORV_E2E_RESTART_CATEGORY";
@@ -176,7 +183,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("epgSheetContent")), 5000);
             QTest::mouseRelease(app.window, Qt::LeftButton, Qt::NoModifier, centreOf(archived));
             QTRY_VERIFY_WITH_TIMEOUT(sheetRisen(app), 5000);
-            QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("programRow0")), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(sheetShowsProgrammes(app), 15000);
             QVERIFY(app.find(QStringLiteral("catchupBadge")));
             QCOMPARE(app.topPageType().left(18), QStringLiteral("LiveChannelsScreen"));
 
@@ -195,7 +202,7 @@ private slots:
                 QTest::mouseRelease(app.window, Qt::LeftButton, Qt::NoModifier, centreOf(target));
                 // Risen into the window, not merely open below its bottom edge.
                 QTRY_VERIFY_WITH_TIMEOUT(sheetRisen(app), 5000);
-                QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("programRow0")), 15000);
+                QTRY_VERIFY_WITH_TIMEOUT(sheetShowsProgrammes(app), 15000);
                 QCOMPARE(app.find(QStringLiteral("catchupBadge")) != nullptr,
                          pick.channels[std::size_t(again)]->tvArchive);
                 if (again == otherRow)

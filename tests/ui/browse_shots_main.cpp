@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
             QTest::mousePress(app->window, Qt::LeftButton, Qt::NoModifier, centreOf(row));
             waitFor([] { return app->find(QStringLiteral("epgSheetContent")) != nullptr; }, 5000);
             QTest::mouseRelease(app->window, Qt::LeftButton, Qt::NoModifier, centreOf(row));
-            waitFor([] { return app->find(QStringLiteral("programRow0")) != nullptr; });
+            waitFor([] { return app->find(QStringLiteral("programList")) != nullptr; });
             shot(QStringLiteral("guide-sheet-archived-1280"));
             QTest::keyClick(app->window, Qt::Key_Escape);
             waitFor([] { return app->find(QStringLiteral("epgSheetContent")) == nullptr; }, 5000);

@@ -193,7 +193,10 @@ Item {
             home._select(0);
             keyRelease(Qt.Key_Return);
             compare(home.currentKey, "live");
-            keyClick(Qt.Key_Up);
+            // Choosing a tab takes the focus into its page; Left comes back to the rail, on the
+            // tab shown.
+            verify(!first.focused && !second.focused);
+            keyClick(Qt.Key_Left);
             verify(first.focused);
             keyClick(Qt.Key_Enter);
             compare(home.currentKey, "live");
