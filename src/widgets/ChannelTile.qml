@@ -45,8 +45,11 @@ TVFocusable {
     // A long press of Select, or the remote's info, menu and guide keys, open the channel's guide.
     holdEnabled: true
     onHeld: longPressed()
+    favouriteEnabled: true
+    onFavouriteKey: _toggleFavorite()
     ringRadius: 8
-    focusScale: 1.01
+    ringOutset: -4
+    focusScale: 1
     Accessible.name: (channel.name || "") + (nowPlaying ? ", now: " + nowPlaying.title : "")
 
     implicitHeight: content.implicitHeight + 2 * metrics.channelTileVerticalPadding

@@ -25,6 +25,8 @@ TVFocusable {
     }
 
     onSelect: card.tap()
+    favouriteEnabled: true
+    onFavouriteKey: _toggleFavorite()
 
     function _toggleFavorite() {
         const item = {

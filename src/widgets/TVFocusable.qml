@@ -13,6 +13,8 @@ FocusScope {
     readonly property bool focused: activeFocus
     // The wrapped content's own corner radius, for the ring.
     property real ringRadius: 12
+    // How far outside the item the ring is drawn; rows of a clipped list draw it inside.
+    property real ringOutset: 4
     // Content that draws its own ring (or none) turns this off.
     property bool showRing: true
     property real focusScale: 1.04
@@ -43,7 +45,18 @@ FocusScope {
     function _isSelectKey(key) {
         return key === Qt.Key_Select || key === Qt.Key_Enter || key === Qt.Key_Return;
     }
+    // With `favouriteEnabled`, `f` and the remote's favourites key emit `favouriteKey`: the heart
+    // of a row or card by keys.
+    property bool favouriteEnabled: false
+    signal favouriteKey
+
     Keys.onPressed: function (event) {
+        if (favouriteEnabled && (event.key === Qt.Key_F || event.key === Qt.Key_Favorites)) {
+            event.accepted = true;
+            if (!event.isAutoRepeat)
+                root.favouriteKey();
+            return;
+        }
         if (holdEnabled && [Qt.Key_Menu, Qt.Key_I, Qt.Key_Info, Qt.Key_Guide].indexOf(event.key) >= 0) {
             event.accepted = true;
             if (!event.isAutoRepeat)
@@ -85,6 +98,7 @@ FocusScope {
     FocusRing {
         shown: root.focused && root.showRing
         radius: root.ringRadius
+        outset: root.ringOutset
     }
 
     // Below the content, so buttons inside it keep their own clicks.

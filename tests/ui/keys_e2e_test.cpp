@@ -1,9 +1,10 @@
 // The application driven by keys only, as from a remote: the real window against the demo panel,
 // each step checking which item holds the active focus. Every journey runs at a television width
 // (1920×1080) and a desktop width (1280×800).
-//  liveChannelGuideAndReplay  a live category, the third channel plays, Escape back to its row;
-//                         the guide sheet of an archived channel by the info key, a past
-//                         programme replays; Escape back to the list and home.
+//  liveChannelGuideAndReplay  a live category, the third channel plays, Escape back to its row,
+//                         `f` marks it as a favourite and unmarks it; the guide sheet of an
+//                         archived channel by the info key, a past programme replays; Escape back
+//                         to the list and home.
 //  seriesSeasonEpisode    series tab, a series, season 2, episode 3 plays.
 //  searchPlays            the search tab takes typing at once; Down to the first result plays it.
 //  loginSettingsDisconnect  sign in by keys, Settings through the side rail, Disconnect; after
@@ -186,6 +187,14 @@ private slots:
         j.key(Qt::Key_Escape);
         QVERIFY(j.onPage("LiveChannelsScreen"));
         FOCUS_IS(j, QStringLiteral("channelRow2"));
+        // `f` marks the focused channel as a favourite and unmarks it again.
+        QQuickItem* heart = findItem(j.app.window->activeFocusItem(), QStringLiteral("favoriteHeart"));
+        QVERIFY(heart);
+        QCOMPARE(heart->property("name").toString(), QStringLiteral("favorite_border"));
+        j.key(Qt::Key_F);
+        QTRY_COMPARE(heart->property("name").toString(), QStringLiteral("favorite"));
+        j.key(Qt::Key_F);
+        QTRY_COMPARE(heart->property("name").toString(), QStringLiteral("favorite_border"));
 
         // Down to the first archived channel; the info key opens its guide with the focus on a
         // programme; Up reaches a past one, Select replays it.
