@@ -55,7 +55,8 @@ ChannelRing::NumberMatch ChannelRing::matchNumber(const std::string& digits) con
         if (number == typed) {
             if (match.index < 0)
                 match.index = i;
-        } else if (typed != "0" && number.size() > typed.size() && number.compare(0, typed.size(), typed) == 0) {
+        } else if (typed != "0" && number.size() > typed.size() &&
+                   number.compare(0, typed.size(), typed) == 0) {
             match.longerPossible = true;
         }
     }

@@ -10,7 +10,6 @@
 #include "screens/search_screen_state.h"
 #include "services/xtream_api.h"
 
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,9 +18,12 @@ using K = PlayerController::KeyEventKind;
 
 std::vector<LiveChannel> catalogue() {
     // Numbers as panels give them: out of order, one missing (0), and 1, 10, 100 sharing a prefix.
-    return {{101, "BBC One", "http://img/bbc1.png", 1, true}, {102, "BBC Two", "", 2, false},
-            {110, "Film4", "", 10, false},                    {111, "Sky News", "", 100, false},
-            {120, "No Number", "", 0, false},                 {130, "ITV", "", 3, false}};
+    return {{101, "BBC One", "http://img/bbc1.png", 1, true},
+            {102, "BBC Two", "", 2, false},
+            {110, "Film4", "", 10, false},
+            {111, "Sky News", "", 100, false},
+            {120, "No Number", "", 0, false},
+            {130, "ITV", "", 3, false}};
 }
 
 std::vector<RingChannel> ring() {
@@ -73,8 +75,10 @@ TEST(ChannelRing, OrderAndWrappingFromEachKindOfList) {
     search._applyFilter(QStringLiteral("bbc")); // BBC One, BBC Two
     QVariantList maps;
     for (const auto& c : channels)
-        maps.push_back(QVariantMap{{"streamId", c.streamId()}, {"name", QString::fromStdString(c.name())},
-                                   {"logo", QString::fromStdString(c.streamIcon())}, {"number", c.num()}});
+        maps.push_back(QVariantMap{{"streamId", c.streamId()},
+                                   {"name", QString::fromStdString(c.name())},
+                                   {"logo", QString::fromStdString(c.streamIcon())},
+                                   {"number", c.num()}});
 
     struct Case {
         const char* list;
@@ -137,8 +141,9 @@ TEST(ChannelZap, UpAndDownLoadIntoTheSamePlayerAndWrap) {
     auto& player = env.player();
     Emissions closes(page.get(), &PlayerController::closeRequested);
 
-    const std::pair<int, int> keys[] = {{Qt::Key_PageDown, 5}, {Qt::Key_ChannelUp, 0}, {Qt::Key_Plus, 1},
-                                        {Qt::Key_Minus, 0},    {Qt::Key_PageUp, 1},     {Qt::Key_ChannelDown, 0}};
+    const std::pair<int, int> keys[] = {{Qt::Key_PageDown, 5}, {Qt::Key_ChannelUp, 0},
+                                        {Qt::Key_Plus, 1},     {Qt::Key_Minus, 0},
+                                        {Qt::Key_PageUp, 1},   {Qt::Key_ChannelDown, 0}};
     std::vector<std::string> expected;
     for (const auto& [key, index] : keys) {
         EXPECT_TRUE(page->_handleRemoteKey(key, K::KeyDown));
@@ -219,7 +224,8 @@ TEST(ChannelZap, NumberEntry) {
             EXPECT_EQ(page->playingIndex(), c.playing) << c.what;
             EXPECT_EQ(page->bannerIndex(), c.playing) << c.what;
             if (c.playing != 0)
-                EXPECT_EQ(env.player().loads, std::vector<std::string>{ring()[size_t(c.playing)].url}) << c.what;
+                EXPECT_EQ(env.player().loads, std::vector<std::string>{ring()[size_t(c.playing)].url})
+                    << c.what;
         }
         EXPECT_EQ(page->numberEntry().toStdString(), c.entryShown) << c.what;
         EXPECT_EQ(page->channelMessage().toStdString(), c.message) << c.what;
@@ -380,7 +386,8 @@ TEST(ChannelZap, ChannelKeysOnlyForALiveList) {
     EXPECT_TRUE(movie->showControls());
     // S opens the picker only when there is something to choose.
     EXPECT_FALSE(movie->_handleRemoteKey(Qt::Key_S, K::KeyDown));
-    auto withSubtitles = env.open("http://panel/movie/u/p/2.mp4", false, {SubtitleTrack("en", "http://s/en.srt")});
+    auto withSubtitles =
+        env.open("http://panel/movie/u/p/2.mp4", false, {SubtitleTrack("en", "http://s/en.srt")});
     Emissions picker(withSubtitles.get(), &PlayerController::subtitlePickerRequested);
     EXPECT_TRUE(withSubtitles->_handleRemoteKey(Qt::Key_Subtitle, K::KeyDown));
     EXPECT_TRUE(withSubtitles->_handleRemoteKey(Qt::Key_AudioCycleTrack, K::KeyDown));
