@@ -536,6 +536,7 @@ void PlayerController::setChannelList(const QVariantList& channels) {
     for (const QVariant& item : channels)
         ring.push_back(RingChannel::fromVariant(item.toMap()));
     _ring = ChannelRing(std::move(ring));
+    emit channelsChanged();
     emit changed();
 }
 
@@ -544,6 +545,7 @@ void PlayerController::setChannels(std::vector<RingChannel> channels, int index)
         return;
     _ring = ChannelRing(std::move(channels));
     _playingIndex = index;
+    emit channelsChanged();
     emit changed();
 }
 

@@ -84,7 +84,7 @@ class PlayerController : public QObject {
     Q_PROPERTY(bool showLiveBadge READ isLive NOTIFY changed)
     // The live channels the page was opened from, each {streamId, name, logo, num, url}, and the
     // position of the one playing; set before open(), like the other arguments.
-    Q_PROPERTY(QVariantList channels READ channelList WRITE setChannelList NOTIFY changed)
+    Q_PROPERTY(QVariantList channels READ channelList WRITE setChannelList NOTIFY channelsChanged)
     Q_PROPERTY(int channelIndex READ playingIndex WRITE setChannelIndex NOTIFY changed)
     // Channel changes work: a live stream opened from a list of channels.
     Q_PROPERTY(bool hasChannels READ hasChannels NOTIFY changed)
@@ -217,6 +217,8 @@ signals:
     void closeRequested();
     // The subtitle button was pressed: the page opens its picker sheet.
     void subtitlePickerRequested();
+    // The list of channels was set (before open()).
+    void channelsChanged();
     // The banner, number entry, message or channel list changed.
     void channelUiChanged();
     // Down while the controls show (or the error panel does): the page focuses their buttons.
