@@ -18,9 +18,9 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QProcess>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QTemporaryDir>
@@ -50,8 +50,8 @@ std::map<std::string, std::map<std::string, double>> meanMs;
 constexpr int ringSize = 4;
 
 std::string channelUrl(size_t i, const std::string& ext) {
-    return panel->baseUrl() + "/live/demo/demo/" + std::to_string(panel->catalogue().channels.at(i).streamId) +
-           "." + ext;
+    return panel->baseUrl() + "/live/demo/demo/" +
+           std::to_string(panel->catalogue().channels.at(i).streamId) + "." + ext;
 }
 
 QJsonArray ringOf(const std::string& ext) {
@@ -240,7 +240,8 @@ void bareLibmpv(benchmark::State& state, const std::string& ext) {
     client.start(QCoreApplication::applicationFilePath(),
                  {QStringLiteral("--bare"), QString::fromStdString(channelUrl(0, ext)),
                   QString::fromStdString(channelUrl(1, ext)), QString::fromStdString(channelUrl(0, ext)),
-                  QString::number(state.max_iterations), audioNull ? QStringLiteral("1") : QStringLiteral("0")});
+                  QString::number(state.max_iterations),
+                  audioNull ? QStringLiteral("1") : QStringLiteral("0")});
     if (!client.waitForFinished(120000) || client.exitCode() != 0) {
         state.SkipWithError("the bare libmpv client did not play the channels");
         return;

@@ -57,7 +57,7 @@ Item {
 
     // No screensaver while a video plays.
     ScreenSaverInhibitor {
-        active: playback.isPlaying
+        active: playback.keepScreenOn
     }
 
     Component.onCompleted: {

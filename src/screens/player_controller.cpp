@@ -174,6 +174,9 @@ void PlayerController::open() {
     _startPlayer(true);
     if (_isLive)
         _saveToHistory();
+    // A channel of a list says which one it is, as every change does.
+    if (hasChannels())
+        showBannerFor(_playingIndex);
 }
 
 void PlayerController::startPositionLookup() {
@@ -314,10 +317,14 @@ void PlayerController::emitProgressIfChanged() {
     const long long duration = value.duration.count();
     if (second == _shownSecond && duration == _shownDuration && value.isPlaying == _shownPlaying)
         return;
+    const bool playingFlipped = value.isPlaying != _shownPlaying;
     _shownSecond = second;
     _shownDuration = duration;
     _shownPlaying = value.isPlaying;
     emit progressChanged();
+    // What follows the playing state and the page's state at once (keepScreenOn).
+    if (playingFlipped)
+        emit changed();
 }
 
 void PlayerController::_startPositionSaving() {

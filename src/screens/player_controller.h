@@ -82,6 +82,9 @@ class PlayerController : public QObject {
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY progressChanged)
     Q_PROPERTY(bool showTimeRow READ showTimeRow NOTIFY progressChanged)
     Q_PROPERTY(bool showLiveBadge READ isLive NOTIFY changed)
+    // The screensaver is held: while a picture plays, and while the next live channel loads (a
+    // channel change does not let it go).
+    Q_PROPERTY(bool keepScreenOn READ keepScreenOn NOTIFY changed)
     // The live channels the page was opened from, each {streamId, name, logo, num, url}, and the
     // position of the one playing; set before open(), like the other arguments.
     Q_PROPERTY(QVariantList channels READ channelList WRITE setChannelList NOTIFY channelsChanged)
@@ -193,6 +196,7 @@ public:
     bool isPlaying() const;
     bool showTimeRow() const { return !_isLive && durationMs() >= 1000; }
     bool isMounted() const { return _mounted; }
+    bool keepScreenOn() const { return isPlaying() || (_isLive && _mounted && _isLoading && !_error); }
 
     QVariantList channelList() const;
     void setChannelList(const QVariantList& channels);

@@ -159,6 +159,28 @@ TEST(ChannelZap, UpAndDownLoadIntoTheSamePlayerAndWrap) {
     EXPECT_EQ(closes.count, 0);
 }
 
+TEST(ChannelZap, TheScreenStaysOnThroughAChange) {
+    PlayerPage env;
+    std::vector<bool> seen; // outlives the page, whose closing still signals
+    auto page = openLive(env, 0);
+    auto& player = env.player();
+    ASSERT_TRUE(page->keepScreenOn());
+    player.holdLoad = true;
+    QObject::connect(page.get(), &PlayerController::progressChanged, page.get(),
+                     [&] { seen.push_back(page->keepScreenOn()); });
+    QObject::connect(page.get(), &PlayerController::changed, page.get(),
+                     [&] { seen.push_back(page->keepScreenOn()); });
+    page->switchToChannel(1);
+    player.reportPaused(0, 0); // the old picture stops, the new one is not there yet
+    player.loadGate.open();
+    player.reportPlaying(0, 0);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), false), 0);
+    EXPECT_TRUE(page->keepScreenOn());
+    // A failed channel lets it go; a film that is paused too.
+    player.report({{}, {}, false, false, std::string("gone"), {}});
+    EXPECT_FALSE(page->keepScreenOn());
+}
+
 TEST(ChannelZap, HeldKeyMovesTheBannerAndLoadsOnce) {
     PlayerPage env;
     auto page = openLive(env, 0);
@@ -336,6 +358,9 @@ TEST(ChannelZap, ASupersededLoadChangesNothing) {
 TEST(ChannelZap, BannerListAndKeysOfTheOverlay) {
     PlayerPage env;
     auto page = openLive(env, 2);
+    // The opening shows the banner too.
+    EXPECT_TRUE(page->bannerVisible());
+    env.clock->advance(4000);
     EXPECT_FALSE(page->bannerVisible());
     page->_handleRemoteKey(Qt::Key_Info, K::KeyDown);
     EXPECT_TRUE(page->bannerVisible());
