@@ -87,8 +87,6 @@ MpvVideoPlayer::MpvVideoPlayer(std::string url, RequestHeaders headers, MpvOptio
         {"vo", _options.vo},
         {"idle", "yes"},      // the handle outlives each file
         {"keep-open", "yes"}, // at the end keep the last frame and position instead of unloading
-        // The video output outlives each file: the next channel loads without a new one.
-        {"force-window", "yes"},
         {"pause", "yes"}, // open paused: a resume seek lands before the first frame plays
         {"ytdl", "no"},
         {"load-scripts", "no"},
