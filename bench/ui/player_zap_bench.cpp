@@ -10,6 +10,10 @@
 // A frame counts as presented at the first window swap after mpv reported that the new stream
 // started playing (for the bare client: mpv's own playback-restart, which follows the first frame
 // handed to its video output). Ratios are printed with the absolute figures; nothing is asserted.
+// The in-place figure includes stopping the previous stream (mpv closes it before opening the
+// next); opening anew does not, as the user left the previous page before the key press.
+// Run under a display: player_zap_bench [--with-audio] [benchmark options]; ZAP_TRACE=1 prints
+// when each change was seen loading, started and presented.
 
 #include "app_driver.h"
 #include "player/mpv_video_player.h"
