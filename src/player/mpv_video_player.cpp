@@ -87,7 +87,7 @@ MpvVideoPlayer::MpvVideoPlayer(std::string url, RequestHeaders headers, MpvOptio
         {"vo", _options.vo},
         {"idle", "yes"},      // the handle outlives each file
         {"keep-open", "yes"}, // at the end keep the last frame and position instead of unloading
-        {"pause", "yes"}, // open paused: a resume seek lands before the first frame plays
+        {"pause", "yes"},     // open paused: a resume seek lands before the first frame plays
         {"ytdl", "no"},
         {"load-scripts", "no"},
         {"osc", "no"},
