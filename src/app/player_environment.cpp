@@ -5,7 +5,11 @@
 #include "storage_playback_store.h"
 
 #include "player/mpv_video_player.h"
+#include "providers/epg_provider.h"
+#include "providers/guide_provider.h"
+#include "providers/registry.h"
 #include "screens/player_controller.h"
+#include "services/guide_store.h"
 #include "services/http.h"
 #include "services/preferences_store.h"
 #include "services/storage_service.h"
@@ -44,6 +48,35 @@ private:
     static constexpr const char* subtitleKey = "player_subtitle_language";
 };
 
+// A live channel's programmes now and next: the panel's short guide of the channel when it holds
+// one on now, otherwise the full guide's programmes of the channel of that name.
+ChannelSchedule scheduleOf(long long streamId, const std::string& name) {
+    const QDateTime now = QDateTime::currentDateTime();
+    auto& holders = Providers::instance();
+    std::vector<ScheduleEntry> entries;
+    for (const EpgProgram& p : *holders.epg()->programsFor(streamId))
+        entries.push_back({p.title(), p.start(), p.end()});
+    ChannelSchedule schedule = scheduleFrom(entries, now);
+    if (schedule.now)
+        return schedule;
+    const GuideProvider* guide = holders.guide();
+    const auto key = guide->channelKey({}, name);
+    if (!key || !guide->store())
+        return schedule;
+    entries.clear();
+    try {
+        const qint64 t = now.toSecsSinceEpoch();
+        for (const StoredProgramme& p : guide->store()->window(*key, t - 12 * 3600, t + 12 * 3600))
+            entries.push_back(
+                {p.title, QDateTime::fromSecsSinceEpoch(p.start), QDateTime::fromSecsSinceEpoch(p.stop)});
+    } catch (...) {
+        logDroppedFailure(lcPlayer(), "reading the guide for the channel banner");
+        return schedule;
+    }
+    const ChannelSchedule fromGuide = scheduleFrom(entries, now);
+    return fromGuide.now || fromGuide.next ? fromGuide : schedule;
+}
+
 PlayerEnvironment applicationEnvironment() {
     // The watch history in the preferences store (opened on first use), shared by every page.
     static const std::shared_ptr<PlaybackStore> store =
@@ -57,6 +90,7 @@ PlayerEnvironment applicationEnvironment() {
     auto http = std::shared_ptr<HttpClient>(new HttpClient, [](HttpClient* c) { c->deleteLater(); });
     env.fetchSubtitle = [http](std::string url) { return fetchWith(http, std::move(url)); };
     env.trackLanguages = std::make_shared<PreferencesTrackLanguages>();
+    env.schedule = &scheduleOf;
     return env;
 }
 

@@ -248,6 +248,42 @@ QCoro::Task<void> MpvVideoPlayer::initialize() {
         throw OrvException(std::get<1>(outcome).toStdString());
 }
 
+QCoro::Task<void> MpvVideoPlayer::load(std::string url) {
+    const auto keepAlive = weak_from_this().lock();
+    if (_released)
+        throw OrvException("The video player was released");
+    if (!_handle || !_createError.empty())
+        throw OrvException(_createError.empty() ? "The video player could not be created" : _createError);
+    if (_initState == InitState::idle || _initState == InitState::waitingForRenderer)
+        throw OrvException("The video player is not open yet");
+    if (!isStreamAddress(url))
+        throw OrvException("Unsupported stream address");
+
+    _url = std::move(url);
+    // The new address may be on another host: its certificate is checked against its own pins.
+    setTlsAuthorities(_url);
+    // Nothing of the previous stream is reported while the next one opens.
+    _fileLoaded = false;
+    _playbackStarted = false;
+    _value.errorDescription.reset();
+    _tracks.clear();
+    _initState = InitState::opening;
+    command({"loadfile", _url.c_str(), "replace"});
+    if (_initState == InitState::failed)
+        throw OrvException("The video player could not open the stream");
+    updateValue();
+    notifyListeners();
+    const auto outcome = co_await qCoro(_events, &MpvPlayerEvents::settled);
+    if (!std::get<0>(outcome))
+        throw OrvException(std::get<1>(outcome).toStdString());
+}
+
+void MpvVideoPlayer::setTlsAuthorities(const std::string& url) {
+    const std::string caFile = caFileFor(url);
+    if (!caFile.empty())
+        setString("tls-ca-file", caFile);
+}
+
 void MpvVideoPlayer::settleInitialization(bool ok, std::string error) {
     _initState = ok ? InitState::ready : InitState::failed;
     emit _events->settled(ok, QString::fromStdString(error));

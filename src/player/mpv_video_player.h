@@ -49,6 +49,7 @@ public:
     void setAspectMode(AspectMode mode) override;
     void setPreferredLanguages(const TrackLanguages& languages) override;
     void selectTrack(MediaTrackKind kind, long long id) override;
+    QCoro::Task<void> load(std::string url) override;
     void release() override;
 
     // Shared with the video item's renderer, which frees its render context on the render thread
@@ -70,6 +71,7 @@ private:
     void settleInitialization(bool ok, std::string error);
     void setFlag(const char* name, bool value);
     void setString(const char* name, const std::string& value);
+    void setTlsAuthorities(const std::string& url);
     void setDouble(const char* name, double value);
     void command(std::initializer_list<const char*> args);
 

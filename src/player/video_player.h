@@ -93,6 +93,10 @@ public:
     virtual void setPreferredLanguages(const TrackLanguages& languages) = 0;
     // Switches to the track at once; a subtitle id of 0 switches embedded subtitles off.
     virtual void selectTrack(MediaTrackKind kind, long long id) = 0;
+    // Opens another address in the same engine (the next live channel) once initialize() has
+    // completed or failed: the picture, the renderer and the listeners stay. Completes when the new
+    // address is ready, throws when it cannot be opened; a later load() supersedes this one.
+    virtual QCoro::Task<void> load(std::string url) = 0;
     // Ends the player: listeners are removed first, a pending initialize() fails.
     virtual void release() = 0;
 };

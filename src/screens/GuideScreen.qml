@@ -106,7 +106,7 @@ FocusScope {
         const api = ServerProvider.api;
         switch (guideRows.selectAction(row, focusStart, focusStop, Math.floor(Date.now() / 1000))) {
         case GuideGridModel.Play:
-            actions.playChannel(api, channel.streamId, channel.name, ConfigProvider.liveStreamExtension || "ts");
+            actions.playChannelIn(api, guideRows, channel.streamId, ConfigProvider.liveStreamExtension || "ts");
             break;
         case GuideGridModel.Replay:
             actions.replay(api, channel.streamId, channel.name, {

@@ -3,7 +3,9 @@ import QtQuick.Controls.Basic
 import Orv
 
 // The full-screen player page. Push it with title, url, isLive and subtitles (a list of
-// { language, url }); it pops itself on back keys, the back arrow and "Back".
+// { language, url }); it pops itself on back keys, the back arrow and "Back". A live channel
+// opened from a list also gets the list (channels: [{ streamId, name, logo, num, url }]) and its
+// place in it (channelIndex): the page then changes channels without closing.
 Item {
     id: page
 
@@ -14,6 +16,8 @@ Item {
     // For the desktop's media controls: the logo or poster, and a live channel's programme now.
     property string artUrl
     property string programme
+    property var channels: []
+    property int channelIndex: -1
 
     readonly property alias controller: playback
     readonly property string iconFont: "Material Icons"
@@ -24,7 +28,19 @@ Item {
         url: page.url
         isLive: page.isLive
         subtitles: page.subtitles
+        channels: page.channels
+        channelIndex: page.channelIndex
         onCloseRequested: page.leave()
+        onFocusControlsRequested: {
+            if (playback.hasError)
+                retryButton.forceActiveFocus();
+            else
+                playPauseButton.forceActiveFocus();
+        }
+        onChannelUiChanged: {
+            page._askGuide(playback.bannerChannel.streamId);
+            page._followChannelList();
+        }
         onSubtitlePickerRequested: {
             picker.takeSnapshot();
             picker.open();
@@ -34,14 +50,14 @@ Item {
     // The desktop's media widget and media keys follow this page while it is open.
     MediaSession {
         controller: playback
-        artUrl: page.artUrl
-        programme: page.programme
+        artUrl: playback.hasChannels ? (playback.playingChannel.logo || "") : page.artUrl
+        programme: playback.hasChannels ? (page.scheduleOf(playback.playingChannel.streamId, playback.playingChannel.name).nowTitle || "") : page.programme
         window: page.Window.window
     }
 
     // No screensaver while a video plays.
     ScreenSaverInhibitor {
-        active: playback.isPlaying
+        active: playback.keepScreenOn
     }
 
     Component.onCompleted: {
@@ -49,6 +65,60 @@ Item {
         playback.open();
     }
     Component.onDestruction: playback.close()
+
+    // Follows the guide holders, so that schedules read through scheduleOf() refresh when a guide
+    // arrives.
+    readonly property int guideRevision: {
+        try {
+            return EpgProvider.revision + GuideProvider.revision;
+        } catch (e) {
+            return 0;
+        }
+    }
+    function scheduleOf(streamId, name) {
+        page.guideRevision;
+        return streamId ? playback.scheduleFor(streamId, name || "") : ({});
+    }
+    // The panel's short guide of a channel, asked for once per channel (the holder keeps it).
+    function _askGuide(streamId) {
+        if (!streamId)
+            return;
+        try {
+            if (ServerProvider.api)
+                EpgProvider.loadEpg(ServerProvider.api, streamId);
+        } catch (e) {
+        }
+    }
+
+    // The overlay's buttons, in the order Left/Right move through them.
+    function _buttonRow() {
+        return [replayButton, playPauseButton, forwardButton, channelsButton, subtitleButton, aspectButton, backArrow].filter(b => b.visible);
+    }
+    function moveButtonFocus(from, step) {
+        const row = _buttonRow();
+        const at = row.indexOf(from);
+        const next = Math.max(0, Math.min(row.length - 1, at + step));
+        if (row[next])
+            row[next].forceActiveFocus();
+    }
+    // When what held the focus goes (the controls hide, the error clears, the list closes), the
+    // page takes it back so that the keys keep working.
+    readonly property bool _controlsShown: playback.overlayVisible
+    readonly property bool _errorShown: playback.hasError
+    property bool _listShown: false
+    on_ControlsShownChanged: if (!_controlsShown && !_listShown)
+        page.forceActiveFocus()
+    on_ErrorShownChanged: if (!_errorShown && !_listShown)
+        page.forceActiveFocus()
+    function _followChannelList() {
+        if (playback.channelListVisible === _listShown)
+            return;
+        _listShown = playback.channelListVisible;
+        if (_listShown)
+            channelOverlay.open();
+        else
+            page.forceActiveFocus();
+    }
 
     function leave() {
         playback.close();
@@ -78,6 +148,9 @@ Item {
         event.accepted = playback._handleRemoteKey(event.key, event.isAutoRepeat ? PlayerController.KeyRepeat : PlayerController.KeyDown);
     }
     Keys.onReleased: event => {
+        // A held key repeats as release/press pairs: only the real release counts.
+        if (event.isAutoRepeat)
+            return;
         event.accepted = playback._handleRemoteKey(event.key, PlayerController.KeyUp);
     }
 
@@ -206,6 +279,12 @@ Item {
                 Button {
                     id: retryButton
                     onClicked: playback._retry()
+                    Accessible.name: "Retry"
+                    Keys.onPressed: event => page._panelButtonKey(event, retryButton, backButton)
+                    FocusRing {
+                        shown: retryButton.activeFocus
+                        radius: 4
+                    }
                     contentItem: Row {
                         spacing: 6
                         Text {
@@ -229,6 +308,12 @@ Item {
                 Button {
                     id: backButton
                     onClicked: page.leave()
+                    Accessible.name: "Back"
+                    Keys.onPressed: event => page._panelButtonKey(event, retryButton, backButton)
+                    FocusRing {
+                        shown: backButton.activeFocus
+                        radius: 4
+                    }
                     contentItem: Text {
                         text: "Back"
                         color: Qt.rgba(1, 1, 1, 0.7)
@@ -274,13 +359,15 @@ Item {
             width: parent.width - 16
             spacing: 4
             IconButton {
+                id: backArrow
                 icon: "arrow_back"
+                label: "Back"
                 onClicked: page.leave()
             }
             Text {
                 width: topRow.width - 48 - 4 - (subtitleButton.visible ? 48 : 0) - 48 - 8
                 anchors.verticalCenter: parent.verticalCenter
-                text: page.title
+                text: playback.title
                 textFormat: Text.PlainText
                 color: "white"
                 font.pixelSize: 16
@@ -293,10 +380,13 @@ Item {
                 visible: playback.hasTrackChoices
                 icon: playback.subtitlesOn ? "closed_caption" : "closed_caption_off"
                 color: playback.subtitlesOn ? "#2196F3" : "white"
+                label: "Subtitles and audio"
                 onClicked: playback._showSubtitlePicker()
             }
             IconButton {
+                id: aspectButton
                 icon: "aspect_ratio"
+                label: "Aspect ratio: " + playback.aspectLabel
                 onClicked: playback._cycleAspect()
             }
         }
@@ -403,24 +493,119 @@ Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 24
                 IconButton {
+                    id: replayButton
                     anchors.verticalCenter: parent.verticalCenter
+                    label: "Back 10 seconds"
                     icon: "replay_10"
                     size: 32
                     onClicked: playback._seekRelative(-10000)
                 }
                 IconButton {
+                    id: playPauseButton
                     anchors.verticalCenter: parent.verticalCenter
+                    label: playback.isPlaying ? "Pause" : "Play"
                     icon: playback.isPlaying ? "pause_circle_filled" : "play_circle_fill"
                     size: 52
                     onClicked: playback._playOrPause()
                 }
                 IconButton {
+                    id: forwardButton
                     anchors.verticalCenter: parent.verticalCenter
+                    label: "Forward 10 seconds"
                     icon: "forward_10"
                     size: 32
                     onClicked: playback._seekRelative(10000)
                 }
+                IconButton {
+                    id: channelsButton
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: playback.hasChannels
+                    label: "Channels"
+                    icon: "list"
+                    size: 32
+                    onClicked: playback.toggleChannelList()
+                }
             }
+        }
+    }
+
+    // 7. The channel banner, above the bottom panel while that shows.
+    ChannelBanner {
+        id: banner
+        objectName: "channelBanner"
+        visible: playback.bannerVisible && !playback.channelListVisible
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: playback.overlayVisible ? bottomPanel.height : 24
+        width: Math.min(page.width - 24, 820)
+        height: implicitHeight
+        channel: playback.bannerChannel
+        schedule: page.scheduleOf(playback.bannerChannel.streamId, playback.bannerChannel.name)
+    }
+
+    // 8. The digits typed so far, or why nothing changed.
+    Rectangle {
+        id: numberBox
+        objectName: "numberEntry"
+        readonly property bool typing: playback.numberEntry !== ""
+        visible: typing || playback.channelMessage !== ""
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.topMargin: playback.overlayVisible ? topBar.height : 24
+        anchors.rightMargin: 24
+        width: Math.max(numberText.implicitWidth + 40, typing ? 96 : 0)
+        height: numberText.implicitHeight + 20
+        radius: 12
+        color: "#E6101520"
+        border.width: 1
+        border.color: "#33FFFFFF"
+        Accessible.role: Accessible.StatusBar
+        Accessible.name: typing ? "Channel " + playback.numberEntry : playback.channelMessage
+        Text {
+            id: numberText
+            anchors.centerIn: parent
+            text: numberBox.typing ? playback.numberEntry : playback.channelMessage
+            color: "white"
+            font.pixelSize: numberBox.typing ? (page.width < 600 ? 36 : 56) : 18
+            font.weight: numberBox.typing ? 700 : 400
+        }
+    }
+
+    // 9. The channel list.
+    ChannelOverlay {
+        id: channelOverlay
+        objectName: "channelOverlay"
+        visible: playback.channelListVisible
+        channels: playback.channels
+        playingIndex: playback.channelIndex
+        scheduleOf: page.scheduleOf
+        onChosen: index => playback.switchToChannel(index)
+        onDismissed: playback.closeChannelList()
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        width: Math.min(page.width - 32, 460)
+    }
+
+    // Select presses, Left/Right move between the error panel's two buttons, Up and the back
+    // keys give the focus back to the page.
+    function _panelButtonKey(event, retry, back) {
+        if (event.key === Qt.Key_Select || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
+            if (!event.isAutoRepeat)
+                (retry.activeFocus ? retry : back).clicked();
+            event.accepted = true;
+        } else if (event.key === Qt.Key_Left) {
+            retry.forceActiveFocus();
+            event.accepted = true;
+        } else if (event.key === Qt.Key_Right) {
+            back.forceActiveFocus();
+            event.accepted = true;
+        } else if (event.key === Qt.Key_Up || event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
+            page.forceActiveFocus();
+            event.accepted = true;
+        } else if (event.key === Qt.Key_Down) {
+            event.accepted = true;
         }
     }
 
@@ -582,19 +767,50 @@ Item {
         }
     }
 
+    // An overlay button. Focused (Down from the page, then Left/Right), Select presses it; Up and
+    // the back keys return the focus to the page and the overlay stays.
     component IconButton: Item {
+        id: iconButton
         property string icon
         property int size: 24
         property color color: "white"
+        // What the button does, for screen readers.
+        property string label
         signal clicked
         implicitWidth: size + 24
         implicitHeight: size + 24
+        activeFocusOnTab: true
+        Accessible.role: Accessible.Button
+        Accessible.name: label
+        Accessible.onPressAction: iconButton.clicked()
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Select || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
+                if (!event.isAutoRepeat)
+                    iconButton.clicked();
+                playback._resetHideTimer();
+                event.accepted = true;
+            } else if (event.key === Qt.Key_Left || event.key === Qt.Key_Right) {
+                page.moveButtonFocus(iconButton, event.key === Qt.Key_Left ? -1 : 1);
+                playback._resetHideTimer();
+                event.accepted = true;
+            } else if (event.key === Qt.Key_Up || event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
+                page.forceActiveFocus();
+                event.accepted = true;
+            } else if (event.key === Qt.Key_Down) {
+                event.accepted = true;
+            }
+        }
         Text {
             anchors.centerIn: parent
             text: parent.icon
             font.family: page.iconFont
             font.pixelSize: parent.size
             color: parent.color
+        }
+        FocusRing {
+            shown: iconButton.activeFocus
+            radius: iconButton.width / 2
+            outset: 0
         }
         MouseArea {
             anchors.fill: parent

@@ -289,7 +289,7 @@ FocusScope {
                                         width: results.width
                                         leadingIcon: "live_tv"
                                         label: name
-                                        onTap: search.playChannelResult(ServerProvider.api, index, ConfigProvider.liveStreamExtension || "ts")
+                                        onTap: search.playChannelIn(ServerProvider.api, search.channelResults, search.channelResults.get(index).streamId, ConfigProvider.liveStreamExtension || "ts")
                                     }
                                 }
                             }

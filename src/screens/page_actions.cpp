@@ -22,6 +22,17 @@ bool PageActions::playChannel(const Api& api, long long streamId, const std::str
     return true;
 }
 
+bool PageActions::playChannelIn(const Api& api, std::vector<RingChannel> channels, long long streamId,
+                                const std::string& extension) {
+    if (!api)
+        return false;
+    auto request = play_flows::liveChannelIn(*api, std::move(channels), streamId, extension);
+    if (!request)
+        return false;
+    emit playerRequested(request->toVariant());
+    return true;
+}
+
 bool PageActions::replay(const Api& api, long long streamId, const std::string& channelName,
                          const EpgProgram& program) {
     if (!api)
@@ -82,6 +93,11 @@ Episode PageActions::episodeFrom(const QVariantMap& e) {
 void PageActions::playChannel(const QVariant& api, qint64 streamId, const QString& name,
                               const QString& extension) {
     playChannel(apiOf(api), streamId, name.toStdString(), extension.toStdString());
+}
+
+void PageActions::playChannelIn(const QVariant& api, const QVariant& channels, qint64 streamId,
+                                const QString& extension) {
+    playChannelIn(apiOf(api), ringChannelsFrom(channels, {}), streamId, extension.toStdString());
 }
 
 void PageActions::replay(const QVariant& api, qint64 streamId, const QString& channelName,

@@ -34,6 +34,9 @@ public:
     // client nothing happens.
     bool playChannel(const Api& api, long long streamId, const std::string& name,
                      const std::string& extension);
+    // A live channel of a list the page shows; the player then changes channels within the list.
+    bool playChannelIn(const Api& api, std::vector<RingChannel> channels, long long streamId,
+                       const std::string& extension);
     bool replay(const Api& api, long long streamId, const std::string& channelName,
                 const EpgProgram& program);
     QCoro::Task<bool> playVod(Api api, long long streamId, std::string name, std::string extension);
@@ -42,6 +45,10 @@ public:
     // For QML: `api` is ServerProvider.api (undefined when not connected).
     Q_INVOKABLE void playChannel(const QVariant& api, qint64 streamId, const QString& name,
                                  const QString& extension);
+    // `channels` is the list model the page shows (or a list of channel maps): streamId, name,
+    // streamIcon or logo, num or number. The channel is found in it by its stream id.
+    Q_INVOKABLE void playChannelIn(const QVariant& api, const QVariant& channels, qint64 streamId,
+                                   const QString& extension);
     // `program` as the guide's list model gives a row: title, description, start, end.
     Q_INVOKABLE void replay(const QVariant& api, qint64 streamId, const QString& channelName,
                             const QVariantMap& program);

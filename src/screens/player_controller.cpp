@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <coroutine>
+#include <utility>
 
 using std::chrono::milliseconds;
 
@@ -17,6 +18,12 @@ constexpr auto subtitleInterval = milliseconds(250);
 constexpr long long resumeThresholdMs = 5000;
 constexpr auto seekStep = std::chrono::seconds(10);
 const char* const userAgent = "OrvPlayer/1.0";
+// A held channel key loads only once the keys rest this long (or the key is released).
+constexpr auto channelSettleDelay = milliseconds(300);
+constexpr auto bannerDelay = std::chrono::seconds(4);
+constexpr auto numberEntryDelay = milliseconds(1500);
+constexpr auto channelMessageDelay = std::chrono::seconds(2);
+constexpr size_t longestNumber = 6;
 
 // Keeps nothing: the store of pages that run without the application's environment.
 class NoPlaybackStore : public PlaybackStore {
@@ -167,6 +174,9 @@ void PlayerController::open() {
     _startPlayer(true);
     if (_isLive)
         _saveToHistory();
+    // A channel of a list says which one it is, as every change does.
+    if (hasChannels())
+        showBannerFor(_playingIndex);
 }
 
 void PlayerController::startPositionLookup() {
@@ -205,6 +215,9 @@ void PlayerController::close() {
     _mounted = false;
     for (auto& timer : _aspectLabelTimers)
         timer->stop();
+    for (auto* timer : {&_settleTimer, &_bannerTimer, &_numberTimer, &_messageTimer})
+        if (*timer)
+            (*timer)->stop();
 }
 
 // ---- Player lifecycle ----
@@ -231,6 +244,7 @@ QCoro::Task<void> PlayerController::_startPlayer(bool firstStart) {
         if (!*alive || _player != player)
             co_return;
         player->play();
+        _playerReady = true;
         _startPositionSaving();
         _startSubtitleSync();
         emit changed();
@@ -303,10 +317,14 @@ void PlayerController::emitProgressIfChanged() {
     const long long duration = value.duration.count();
     if (second == _shownSecond && duration == _shownDuration && value.isPlaying == _shownPlaying)
         return;
+    const bool playingFlipped = value.isPlaying != _shownPlaying;
     _shownSecond = second;
     _shownDuration = duration;
     _shownPlaying = value.isPlaying;
     emit progressChanged();
+    // What follows the playing state and the page's state at once (keepScreenOn).
+    if (playingFlipped)
+        emit changed();
 }
 
 void PlayerController::_startPositionSaving() {
@@ -333,6 +351,7 @@ void PlayerController::_retry() {
 }
 
 void PlayerController::_disposePlayer() {
+    _playerReady = false;
     if (!_player)
         return;
     // Absent first: a start still waiting on this player then knows it has been replaced.
@@ -410,8 +429,34 @@ void PlayerController::_cycleAspect() {
     _aspectLabelTimers.push_back(std::move(timer));
 }
 
+namespace {
+// +1 for the channel-up keys, -1 for channel down, 0 for any other key.
+int channelStep(int key) {
+    switch (key) {
+    case Qt::Key_PageUp:
+    case Qt::Key_ChannelUp:
+    case Qt::Key_Plus:
+        return 1;
+    case Qt::Key_PageDown:
+    case Qt::Key_ChannelDown:
+    case Qt::Key_Minus:
+        return -1;
+    default:
+        return 0;
+    }
+}
+} // namespace
+
 bool PlayerController::_handleRemoteKey(int key, KeyEventKind kind) {
-    // Holding a key does not repeat its action.
+    // A held channel key moves the banner with every repeat; its release loads the channel.
+    if (const int step = channelStep(key); step != 0 && hasChannels()) {
+        if (kind == KeyUp)
+            commitPendingChannel();
+        else
+            _stepChannel(step);
+        return true;
+    }
+    // Holding any other key does not repeat its action.
     if (kind != KeyDown)
         return false;
     switch (key) {
@@ -427,17 +472,288 @@ bool PlayerController::_handleRemoteKey(int key, KeyEventKind kind) {
     case Qt::Key_Return:
         _playOrPause();
         return true;
-    case Qt::Key_Up:
     case Qt::Key_Down:
+        // With the controls (or the error panel) on screen, Down goes into their buttons.
+        if (overlayVisible()) {
+            _resetHideTimer();
+            emit focusControlsRequested();
+            return true;
+        }
+        _toggleControls();
+        if (_error)
+            emit focusControlsRequested();
+        return true;
+    case Qt::Key_Up:
         _toggleControls();
         return true;
     case Qt::Key_Back: // the remote's back key and the browser-back key
     case Qt::Key_Escape:
         emit closeRequested();
         return true;
+    case Qt::Key_I:
+    case Qt::Key_Info:
+        showInfo();
+        return true;
+    case Qt::Key_Z:
+    case Qt::Key_Zoom:
+        _cycleAspect();
+        return true;
+    case Qt::Key_S:
+    case Qt::Key_Subtitle:
+    case Qt::Key_AudioCycleTrack:
+        if (!hasTrackChoices())
+            return false;
+        _showSubtitlePicker();
+        return true;
+    default:
+        break;
+    }
+    if (!hasChannels())
+        return false;
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+        enterDigit(key - Qt::Key_0);
+        return true;
+    }
+    switch (key) {
+    case Qt::Key_P:
+        previousChannel();
+        return true;
+    case Qt::Key_L:
+    case Qt::Key_Menu:
+        toggleChannelList();
+        return true;
     default:
         return false;
     }
+}
+
+// ---- Live channels ----
+
+QVariantList PlayerController::channelList() const {
+    QVariantList list;
+    for (const auto& channel : _ring.channels())
+        list.append(channel.toVariant());
+    return list;
+}
+
+void PlayerController::setChannelList(const QVariantList& channels) {
+    if (_opened)
+        return;
+    std::vector<RingChannel> ring;
+    for (const QVariant& item : channels)
+        ring.push_back(RingChannel::fromVariant(item.toMap()));
+    _ring = ChannelRing(std::move(ring));
+    emit channelsChanged();
+    emit changed();
+}
+
+void PlayerController::setChannels(std::vector<RingChannel> channels, int index) {
+    if (_opened)
+        return;
+    _ring = ChannelRing(std::move(channels));
+    _playingIndex = index;
+    emit channelsChanged();
+    emit changed();
+}
+
+void PlayerController::setChannelIndex(int index) {
+    if (_opened)
+        return;
+    _playingIndex = index;
+    emit changed();
+}
+
+QVariantMap PlayerController::playingChannel() const {
+    if (!hasChannels())
+        return {};
+    QVariantMap map = _ring.at(_playingIndex).toVariant();
+    map.insert(QStringLiteral("index"), _playingIndex);
+    return map;
+}
+
+QVariantMap PlayerController::bannerChannel() const {
+    if (_bannerIndex < 0 || _bannerIndex >= _ring.size())
+        return {};
+    QVariantMap map = _ring.at(_bannerIndex).toVariant();
+    map.insert(QStringLiteral("index"), _bannerIndex);
+    return map;
+}
+
+QVariantMap PlayerController::scheduleFor(qint64 streamId, const QString& name) const {
+    if (!_env.schedule)
+        return {};
+    return _env.schedule(streamId, name.toStdString()).toVariant(QDateTime::currentDateTime());
+}
+
+void PlayerController::_stepChannel(int delta) {
+    if (!hasChannels() || !_mounted)
+        return;
+    const int from = _pendingIndex >= 0 ? _pendingIndex : _playingIndex;
+    _pendingIndex = _ring.step(from, delta);
+    showBannerFor(_pendingIndex);
+    if (!_settleTimer)
+        _settleTimer = _env.timers->createTimer();
+    _settleTimer->start(channelSettleDelay, false, [this] { commitPendingChannel(); });
+}
+
+void PlayerController::commitPendingChannel() {
+    if (_settleTimer)
+        _settleTimer->stop();
+    if (_pendingIndex < 0)
+        return;
+    const int index = _pendingIndex;
+    _pendingIndex = -1;
+    _zapTo(index);
+}
+
+void PlayerController::switchToChannel(int index) {
+    if (_channelListVisible) {
+        _channelListVisible = false;
+        emit channelUiChanged();
+    }
+    _zapTo(index);
+}
+
+void PlayerController::previousChannel() {
+    if (_previousIndex >= 0)
+        _zapTo(_previousIndex);
+}
+
+void PlayerController::_zapTo(int index) {
+    if (!hasChannels() || !_mounted || index < 0 || index >= _ring.size())
+        return;
+    _pendingIndex = -1;
+    if (_settleTimer)
+        _settleTimer->stop();
+    showBannerFor(index);
+    // The channel already playing stays as it is; after a failure it is opened again.
+    if (index == _playingIndex && !_error)
+        return;
+    if (index != _playingIndex)
+        _previousIndex = _playingIndex;
+    _playingIndex = index;
+    const RingChannel& channel = _ring.at(index);
+    _title = channel.name;
+    _url = channel.url;
+    _error.reset();
+    _isLoading = true;
+    _tracks.clear();
+    _saveToHistory();
+    emit changed();
+    emit progressChanged();
+    // The engine and its picture stay; only before the first start completed is there none to reuse.
+    if (_player && _playerReady) {
+        _loadInPlace();
+    } else {
+        _disposePlayer();
+        _startPlayer(false);
+    }
+}
+
+QCoro::Task<void> PlayerController::_loadInPlace() {
+    const auto alive = _alive;
+    const auto player = _player;
+    const unsigned generation = ++_loadGeneration;
+    const std::string url = _url;
+    // A later change, a retry or the close supersedes this load.
+    const auto stale = [&] {
+        return !*alive || !_mounted || _player != player || generation != _loadGeneration;
+    };
+    try {
+        co_await player->load(url);
+        if (stale())
+            co_return;
+        player->play();
+        emit changed();
+        emit progressChanged();
+    } catch (...) {
+        const auto failure = std::current_exception();
+        if (stale())
+            co_return;
+        _error = _failureText("Playback failed: ", stripExceptionPrefix(::errorText(failure)));
+        _isLoading = false;
+        emit changed();
+    }
+}
+
+void PlayerController::showBannerFor(int index) {
+    _bannerIndex = index;
+    _bannerVisible = true;
+    if (!_bannerTimer)
+        _bannerTimer = _env.timers->createTimer();
+    _bannerTimer->start(bannerDelay, false, [this] {
+        _bannerVisible = false;
+        emit channelUiChanged();
+    });
+    emit channelUiChanged();
+}
+
+void PlayerController::showInfo() {
+    if (hasChannels()) {
+        showBannerFor(_pendingIndex >= 0 ? _pendingIndex : _playingIndex);
+        return;
+    }
+    if (!_showControls)
+        _toggleControls();
+    else
+        _resetHideTimer();
+}
+
+void PlayerController::enterDigit(int digit) {
+    if (!hasChannels() || !_mounted || digit < 0 || digit > 9)
+        return;
+    if (_digits.size() >= longestNumber)
+        _digits.clear();
+    _digits += char('0' + digit);
+    _channelMessage.clear();
+    emit channelUiChanged();
+    // A channel's number, and no longer number begins with it: play it now instead of waiting.
+    if (const auto match = _ring.matchNumber(_digits); match.index >= 0 && !match.longerPossible) {
+        finishNumberEntry();
+        return;
+    }
+    if (!_numberTimer)
+        _numberTimer = _env.timers->createTimer();
+    _numberTimer->start(numberEntryDelay, false, [this] { finishNumberEntry(); });
+}
+
+void PlayerController::finishNumberEntry() {
+    if (_numberTimer)
+        _numberTimer->stop();
+    if (_digits.empty())
+        return;
+    const std::string typed = std::exchange(_digits, {});
+    const int index = _ring.matchNumber(typed).index;
+    emit channelUiChanged();
+    if (index >= 0)
+        _zapTo(index);
+    else
+        showChannelMessage("No channel " + typed);
+}
+
+void PlayerController::showChannelMessage(std::string text) {
+    _channelMessage = std::move(text);
+    if (!_messageTimer)
+        _messageTimer = _env.timers->createTimer();
+    _messageTimer->start(channelMessageDelay, false, [this] {
+        _channelMessage.clear();
+        emit channelUiChanged();
+    });
+    emit channelUiChanged();
+}
+
+void PlayerController::toggleChannelList() {
+    if (!hasChannels())
+        return;
+    _channelListVisible = !_channelListVisible;
+    emit channelUiChanged();
+}
+
+void PlayerController::closeChannelList() {
+    if (!_channelListVisible)
+        return;
+    _channelListVisible = false;
+    emit channelUiChanged();
 }
 
 QString PlayerController::_formatDuration(qint64 ms) {

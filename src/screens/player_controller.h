@@ -6,6 +6,7 @@
 #include "player/timer_source.h"
 #include "player/track_language_store.h"
 #include "player/video_player.h"
+#include "screens/channel_ring.h"
 
 #include <QObject>
 #include <QString>
@@ -30,6 +31,9 @@ struct PlayerEnvironment {
     std::function<QCoro::Task<std::vector<SubtitleCue>>(std::string url)> fetchSubtitle;
     // The languages chosen among a file's own tracks; none keeps no preference.
     std::shared_ptr<TrackLanguageStore> trackLanguages;
+    // What a live channel shows now and next, from the guide holders; none leaves the banner's
+    // programme lines empty.
+    std::function<ChannelSchedule(long long streamId, const std::string& name)> schedule;
 
     // The environment of pages created without one (by QML): what the application installed at
     // start (src/app); without it, Qt timers and no player or history, so that opening fails.
@@ -78,6 +82,23 @@ class PlayerController : public QObject {
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY progressChanged)
     Q_PROPERTY(bool showTimeRow READ showTimeRow NOTIFY progressChanged)
     Q_PROPERTY(bool showLiveBadge READ isLive NOTIFY changed)
+    // The screensaver is held: while a picture plays, and while the next live channel loads (a
+    // channel change does not let it go).
+    Q_PROPERTY(bool keepScreenOn READ keepScreenOn NOTIFY changed)
+    // The live channels the page was opened from, each {streamId, name, logo, num, url}, and the
+    // position of the one playing; set before open(), like the other arguments.
+    Q_PROPERTY(QVariantList channels READ channelList WRITE setChannelList NOTIFY channelsChanged)
+    Q_PROPERTY(int channelIndex READ playingIndex WRITE setChannelIndex NOTIFY changed)
+    // Channel changes work: a live stream opened from a list of channels.
+    Q_PROPERTY(bool hasChannels READ hasChannels NOTIFY changed)
+    Q_PROPERTY(QVariantMap playingChannel READ playingChannel NOTIFY changed)
+    // The banner: the channel the keys point at (it follows a held key before anything loads).
+    Q_PROPERTY(bool bannerVisible READ bannerVisible NOTIFY channelUiChanged)
+    Q_PROPERTY(QVariantMap bannerChannel READ bannerChannel NOTIFY channelUiChanged)
+    // The digits typed so far ("" hides the entry box) and a short message ("" for none).
+    Q_PROPERTY(QString numberEntry READ numberEntry NOTIFY channelUiChanged)
+    Q_PROPERTY(QString channelMessage READ channelMessage NOTIFY channelUiChanged)
+    Q_PROPERTY(bool channelListVisible READ channelListVisible NOTIFY channelUiChanged)
 
 public:
     enum KeyEventKind { KeyDown, KeyRepeat, KeyUp };
@@ -108,6 +129,20 @@ public:
     // True when handled; an ignored key passes on to the enclosing handlers.
     Q_INVOKABLE bool _handleRemoteKey(int key, KeyEventKind kind);
     Q_INVOKABLE static QString _formatDuration(qint64 ms);
+
+    // Live channels. A step moves the banner at once and loads once the keys rest (or on release).
+    Q_INVOKABLE void _stepChannel(int delta);
+    // Loads the channel at this position of the list in the running player.
+    Q_INVOKABLE void switchToChannel(int index);
+    Q_INVOKABLE void previousChannel();
+    Q_INVOKABLE void enterDigit(int digit);
+    // The banner for 4 s; for a film, the controls.
+    Q_INVOKABLE void showInfo();
+    Q_INVOKABLE void toggleChannelList();
+    Q_INVOKABLE void closeChannelList();
+    // {nowTitle, nowStart, nowEnd, nowProgress, nextTitle, nextStart} of a channel, parts missing
+    // when the guide holders know nothing.
+    Q_INVOKABLE QVariantMap scheduleFor(qint64 streamId, const QString& name) const;
 
     // Subtitles.
     Q_INVOKABLE void _showSubtitlePicker();
@@ -161,6 +196,23 @@ public:
     bool isPlaying() const;
     bool showTimeRow() const { return !_isLive && durationMs() >= 1000; }
     bool isMounted() const { return _mounted; }
+    bool keepScreenOn() const { return isPlaying() || (_isLive && _mounted && _isLoading && !_error); }
+
+    QVariantList channelList() const;
+    void setChannelList(const QVariantList& channels);
+    void setChannels(std::vector<RingChannel> channels, int index);
+    void setChannelIndex(int index);
+    const ChannelRing& ring() const { return _ring; }
+    int playingIndex() const { return _playingIndex; }
+    int previousIndex() const { return _previousIndex; }
+    bool hasChannels() const { return _isLive && _playingIndex >= 0 && _playingIndex < _ring.size(); }
+    QVariantMap playingChannel() const;
+    bool bannerVisible() const { return _bannerVisible; }
+    int bannerIndex() const { return _bannerIndex; }
+    QVariantMap bannerChannel() const;
+    QString numberEntry() const { return QString::fromStdString(_digits); }
+    QString channelMessage() const { return QString::fromStdString(_channelMessage); }
+    bool channelListVisible() const { return _channelListVisible; }
 
 signals:
     void changed();
@@ -169,6 +221,12 @@ signals:
     void closeRequested();
     // The subtitle button was pressed: the page opens its picker sheet.
     void subtitlePickerRequested();
+    // The list of channels was set (before open()).
+    void channelsChanged();
+    // The banner, number entry, message or channel list changed.
+    void channelUiChanged();
+    // Down while the controls show (or the error panel does): the page focuses their buttons.
+    void focusControlsRequested();
 
 private:
     QCoro::Task<void> _startPlayer(bool firstStart);
@@ -180,6 +238,13 @@ private:
     QVariantList trackList(MediaTrackKind kind) const;
     const MediaTrack* findTrack(MediaTrackKind kind, long long id) const;
     void rememberLanguage(MediaTrackKind kind, const std::string& language);
+    bool isChannelKey(int key) const;
+    void commitPendingChannel();
+    void _zapTo(int index);
+    QCoro::Task<void> _loadInPlace();
+    void showBannerFor(int index);
+    void finishNumberEntry();
+    void showChannelMessage(std::string text);
 
     // "<kind>\"<title>\": <reason>", or without the title part when there is none.
     std::string _failureText(const char* kind, const std::string& reason) const;
@@ -206,6 +271,23 @@ private:
     bool _subtitleAtTop = false;
     std::unique_ptr<Timer> _subtitleTimer;
     std::vector<MediaTrack> _tracks; // as the player last reported them
+
+    // Live channels.
+    ChannelRing _ring;
+    int _playingIndex = -1;
+    int _pendingIndex = -1; // where stepping keys point; loaded when they rest
+    int _previousIndex = -1;
+    std::unique_ptr<Timer> _settleTimer;
+    bool _bannerVisible = false;
+    int _bannerIndex = -1;
+    std::unique_ptr<Timer> _bannerTimer;
+    std::string _digits;
+    std::unique_ptr<Timer> _numberTimer;
+    std::string _channelMessage;
+    std::unique_ptr<Timer> _messageTimer;
+    bool _channelListVisible = false;
+    bool _playerReady = false; // a start completed: the next channel loads into the same player
+    unsigned _loadGeneration = 0;
 
     bool _opened = false;
     bool _mounted = false;

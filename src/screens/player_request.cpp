@@ -8,10 +8,18 @@ QVariantMap PlayerRequest::toVariant() const {
     for (const auto& t : subtitles)
         tracks.push_back(QVariantMap{{QStringLiteral("language"), QString::fromStdString(t.language())},
                                      {QStringLiteral("url"), QString::fromStdString(t.url())}});
-    return {{QStringLiteral("title"), QString::fromStdString(title)},
-            {QStringLiteral("url"), QString::fromStdString(url)},
-            {QStringLiteral("isLive"), isLive},
-            {QStringLiteral("subtitles"), tracks}};
+    QVariantMap map{{QStringLiteral("title"), QString::fromStdString(title)},
+                    {QStringLiteral("url"), QString::fromStdString(url)},
+                    {QStringLiteral("isLive"), isLive},
+                    {QStringLiteral("subtitles"), tracks}};
+    if (!channels.empty()) {
+        QVariantList list;
+        for (const auto& channel : channels)
+            list.push_back(channel.toVariant());
+        map.insert(QStringLiteral("channels"), list);
+        map.insert(QStringLiteral("channelIndex"), channelIndex);
+    }
+    return map;
 }
 
 namespace play_flows {
@@ -19,6 +27,19 @@ namespace play_flows {
 PlayerRequest liveChannel(const XtreamApi& api, long long streamId, const std::string& name,
                           const std::string& extension) {
     return {name, api.liveUrl(streamId, extension), true, {}};
+}
+
+std::optional<PlayerRequest> liveChannelIn(const XtreamApi& api, std::vector<RingChannel> channels,
+                                           long long streamId, const std::string& extension) {
+    for (auto& channel : channels)
+        channel.url = api.liveUrl(channel.streamId, extension);
+    const int index = ChannelRing(channels).indexOf(streamId);
+    if (index < 0)
+        return std::nullopt;
+    PlayerRequest request = liveChannel(api, streamId, channels[size_t(index)].name, extension);
+    request.channels = std::move(channels);
+    request.channelIndex = index;
+    return request;
 }
 
 PlayerRequest catchup(const XtreamApi& api, long long streamId, const std::string& channelName,

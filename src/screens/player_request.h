@@ -6,10 +6,12 @@
 #include "models/epg.h"
 #include "models/series.h"
 #include "models/subtitle.h"
+#include "screens/channel_ring.h"
 
 #include <QCoro/QCoroTask>
 #include <QVariantMap>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,12 @@ struct PlayerRequest {
     std::string url;
     bool isLive = false;
     std::vector<SubtitleTrack> subtitles;
+    // A live channel opened from a list: the list, to change channels in the player, and its place.
+    std::vector<RingChannel> channels;
+    int channelIndex = -1;
 
-    // {title, url, isLive, subtitles: [{language, url}]} for the player page.
+    // {title, url, isLive, subtitles: [{language, url}]} for the player page, with channels
+    // [{streamId, name, logo, num, url}] and channelIndex when there is a list.
     QVariantMap toVariant() const;
 };
 
@@ -30,6 +36,11 @@ namespace play_flows {
 // A live channel with the configured extension ("ts" or "m3u8").
 PlayerRequest liveChannel(const XtreamApi& api, long long streamId, const std::string& name,
                           const std::string& extension);
+
+// A live channel of a list: the player changes channels within the list. Nothing when the
+// stream is not in it.
+std::optional<PlayerRequest> liveChannelIn(const XtreamApi& api, std::vector<RingChannel> channels,
+                                           long long streamId, const std::string& extension);
 
 // A past programme of an archived channel, through the timeshift address: "Channel - Programme".
 PlayerRequest catchup(const XtreamApi& api, long long streamId, const std::string& channelName,

@@ -111,6 +111,59 @@ TEST_F(MpvPlayback, LiveTsAndHlsPlayWithTheUserAgentOnEveryRequest) {
     EXPECT_TRUE(store->updates.empty()); // live streams store no position
 }
 
+// Whose media the panel served last: the stream id in "/live/U/P/ID.ext" or "/hls/U/P/ID/...".
+std::string lastStreamRequested(const PanelServer& panel) {
+    const auto seen = panel.seenRequests();
+    for (auto it = seen.rbegin(); it != seen.rend(); ++it) {
+        for (const std::string prefix : {"/live/demo/demo/", "/hls/demo/demo/"})
+            if (it->rfind(prefix, 0) == 0) {
+                const std::string rest = it->substr(prefix.size());
+                return rest.substr(0, rest.find_first_of("./?"));
+            }
+    }
+    return {};
+}
+
+TEST_F(MpvPlayback, ThreeChannelChangesInARowEachPlayTheNewChannelInTheSamePlayer) {
+    const auto& channels = server->catalogue().channels;
+    ASSERT_GE(channels.size(), 4u);
+    for (const std::string ext : {"ts", "m3u8"}) {
+        std::vector<RingChannel> ring;
+        for (size_t i = 0; i < 4; ++i)
+            ring.push_back({channels[i].streamId, channels[i].name, "", channels[i].num,
+                            stream("/live/demo/demo/" + std::to_string(channels[i].streamId) + "." + ext)});
+        PlayerEnvironment env;
+        env.createPlayer = mpvVideoPlayerFactory(MpvOptions("null", "null"));
+        env.store = store;
+        env.timers = qtTimerSource();
+        auto page = std::make_unique<PlayerController>(ring[0].name, ring[0].url, true,
+                                                       std::vector<SubtitleTrack>{}, env);
+        page->setChannels(ring, 0);
+        page->open();
+        ASSERT_TRUE(runUntil([&] { return page->hasError() || playingPast(*page, 0); })) << ext;
+        ASSERT_FALSE(page->hasError()) << page->error().toStdString();
+        const auto engine = page->videoPlayer();
+        for (int change = 1; change <= 3; ++change) {
+            using K = PlayerController::KeyEventKind;
+            page->_handleRemoteKey(Qt::Key_ChannelUp, K::KeyDown);
+            page->_handleRemoteKey(Qt::Key_ChannelUp, K::KeyUp);
+            EXPECT_TRUE(page->isLoading()) << ext << change;
+            ASSERT_TRUE(runUntil([&] { return page->hasError() || playingPast(*page, 0); })) << ext << change;
+            ASSERT_FALSE(page->hasError()) << page->error().toStdString();
+            const double first = page->positionMs();
+            EXPECT_TRUE(runUntil([&] { return page->positionMs() > first + 300; })) << ext << change;
+            EXPECT_EQ(lastStreamRequested(*server), std::to_string(ring[size_t(change)].streamId))
+                << ext << change;
+            EXPECT_EQ(page->title().toStdString(), ring[size_t(change)].name);
+            EXPECT_EQ(page->videoPlayer(), engine) << "the same player loads every channel";
+        }
+        page->close();
+    }
+    for (const char* prefix : {"/live/", "/hls/"})
+        for (const auto& agent : server->seenUserAgents(prefix))
+            EXPECT_EQ(agent, "OrvPlayer/1.0") << prefix;
+}
+
 TEST_F(MpvPlayback, MovieResumesAtTheStoredPositionAndStoresItAtClose) {
     const auto& movie = server->catalogue().movies.front();
     const std::string url = stream("/movie/demo/demo/" + std::to_string(movie.streamId) + "." +

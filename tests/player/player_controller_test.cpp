@@ -4,12 +4,6 @@
 
 namespace {
 // Counts the emissions of one signal.
-struct Emissions {
-    int count = 0;
-    template <typename Signal> Emissions(PlayerController* page, Signal signal) {
-        QObject::connect(page, signal, page, [this] { ++count; });
-    }
-};
 const std::string movie = "http://panel/movie/u/p/1.mp4";
 const std::string channel = "http://panel/live/u/p/7.ts";
 } // namespace
@@ -255,7 +249,8 @@ TEST(PlayerControls, RemoteKeys) {
         {Qt::Key_Return, K::KeyDown, true, {}, {"pause"}, false, true},
         {Qt::Key_Select, K::KeyRepeat, false, {}, {}, false, true},
         {Qt::Key_Up, K::KeyDown, true, {}, {}, false, false},
-        {Qt::Key_Down, K::KeyDown, true, {}, {}, false, false},
+        // Down with the controls shown moves the focus into their buttons; they stay.
+        {Qt::Key_Down, K::KeyDown, true, {}, {}, false, true},
         {Qt::Key_Escape, K::KeyDown, true, {}, {}, true, true},
         {Qt::Key_Back, K::KeyDown, true, {}, {}, true, true},
         {Qt::Key_Escape, K::KeyUp, false, {}, {}, false, true},

@@ -123,6 +123,15 @@ public:
                 track.selected = track.id == id;
         report(std::move(next));
     }
+    QCoro::Task<void> load(std::string next) override {
+        loads.push_back(next);
+        url = next;
+        current = {};
+        if (holdLoad)
+            co_await loadGate;
+        if (loadFailures.count(next))
+            throw OrvException(loadFailures[next]);
+    }
     void release() override {
         listeners.clear();
         released = true;
@@ -157,6 +166,10 @@ public:
     bool holdInit = false;
     Gate initGate;
     std::optional<std::string> initFailure;
+    std::vector<std::string> loads; // addresses opened in place, in order
+    bool holdLoad = false;
+    Gate loadGate;
+    std::map<std::string, std::string> loadFailures; // address -> failure text
     int initializeCalls = 0;
     std::map<int, Listener> listeners;
     int lastId = 0;
@@ -208,6 +221,14 @@ public:
     TrackLanguages load() override { return stored; }
     void save(const TrackLanguages& languages) override { stored = languages; }
     TrackLanguages stored;
+};
+
+// Counts the emissions of one signal of a page.
+struct Emissions {
+    int count = 0;
+    template <typename Signal> Emissions(PlayerController* page, Signal signal) {
+        QObject::connect(page, signal, page, [this] { ++count; });
+    }
 };
 
 // One page with its fakes.

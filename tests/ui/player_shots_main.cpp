@@ -2,6 +2,9 @@
 // looking at them: orv_player_shots OUT_DIR. The demo film with two audio languages and two
 // subtitle tracks of its own is opened with the panel's subtitle files; the pictures show the
 // track picker and a cue that asks for the top of the picture ({\an8}). Prints every PNG's path.
+// With "zap" after OUT_DIR: a live channel opened with its category's channels, changed by keys,
+// at 1920x1080 and 400 px wide: the banner after a change, the number entry and the channel list
+// (zap-*.png).
 #include "app_driver.h"
 
 #include "screens/player_controller.h"
@@ -45,6 +48,85 @@ void shot(const QString& name) {
     std::fflush(stdout);
 }
 
+void push(const QJsonObject& arguments) {
+    QQmlExpression push(qmlContext(app->window), app->window,
+                        QStringLiteral("AppNavigator.push(\"PlayerScreen.qml\", %1)")
+                            .arg(QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact))));
+    push.evaluate();
+    if (push.hasError())
+        std::fprintf(stderr, "%s\n", qPrintable(push.error().toString()));
+}
+
+PlayerController* openedPlayer(const std::function<bool(PlayerController&)>& ready) {
+    PlayerController* playback = nullptr;
+    waitFor([&] {
+        QQuickItem* page = app->topPage();
+        playback = page ? page->findChild<PlayerController*>() : nullptr;
+        return playback && ready(*playback);
+    });
+    if (!playback) {
+        std::fprintf(stderr, "the player did not open\n");
+        std::_Exit(1);
+    }
+    return playback;
+}
+
+void key(int key, const QString& text = {}) {
+    QTest::keyClick(app->window, Qt::Key(key), Qt::NoModifier);
+    Q_UNUSED(text);
+}
+
+// The first ten channels of the demo panel, as the channel list hands them to the player.
+int zapShots(PanelServer& panel) {
+    QJsonArray channels;
+    const auto& all = panel.catalogue().channels;
+    for (size_t i = 0; i < std::min<size_t>(10, all.size()); ++i)
+        channels.append(QJsonObject{
+            {QStringLiteral("streamId"), double(all[i].streamId)},
+            {QStringLiteral("name"), QString::fromStdString(all[i].name)},
+            {QStringLiteral("logo"),
+             all[i].iconPath.empty() ? QString() : QString::fromStdString(panel.absolute(all[i].iconPath))},
+            {QStringLiteral("num"), all[i].num},
+            {QStringLiteral("url"), QString::fromStdString(panel.baseUrl() + "/live/demo/demo/" +
+                                                           std::to_string(all[i].streamId) + ".ts")}});
+    const QJsonObject first = channels.at(0).toObject();
+    push({{QStringLiteral("title"), first.value(QStringLiteral("name"))},
+          {QStringLiteral("url"), first.value(QStringLiteral("url"))},
+          {QStringLiteral("isLive"), true},
+          {QStringLiteral("subtitles"), QJsonArray()},
+          {QStringLiteral("channels"), channels},
+          {QStringLiteral("channelIndex"), 0}});
+    PlayerController* playback = openedPlayer([](PlayerController& p) { return p.isPlaying(); });
+
+    for (const QSize size : {QSize(1920, 1080), QSize(400, 720)}) {
+        const QString suffix = QString::number(size.width());
+        app->window->resize(size);
+        QTest::qWait(500);
+        // A change: the banner with the next channel's programmes, the picture of the new stream.
+        key(Qt::Key_PageUp);
+        waitFor([&] { return playback->bannerVisible() && playback->isPlaying() && !playback->isLoading(); });
+        shot(QStringLiteral("zap-banner-") + suffix);
+        // One digit that longer numbers begin with: the entry box waits for more.
+        key(Qt::Key_1);
+        QTest::qWait(100);
+        app->window->grabWindow().save(
+            QDir(outDir).filePath(QStringLiteral("zap-number-") + suffix + ".png"));
+        std::printf("%s\n",
+                    qPrintable(QDir(outDir).filePath(QStringLiteral("zap-number-") + suffix + ".png")));
+        waitFor([&] { return playback->numberEntry().isEmpty(); });
+        // The list, focus on the playing channel, one step down.
+        key(Qt::Key_L);
+        waitFor([&] { return playback->channelListVisible(); });
+        key(Qt::Key_Down);
+        shot(QStringLiteral("zap-overlay-") + suffix);
+        key(Qt::Key_Escape);
+        waitFor([&] { return !playback->channelListVisible(); });
+        QTest::qWait(4200); // the banner goes
+    }
+    std::fflush(stdout);
+    std::_Exit(failures == 0 ? 0 : 1);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -74,6 +156,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the demo streams are not ready\n");
         std::_Exit(1);
     }
+
+    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("zap"))
+        return zapShots(panel);
 
     // The film, pushed as a movie screen pushes it: address, title and the panel's subtitle files.
     const MovieRecord& film = panel.catalogue().movies.at(1);

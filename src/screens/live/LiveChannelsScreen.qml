@@ -26,7 +26,7 @@ FocusScope {
             "artUrl": channel.streamIcon || "",
             "programme": now ? now.title : ""
         };
-        actions.playChannel(ServerProvider.api, channel.streamId, channel.name, ConfigProvider.liveStreamExtension || "ts");
+        actions.playChannelIn(ServerProvider.api, page.channels, channel.streamId, ConfigProvider.liveStreamExtension || "ts");
     }
     function _openEpgSheet(channel) {
         const api = ServerProvider.api;
