@@ -61,7 +61,8 @@ void ingestWhileBrowsing(benchmark::State& state) {
             return;
         }
         // The download starts with the login and runs on by itself.
-        const bool stored = watch.waitUntil([guide] { return !guide->syncing() && guide->storedAt() > 0; }, 600000);
+        const bool stored =
+            watch.waitUntil([guide] { return !guide->syncing() && guide->storedAt() > 0; }, 600000);
         watch.stop();
         if (!stored || !guide->lastError().isEmpty()) {
             state.SkipWithError("the guide was not stored");
@@ -83,7 +84,8 @@ void firstPicture(benchmark::State& state) {
             state.SkipWithError("no guide button");
             return;
         }
-        const bool shown = watch.waitUntil([] { return app->find(QStringLiteral("guideFocusedCell")) != nullptr; });
+        const bool shown =
+            watch.waitUntil([] { return app->find(QStringLiteral("guideFocusedCell")) != nullptr; });
         const bool drawn = shown && nextFrame(watch);
         watch.stop();
         if (!drawn) {
@@ -93,8 +95,9 @@ void firstPicture(benchmark::State& state) {
         state.SetIterationTime(watch.elapsedMs() / 1000.0);
         total += watch.elapsedMs();
         QTest::keyClick(app->window, Qt::Key_Escape);
-        QTest::qWaitFor([] { return !app->topPageType().startsWith(QLatin1String("GuideScreen")) && !app->stackBusy(); },
-                        10000);
+        QTest::qWaitFor(
+            [] { return !app->topPageType().startsWith(QLatin1String("GuideScreen")) && !app->stackBusy(); },
+            10000);
     }
     state.counters["first_picture_ms"] = total / double(state.iterations());
     state.counters["vs_goal"] = total / double(state.iterations()) / 300.0;
