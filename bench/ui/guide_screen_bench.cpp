@@ -2,11 +2,12 @@
 // (ORV_BENCH_GUIDE_CHANNELS channels × ORV_BENCH_GUIDE_DAYS days; 900 × 14 by default, about
 // 120 MB and 300,000 programmes).
 //  ingestWhileBrowsing  sign in, which starts the guide's download and storing in the background;
-//                     the clock runs until the guide is stored. Counters: the longest UI-thread
-//                     stall and the most UI-thread CPU within one stall over that span (goal:
-//                     none of our work above 50 ms), and the stored programmes.
-//  firstPicture       from pushing the guide screen to the first frame drawn with the focused
-//                     programme (goal ≤ 300 ms); counter `vs_goal` = first picture / 300 ms.
+//                     the clock runs from the home screen until the guide is stored. Counters: the longest
+//                     UI-thread stall and the most UI-thread CPU within one stall over that span (goal: none
+//                     of our work above 50 ms), and the stored programmes.
+//  firstPicture       from the Guide button's click to the first frame drawn with the focused
+//                     programme, the page's slide-in included (goal ≤ 300 ms); counter
+//                     `vs_goal` = first picture / 300 ms.
 //  scrollGrid         Down and Page Down through the channels, Right through the hours, each
 //                     key waiting for its frame; counters: the longest UI-thread stall and busy
 //                     time in the span, and the mean time from key to frame.
@@ -55,12 +56,13 @@ void ingestWhileBrowsing(benchmark::State& state) {
     GuideProvider* guide = Providers::instance().guide();
     UiThreadWatch watch;
     for (auto _ : state) {
-        watch.start();
         if (!app->signIn()) {
             state.SkipWithError("no home screen");
             return;
         }
-        // The download starts with the login and runs on by itself.
+        // The download starts with the login and runs on by itself; the watch starts once the
+        // home screen is up, so that building it does not count as a stall of the ingest.
+        watch.start();
         const bool stored =
             watch.waitUntil([guide] { return !guide->syncing() && guide->storedAt() > 0; }, 600000);
         watch.stop();

@@ -42,6 +42,10 @@ Item {
         function make() {
             screen = createTemporaryObject(loginComponent, root);
             verify(screen);
+            // The screen focuses its first item a moment after it opens and scrolls it into
+            // view; a click aimed before that lands where the item no longer is.
+            for (let i = 0; i < 100 && !screen.activeFocus; ++i)
+                wait(10);
             waitForRendering(screen);
             return screen;
         }
