@@ -403,7 +403,7 @@ FocusScope {
                         visible: !page.narrow
                         textFormat: Text.PlainText
                         color: "#9E9E9E"
-                        font.pixelSize: 12
+                        font.pixelSize: 12 * page.metrics.textScale
                         text: rowItem.number
                     }
                     Image {
@@ -420,9 +420,11 @@ FocusScope {
                         width: parent.width - x
                         textFormat: Text.PlainText
                         color: "white"
-                        font.pixelSize: page.narrow ? 11 : 14
+                        font.pixelSize: (page.narrow ? 11 : 14) * page.metrics.textScale
                         maximumLineCount: 2
-                        wrapMode: Text.Wrap
+                        // Whole words per line; a word too long for the column is cut with an
+                        // ellipsis rather than broken in two.
+                        wrapMode: Text.WordWrap
                         elide: Text.ElideRight
                         text: rowItem.name
                     }
