@@ -585,7 +585,7 @@ Item {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         anchors.margins: 16
-        width: Math.min(page.width - 32, 460)
+        width: Math.min(page.width - 32, 460 * Responsive.of(page.width).textScale)
     }
 
     // Select presses, Left/Right move between the error panel's two buttons, Up and the back

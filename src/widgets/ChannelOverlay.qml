@@ -19,6 +19,9 @@ Rectangle {
     signal chosen(int index)
     signal dismissed
 
+    // Read from the sofa on a television, as the channel rows.
+    readonly property real textScale: Responsive.of(Window.width).textScale
+
     color: "#F0101520"
     radius: 14
     border.width: 1
@@ -36,7 +39,7 @@ Rectangle {
         y: 12
         text: "Channels"
         color: "white"
-        font.pixelSize: 18
+        font.pixelSize: 18 * overlay.textScale
         font.weight: 600
     }
 
@@ -74,7 +77,7 @@ Rectangle {
             readonly property bool playing: index === overlay.playingIndex
             readonly property var schedule: overlay.scheduleOf(modelData.streamId, modelData.name)
             width: ListView.view.width
-            height: 60
+            height: 60 * overlay.textScale
             activeFocusOnTab: false
             Accessible.role: Accessible.ListItem
             Accessible.name: modelData.name
@@ -99,11 +102,11 @@ Rectangle {
                 spacing: 12
                 Text {
                     id: num
-                    width: 40
+                    width: 40 * overlay.textScale
                     anchors.verticalCenter: parent.verticalCenter
                     text: row.modelData.num > 0 ? String(row.modelData.num) : ""
                     color: "#B0FFFFFF"
-                    font.pixelSize: 15
+                    font.pixelSize: 15 * overlay.textScale
                     horizontalAlignment: Text.AlignRight
                 }
                 Column {
@@ -114,7 +117,7 @@ Rectangle {
                         text: row.modelData.name
                         textFormat: Text.PlainText
                         color: "white"
-                        font.pixelSize: 16
+                        font.pixelSize: 16 * overlay.textScale
                         font.weight: row.playing ? 600 : 400
                         elide: Text.ElideRight
                     }
@@ -124,7 +127,7 @@ Rectangle {
                         text: row.schedule.nowTitle || ""
                         textFormat: Text.PlainText
                         color: "#9E9E9E"
-                        font.pixelSize: 13
+                        font.pixelSize: 13 * overlay.textScale
                         elide: Text.ElideRight
                     }
                 }

@@ -278,7 +278,7 @@ FocusScope {
                     text: BrowseRules.episodeTitle(episodeRow.episodeTitle, episodeRow.episodeNum)
                     textFormat: Text.PlainText
                     color: "white"
-                    font.pixelSize: 14
+                    font.pixelSize: 14 * page.metrics.textScale
                     elide: Text.ElideRight
                 }
                 MaterialIcon {
