@@ -3,8 +3,9 @@ import Orv
 
 // Wraps a tile, row or card. Everywhere a tap or click emits `select`, and at every width it is a
 // focus target (never taking the focus by itself): `focused` follows the focus so the content can
-// draw its focus look, and Select, Enter and Return emit `select` on key-down (not on repeats);
-// other keys go on to the focus traversal. A focused item grows a little so the eye finds it from
+// draw its focus look, and Select, Enter and Return emit `select` on key-down (not on repeats;
+// on release when a long press means something else, see `holdEnabled`); other keys go on to
+// the focus traversal. A focused item grows a little so the eye finds it from
 // across the room.
 FocusScope {
     id: root
