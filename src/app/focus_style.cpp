@@ -9,6 +9,10 @@ FocusStyle::FocusStyle(QObject* parent) : QObject(parent) {
         app->installEventFilter(this);
 }
 
+bool FocusStyle::isActivateKey(int key) {
+    return key == Qt::Key_Select || key == Qt::Key_Enter || key == Qt::Key_Return;
+}
+
 bool FocusStyle::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress:

@@ -18,6 +18,8 @@ public:
     explicit FocusStyle(QObject* parent = nullptr);
 
     bool keysInUse() const { return _keysInUse; }
+    // The keys that press the focused item: the remote's Select, Enter and Return.
+    Q_INVOKABLE static bool isActivateKey(int key);
 
 signals:
     void keysInUseChanged();

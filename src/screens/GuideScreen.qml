@@ -225,7 +225,7 @@ FocusScope {
                 if (event.key === Qt.Key_Down) {
                     grid.forceActiveFocus();
                     event.accepted = true;
-                } else if (event.key === Qt.Key_Select || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
+                } else if (FocusStyle.isActivateKey(event.key)) {
                     page._pickDay(currentIndex);
                     event.accepted = true;
                 }
@@ -553,7 +553,7 @@ FocusScope {
             Accessible.focusable: true
             Accessible.focused: activeFocus
             Keys.onPressed: function (event) {
-                if (event.key === Qt.Key_Select || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
+                if (FocusStyle.isActivateKey(event.key)) {
                     categoryList.currentItem.choose();
                     event.accepted = true;
                 }
@@ -619,7 +619,7 @@ FocusScope {
         contentItem: Column {
             spacing: 8
             Keys.onPressed: function (event) {
-                if (event.key === Qt.Key_Select || event.key === Qt.Key_Enter || event.key === Qt.Key_Return || event.key === Qt.Key_Back) {
+                if (FocusStyle.isActivateKey(event.key) || event.key === Qt.Key_Back) {
                     details.close();
                     event.accepted = true;
                 }

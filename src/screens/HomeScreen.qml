@@ -24,6 +24,9 @@ FocusScope {
     function _select(index) {
         _currentIndex = index;
     }
+    function _openGuide() {
+        AppNavigator.push("GuideScreen.qml");
+    }
     // Choosing a tab from the rail or the bar takes the focus into its page.
     function _enterContent() {
         tabPages.forceActiveFocus(Qt.OtherFocusReason);
@@ -54,7 +57,7 @@ FocusScope {
     // The remote's guide key opens the full guide from any tab.
     Keys.onPressed: function (event) {
         if (event.key === Qt.Key_Guide) {
-            AppNavigator.push("GuideScreen.qml");
+            home._openGuide();
             event.accepted = true;
         }
     }
@@ -154,11 +157,11 @@ FocusScope {
                     Accessible.name: "Guide"
                     Accessible.focusable: true
                     Accessible.focused: activeFocus
-                    Accessible.onPressAction: AppNavigator.push("GuideScreen.qml")
+                    Accessible.onPressAction: home._openGuide()
                     Keys.onPressed: function (event) {
-                        if (event.key === Qt.Key_Select || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
+                        if (FocusStyle.isActivateKey(event.key)) {
                             if (!event.isAutoRepeat)
-                                AppNavigator.push("GuideScreen.qml");
+                                home._openGuide();
                         } else if (event.key === Qt.Key_Down) {
                             // Back into the page, where its focus was.
                             tabPages.forceActiveFocus(Qt.OtherFocusReason);
@@ -191,7 +194,7 @@ FocusScope {
                     }
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: AppNavigator.push("GuideScreen.qml")
+                        onClicked: home._openGuide()
                     }
                 }
             }

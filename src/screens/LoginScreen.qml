@@ -131,10 +131,6 @@ FocusScope {
                         screen._focusFirst();
                 });
     }
-    // True for Return, Enter and the remote's Select pressed once (not repeats).
-    function _activates(event) {
-        return event.key === Qt.Key_Select || event.key === Qt.Key_Enter || event.key === Qt.Key_Return;
-    }
 
     Keys.onUpPressed: _step(-1)
     Keys.onDownPressed: _step(1)
@@ -304,7 +300,7 @@ FocusScope {
                             Accessible.onPressAction: ConfigProvider.loadConfig()
                             onVisibleChanged: screen._leaveHidden(retryButton, usernameField)
                             Keys.onPressed: function (event) {
-                                if (!screen._activates(event))
+                                if (!FocusStyle.isActivateKey(event.key))
                                     return;
                                 event.accepted = true;
                                 if (!event.isAutoRepeat)
@@ -364,7 +360,7 @@ FocusScope {
                                     Accessible.checked: chosen
                                     Accessible.onPressAction: screen.selectedPortal = index
                                     Keys.onPressed: function (event) {
-                                        if (!screen._activates(event))
+                                        if (!FocusStyle.isActivateKey(event.key))
                                             return;
                                         event.accepted = true;
                                         screen.selectedPortal = portalRow.index;
@@ -585,7 +581,7 @@ FocusScope {
                                 if (event.key === Qt.Key_Right) {
                                     event.accepted = true;
                                     screen._focus(deleteSaved);
-                                } else if (screen._activates(event)) {
+                                } else if (FocusStyle.isActivateKey(event.key)) {
                                     event.accepted = true;
                                     if (!event.isAutoRepeat)
                                         savedRow._activate();
@@ -644,7 +640,7 @@ FocusScope {
                                             }
                                             onClicked: screen._deleteSaved(savedRow.serverId)
                                             Keys.onPressed: function (event) {
-                                                if (!screen._activates(event))
+                                                if (!FocusStyle.isActivateKey(event.key))
                                                     return;
                                                 event.accepted = true;
                                                 if (!event.isAutoRepeat)
@@ -675,7 +671,7 @@ FocusScope {
                                             // Taken here, so the row around does not also
                                             // take the key as its own Select.
                                             Keys.onPressed: function (event) {
-                                                if (!screen._activates(event))
+                                                if (!FocusStyle.isActivateKey(event.key))
                                                     return;
                                                 event.accepted = true;
                                                 if (!event.isAutoRepeat)

@@ -591,7 +591,7 @@ Item {
     // Select presses, Left/Right move between the error panel's two buttons, Up and the back
     // keys give the focus back to the page.
     function _panelButtonKey(event, retry, back) {
-        if (event.key === Qt.Key_Select || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
+        if (FocusStyle.isActivateKey(event.key)) {
             if (!event.isAutoRepeat)
                 (retry.activeFocus ? retry : back).clicked();
             event.accepted = true;
@@ -784,7 +784,7 @@ Item {
         Accessible.name: label
         Accessible.onPressAction: iconButton.clicked()
         Keys.onPressed: event => {
-            if (event.key === Qt.Key_Select || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
+            if (FocusStyle.isActivateKey(event.key)) {
                 if (!event.isAutoRepeat)
                     iconButton.clicked();
                 playback._resetHideTimer();

@@ -121,7 +121,7 @@ FocusScope {
         Accessible.role: Accessible.Button
         Accessible.name: name
         Keys.onPressed: function (event) {
-            if (event.key !== Qt.Key_Select && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Return)
+            if (!FocusStyle.isActivateKey(event.key))
                 return;
             event.accepted = true;
             if (!event.isAutoRepeat && button.enabled)

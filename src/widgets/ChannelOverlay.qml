@@ -58,7 +58,7 @@ Rectangle {
         Accessible.name: "Channels"
 
         Keys.onPressed: function (event) {
-            if (event.key === Qt.Key_Select || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
+            if (FocusStyle.isActivateKey(event.key)) {
                 if (!event.isAutoRepeat)
                     overlay.chosen(list.currentIndex);
                 event.accepted = true;

@@ -119,7 +119,7 @@ FocusScope {
                         } else if (event.key === Qt.Key_Up) {
                             event.accepted = true;
                             root.leaveUp();
-                        } else if (event.key === Qt.Key_Select || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
+                        } else if (FocusStyle.isActivateKey(event.key)) {
                             event.accepted = true;
                             if (!event.isAutoRepeat)
                                 root.tap(cell.index);

@@ -1,4 +1,5 @@
 import QtQuick
+import Orv
 
 // A light card without blur: translucent fill, thin outline, radius 12. Shows a press
 // highlight and emits `tap` when tapped or clicked, unless `interactive` is off. Its single
@@ -30,7 +31,7 @@ Item {
     Accessible.onPressAction: if (interactive)
         root.tap()
     Keys.onPressed: function (event) {
-        if (!interactive || (event.key !== Qt.Key_Select && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Return))
+        if (!interactive || (!FocusStyle.isActivateKey(event.key)))
             return;
         event.accepted = true;
         if (!event.isAutoRepeat)

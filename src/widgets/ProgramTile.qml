@@ -26,7 +26,7 @@ FocusScope {
     Accessible.focusable: true
     Accessible.focused: activeFocus
     Keys.onPressed: function (event) {
-        if (event.key !== Qt.Key_Select && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Return)
+        if (!FocusStyle.isActivateKey(event.key))
             return;
         event.accepted = true;
         if (!event.isAutoRepeat && row.tappable)

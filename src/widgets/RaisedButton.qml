@@ -23,7 +23,7 @@ Button {
     Accessible.name: text
 
     Keys.onPressed: function (event) {
-        if (event.key !== Qt.Key_Select && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Return)
+        if (!FocusStyle.isActivateKey(event.key))
             return;
         event.accepted = true;
         if (!event.isAutoRepeat && control.enabled)

@@ -53,7 +53,7 @@ FocusScope {
     Keys.onPressed: function (event) {
         if (event.isAutoRepeat)
             return;
-        if (event.key === Qt.Key_Select || event.key === Qt.Key_Enter || event.key === Qt.Key_Return) {
+        if (FocusStyle.isActivateKey(event.key)) {
             root.tap();
             event.accepted = true;
         }

@@ -43,9 +43,6 @@ FocusScope {
     Accessible.focused: activeFocus
     Accessible.onPressAction: root.select()
 
-    function _isSelectKey(key) {
-        return key === Qt.Key_Select || key === Qt.Key_Enter || key === Qt.Key_Return;
-    }
     // With `favouriteEnabled`, `f` and the remote's favourites key emit `favouriteKey`: the heart
     // of a row or card by keys.
     property bool favouriteEnabled: false
@@ -64,7 +61,7 @@ FocusScope {
                 root.held();
             return;
         }
-        if (!_isSelectKey(event.key))
+        if (!FocusStyle.isActivateKey(event.key))
             return;
         event.accepted = true;
         if (event.isAutoRepeat)
@@ -75,7 +72,7 @@ FocusScope {
             root.select();
     }
     Keys.onReleased: function (event) {
-        if (!holdEnabled || !_isSelectKey(event.key) || event.isAutoRepeat)
+        if (!holdEnabled || !FocusStyle.isActivateKey(event.key) || event.isAutoRepeat)
             return;
         event.accepted = true;
         if (holdTimer.running) {

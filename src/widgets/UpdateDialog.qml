@@ -305,7 +305,7 @@ Popup {
         id: button
         Accessible.role: Accessible.Button
         Keys.onPressed: function (event) {
-            if (event.key !== Qt.Key_Select && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Return)
+            if (!FocusStyle.isActivateKey(event.key))
                 return;
             event.accepted = true;
             if (!event.isAutoRepeat)

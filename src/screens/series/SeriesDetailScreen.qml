@@ -183,7 +183,7 @@ FocusScope {
                     Accessible.focused: activeFocus
                     Accessible.onPressAction: page._selectedSeason = tab.index
                     Keys.onPressed: function (event) {
-                        if (event.key !== Qt.Key_Select && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Return)
+                        if (!FocusStyle.isActivateKey(event.key))
                             return;
                         event.accepted = true;
                         if (!event.isAutoRepeat)
