@@ -97,9 +97,14 @@ void firstPicture(benchmark::State& state) {
         state.SetIterationTime(watch.elapsedMs() / 1000.0);
         total += watch.elapsedMs();
         QTest::keyClick(app->window, Qt::Key_Escape);
-        QTest::qWaitFor(
-            [] { return !app->topPageType().startsWith(QLatin1String("GuideScreen")) && !app->stackBusy(); },
-            10000);
+        if (!QTest::qWaitFor(
+                [] {
+                    return !app->topPageType().startsWith(QLatin1String("GuideScreen")) && !app->stackBusy();
+                },
+                10000)) {
+            state.SkipWithError("the guide screen did not close");
+            return;
+        }
     }
     state.counters["first_picture_ms"] = total / double(state.iterations());
     state.counters["vs_goal"] = total / double(state.iterations()) / 300.0;

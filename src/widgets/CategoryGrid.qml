@@ -32,6 +32,10 @@ GridView {
     cellWidth: Math.max(1, (width - leftMargin - rightMargin) / columns - 0.001)
     cellHeight: (cellWidth - gap) / metrics.categoryAspectRatio + gap
     highlightFollowsCurrentItem: false
+    // The view has no highlight to follow the current tile, so it scrolls to it itself: a tile
+    // focused by a key is always in view.
+    onCurrentIndexChanged: if (currentIndex >= 0)
+        positionViewAtIndex(currentIndex, GridView.Contain)
     boundsBehavior: Flickable.StopAtBounds
 
     // A focus scope, so that the card inside keeps the focus the grid gives its current cell.

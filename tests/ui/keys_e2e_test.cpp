@@ -159,6 +159,22 @@ private slots:
         QTRY_VERIFY(focusedName(j.app.window) != QLatin1String("categoryTile0"));
         j.key(Qt::Key_Up);
         FOCUS_IS(j, QStringLiteral("categoryTile0"));
+        // Down to the last row keeps the focused tile in view; Up climbs back.
+        QQuickItem* categories = focusedView(j.app.window, "QQuickGridView");
+        QVERIFY(categories);
+        const int lastRow = (rowCount(categories) - 1) / categories->property("columns").toInt();
+        for (int row = 0; row < lastRow; ++row)
+            j.key(Qt::Key_Down);
+        QTRY_VERIFY(focusedName(j.app.window) != QLatin1String("categoryTile0"));
+        QQuickItem* tile = j.app.window->activeFocusItem();
+        const QRectF shown = tile->mapRectToItem(categories, QRectF(0, 0, tile->width(), tile->height()));
+        QVERIFY2(
+            shown.top() >= -1 && shown.bottom() <= categories->height() + 1,
+            qPrintable(
+                QStringLiteral("%1 at %2..%3").arg(tile->objectName()).arg(shown.top()).arg(shown.bottom())));
+        for (int row = 0; row < lastRow; ++row)
+            j.key(Qt::Key_Up);
+        FOCUS_IS(j, QStringLiteral("categoryTile0"));
         // Up from the first row reaches the guide button, Down comes back.
         j.key(Qt::Key_Up);
         FOCUS_IS(j, QStringLiteral("guideButton"));

@@ -202,6 +202,9 @@ Item {
             // An unnamed portal is listed by its position from 1.
             compare(findChild(find("portalRow1"), "portalName").text, "Portal 2");
             compare(findChild(find("portalRow0"), "portalName").text, "One");
+            // The previous test's last click may have been at this very point: a click within
+            // the double-click time would count as the second half of a double click.
+            wait(Qt.styleHints.mouseDoubleClickInterval + 50);
             mouseClick(find("portalRow2"));
             compare(screen.selectedPortal, 2);
 
