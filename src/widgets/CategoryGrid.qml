@@ -33,9 +33,17 @@ GridView {
     cellHeight: (cellWidth - gap) / metrics.categoryAspectRatio + gap
     highlightFollowsCurrentItem: false
     // The view has no highlight to follow the current tile, so it scrolls to it itself: a tile
-    // focused by a key is always in view.
-    onCurrentIndexChanged: if (currentIndex >= 0)
-        positionViewAtIndex(currentIndex, GridView.Contain)
+    // focused by a key is always in view, clear of the floating bottom bar the bottom margin
+    // leaves room for.
+    onCurrentIndexChanged: {
+        if (!currentItem)
+            return;
+        const top = currentItem.y, bottom = currentItem.y + currentItem.height;
+        if (bottom > contentY + height - bottomMargin)
+            contentY = bottom - height + bottomMargin;
+        else if (top < contentY)
+            contentY = Math.max(originY - topMargin, top - topMargin);
+    }
     boundsBehavior: Flickable.StopAtBounds
 
     // A focus scope, so that the card inside keeps the focus the grid gives its current cell.
