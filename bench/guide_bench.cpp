@@ -118,9 +118,32 @@ void BM_ExpatAlone(benchmark::State& state) {
     state.counters["MB_per_s"] = double(f.bytes) / 1e6 / expatSeconds;
 }
 
+// The reading rules with nothing stored: what the store adds is the difference.
+void BM_ReadWithoutStore(benchmark::State& state) {
+    struct Discard : GuideSink {
+        std::uint64_t programmes = 0;
+        void channel(const GuideChannel&) override {}
+        void programme(const GuideProgramme&) override { ++programmes; }
+    };
+    Fixture& f = fixture();
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        Discard sink;
+        GuideReader reader(sink);
+        readFile(f.xmlPath, [&](std::string_view piece) { reader.feed(piece); });
+        reader.finish();
+        benchmark::DoNotOptimize(sink.programmes);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+    }
+    state.counters["ratio_vs_expat"] = expatSeconds / seconds;
+}
+
 void BM_IngestIntoStore(benchmark::State& state) {
     Fixture& f = fixture();
-    double seconds = 0, cpu = 0;
+    double seconds = 0, cpu = 0, completeSeconds = 0;
+    std::chrono::steady_clock::time_point indexStart;
     long peakAddedKb = 0;
     std::uint64_t programmes = 0;
     for (auto _ : state) {
@@ -133,11 +156,13 @@ void BM_IngestIntoStore(benchmark::State& state) {
             GuideReader reader(writer);
             readFile(f.xmlPath, [&](std::string_view piece) { reader.feed(piece); });
             reader.finish();
-            writer.complete(std::int64_t(reader.stats().skipped), 0);
-            programmes = reader.stats().programmes;
+            indexStart = std::chrono::steady_clock::now();
+            programmes = std::uint64_t(writer.complete(std::int64_t(reader.stats().skipped), 0).programmes);
         }
         replaceGuideFile(f.storePath + ".part", f.storePath);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        completeSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - indexStart).count();
         cpu = cpuSeconds() - cpuStart;
         peakAddedKb = statusKb("VmHWM:") - before;
         state.SetIterationTime(seconds);
@@ -145,6 +170,7 @@ void BM_IngestIntoStore(benchmark::State& state) {
     state.counters["MB_per_s"] = double(f.bytes) / 1e6 / seconds;
     state.counters["ratio_vs_expat"] = expatSeconds / seconds;
     state.counters["cpu_ratio_vs_expat"] = expatCpuSeconds / cpu;
+    state.counters["complete_s"] = completeSeconds;
     state.counters["peak_added_MB"] = double(peakAddedKb) / 1024.0;
     state.counters["programmes"] = double(programmes);
 }
@@ -192,6 +218,7 @@ void BM_TitleSearch(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_ExpatAlone)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadWithoutStore)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IngestIntoStore)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowQuery50x4h)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TitleSearch)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);

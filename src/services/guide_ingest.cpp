@@ -138,14 +138,13 @@ GuideIngestResult ingestGuide(const std::string& url, const std::string& guidePa
     if (!reader)
         throw GuideException("The panel sent an empty guide");
     reader->finish();
-    const GuideReaderStats& stats = reader->stats();
-    writer.complete(std::int64_t(stats.skipped), QDateTime::currentSecsSinceEpoch());
+    const GuideSummary summary =
+        writer.complete(std::int64_t(reader->stats().skipped), QDateTime::currentSecsSinceEpoch());
     replaceGuideFile(partPath, guidePath);
 
     GuideIngestResult result;
-    result.programmes = std::int64_t(stats.programmes);
-    result.skipped = std::int64_t(stats.skipped);
-    if (auto store = GuideStore::open(guidePath))
-        result.channels = store->summary().channels;
+    result.channels = summary.channels;
+    result.programmes = summary.programmes;
+    result.skipped = summary.skipped;
     return result;
 }

@@ -389,10 +389,8 @@ struct GuideReader::Impl {
     }
 
     void emit(const GuideProgramme& p) {
-        if (sink.programme(p))
-            ++stats.programmes;
-        else
-            ++stats.skipped;
+        sink.programme(p);
+        ++stats.programmes;
     }
 
     void endProgramme() {

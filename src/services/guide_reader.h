@@ -29,8 +29,9 @@ class GuideSink {
 public:
     virtual ~GuideSink() = default;
     virtual void channel(const GuideChannel& channel) = 0;
-    // False when the programme was not taken (another one of the channel has the same start).
-    virtual bool programme(const GuideProgramme& programme) = 0;
+    // A programme that passed the reading rules. Of two with the same channel and start the sink
+    // keeps the first one and counts the other as skipped.
+    virtual void programme(const GuideProgramme& programme) = 0;
 };
 
 // Why a guide could not be read; the message is fit for the user.
@@ -44,7 +45,7 @@ struct GuideReaderStats {
     std::uint64_t compressedBytes = 0; // as received
     std::uint64_t bytes = 0;           // after inflating
     std::uint64_t channels = 0;        // <channel> elements read
-    std::uint64_t programmes = 0;      // taken by the sink
+    std::uint64_t programmes = 0;      // handed to the sink
     std::uint64_t skipped = 0;         // programmes left out by the rules
 };
 

@@ -4,11 +4,18 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
+#include <variant>
 
 namespace {
 
@@ -21,6 +28,9 @@ const char* kSchema = R"(
                             title_key TEXT NOT NULL);
     -- One programme per channel and start: the first one read is kept.
     CREATE UNIQUE INDEX programme_slot ON programmes(channel, start);
+    -- Word search over titles and descriptions, accents removed.
+    CREATE VIRTUAL TABLE programme_words USING fts5(title, description, content='programmes',
+        content_rowid='id', tokenize='unicode61 remove_diacritics 2', detail='column');
 )";
 
 [[noreturn]] void storeFailure(sqlite3* db, const std::string& what) {
@@ -79,146 +89,262 @@ std::string wordQuery(const std::string& text) {
 
 } // namespace
 
-struct GuideStoreWriter::Channels {
-    std::unordered_map<std::string, std::int64_t> rows; // key -> row id
-    std::unordered_map<std::int64_t, bool> named;       // rows that have their display name
+// The file being filled and the rules for putting rows into it; used by one thread at a time.
+struct GuideStoreWriter::Rows {
+    std::string path;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* insertChannel = nullptr;
+    sqlite3_stmt* nameChannel = nullptr;
+    sqlite3_stmt* insertProgramme = nullptr;
+    sqlite3_stmt* insertWords = nullptr;
+    std::unordered_map<std::string, std::int64_t> channelRows; // key -> row id
+    std::unordered_set<std::int64_t> named;                    // rows that have their display name
+    std::int64_t longest = 0;                                  // longest programme: bounds window queries
+    std::int64_t programmes = 0, duplicates = 0;
+    bool completed = false;
+
+    explicit Rows(std::string p) : path(std::move(p)) {
+        std::remove(path.c_str());
+        if (sqlite3_open_v2(path.c_str(), &db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+            sqlite3_close(db);
+            db = nullptr;
+            throw GuideException("Cannot create the guide file (" + message + ")");
+        }
+        ::chmod(path.c_str(), 0600);
+        // The file is thrown away unless it is completed, so it needs no journal while it is filled.
+        exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -16384;"
+             "PRAGMA temp_store = FILE;");
+        exec(kSchema);
+        exec("BEGIN");
+        insertChannel = prepare("INSERT INTO channels(key, xmltv_id) VALUES (?, ?)");
+        nameChannel = prepare("UPDATE channels SET display_name = ?, name_key = ? WHERE id = ?");
+        insertProgramme =
+            prepare("INSERT OR IGNORE INTO programmes(channel, start, stop, title, description, "
+                    "title_key) VALUES (?, ?, ?, ?, ?, ?)");
+        insertWords = prepare("INSERT INTO programme_words(rowid, title, description) VALUES (?, ?, ?)");
+    }
+
+    ~Rows() {
+        finalize();
+        if (db)
+            sqlite3_close(db);
+        if (!completed)
+            std::remove(path.c_str());
+    }
+
+    void finalize() {
+        for (sqlite3_stmt** statement : {&insertChannel, &nameChannel, &insertProgramme, &insertWords}) {
+            sqlite3_finalize(*statement);
+            *statement = nullptr;
+        }
+    }
+
+    void exec(const char* sql) {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            storeFailure(db, "write");
+    }
+
+    sqlite3_stmt* prepare(const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+            storeFailure(db, "prepare");
+        return statement;
+    }
+
+    void step(sqlite3_stmt* statement, const char* what) {
+        if (sqlite3_step(statement) != SQLITE_DONE)
+            storeFailure(db, what);
+        sqlite3_reset(statement);
+    }
+
+    std::int64_t channelRow(const std::string& key, const std::string& id, const std::string* displayName) {
+        std::int64_t row;
+        if (const auto it = channelRows.find(key); it != channelRows.end()) {
+            row = it->second;
+        } else {
+            bindText(insertChannel, 1, key);
+            bindText(insertChannel, 2, id);
+            step(insertChannel, "channel");
+            row = sqlite3_last_insert_rowid(db);
+            channelRows.emplace(key, row);
+        }
+        // The first display name given for a channel is its name.
+        if (displayName && !displayName->empty() && named.insert(row).second) {
+            const std::string nameKey = guide_text::nameKey(*displayName);
+            bindText(nameChannel, 1, *displayName);
+            bindText(nameChannel, 2, nameKey);
+            sqlite3_bind_int64(nameChannel, 3, row);
+            step(nameChannel, "channel");
+        }
+        return row;
+    }
+
+    void add(const GuideChannel& channel) { channelRow(channel.key, channel.id, &channel.displayName); }
+
+    void add(const GuideProgramme& p) {
+        const std::int64_t row = channelRow(p.channelKey, p.channelId, nullptr);
+        const std::string titleKey = guide_text::searchKey(p.title);
+        sqlite3_bind_int64(insertProgramme, 1, row);
+        sqlite3_bind_int64(insertProgramme, 2, p.start);
+        sqlite3_bind_int64(insertProgramme, 3, p.stop);
+        bindText(insertProgramme, 4, p.title);
+        bindText(insertProgramme, 5, p.description);
+        bindText(insertProgramme, 6, titleKey);
+        step(insertProgramme, "programme");
+        if (sqlite3_changes(db) == 0) {
+            ++duplicates; // the channel already has a programme at this start
+            return;
+        }
+        sqlite3_bind_int64(insertWords, 1, sqlite3_last_insert_rowid(db));
+        bindText(insertWords, 2, p.title);
+        bindText(insertWords, 3, p.description);
+        step(insertWords, "search index");
+        ++programmes;
+        longest = std::max(longest, p.stop - p.start);
+    }
+
+    GuideSummary complete(std::int64_t readerSkipped, std::int64_t storedAt) {
+        GuideSummary summary;
+        summary.channels = std::int64_t(channelRows.size());
+        summary.programmes = programmes;
+        summary.skipped = readerSkipped + duplicates;
+        summary.storedAt = storedAt;
+        {
+            Statement meta(db, "INSERT INTO meta(key, value) VALUES (?, ?)");
+            const std::pair<const char*, std::int64_t> values[] = {
+                {"channels", summary.channels}, {"programmes", summary.programmes},
+                {"skipped", summary.skipped},   {"stored_at", summary.storedAt},
+                {"longest", longest},
+            };
+            for (const auto& [key, value] : values) {
+                sqlite3_bind_text(meta, 1, key, -1, SQLITE_STATIC);
+                sqlite3_bind_int64(meta, 2, value);
+                step(meta, "summary");
+            }
+        }
+        exec("COMMIT");
+        finalize();
+        if (sqlite3_close(db) != SQLITE_OK)
+            storeFailure(db, "close");
+        db = nullptr;
+        // Written without sync while filled: made durable once, before it can replace the old guide.
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd < 0 || ::fsync(fd) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            throw GuideException("Cannot write the guide file to disk");
+        }
+        ::close(fd);
+        completed = true;
+        return summary;
+    }
+};
+
+// Rows travel to the writing thread in batches (cheap to hand over) through a short queue (the
+// reader waits when the file falls behind, so memory stays bounded).
+struct GuideStoreWriter::Handover {
+    using Item = std::variant<GuideChannel, GuideProgramme>;
+    static constexpr std::size_t kBatchItems = 1024;
+    static constexpr std::size_t kQueuedBatches = 4;
+
+    Rows& rows;
+    std::vector<Item> filling;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::vector<Item>> queue;
+    bool closing = false;
+    std::exception_ptr failure;
+    std::thread writer;
+
+    explicit Handover(Rows& r) : rows(r), writer([this] { run(); }) { filling.reserve(kBatchItems); }
+
+    ~Handover() { stop(); }
+
+    template <typename T> void add(const T& item) {
+        filling.emplace_back(item);
+        if (filling.size() >= kBatchItems)
+            send();
+    }
+
+    void send() {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return queue.size() < kQueuedBatches || failure; });
+        if (failure)
+            std::rethrow_exception(failure);
+        queue.push_back(std::move(filling));
+        filling = {};
+        filling.reserve(kBatchItems);
+        lock.unlock();
+        changed.notify_all();
+    }
+
+    // Every row handed over is in the file when this returns; the writing thread has ended.
+    void finish() {
+        if (!filling.empty())
+            send();
+        stop();
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+
+    void stop() {
+        {
+            std::lock_guard lock(mutex);
+            closing = true;
+        }
+        changed.notify_all();
+        if (writer.joinable())
+            writer.join();
+    }
+
+    void run() {
+        for (;;) {
+            std::vector<Item> batch;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return !queue.empty() || closing; });
+                if (queue.empty())
+                    return;
+                batch = std::move(queue.front());
+                queue.pop_front();
+                if (failure)
+                    continue; // what is still queued after a failure is dropped
+            }
+            changed.notify_all();
+            try {
+                for (const Item& item : batch)
+                    std::visit([&](const auto& row) { rows.add(row); }, item);
+            } catch (...) {
+                std::lock_guard lock(mutex);
+                failure = std::current_exception();
+            }
+            changed.notify_all();
+        }
+    }
 };
 
 GuideStoreWriter::GuideStoreWriter(std::string path)
-    : _path(std::move(path)), _channels(std::make_unique<Channels>()) {
-    std::remove(_path.c_str());
-    if (sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
-        const std::string message = _db ? sqlite3_errmsg(_db) : "out of memory";
-        sqlite3_close(_db);
-        _db = nullptr;
-        throw GuideException("Cannot create the guide file (" + message + ")");
-    }
-    ::chmod(_path.c_str(), 0600);
-    // The file is thrown away unless it is completed, so it needs no journal while it is filled.
-    _exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -16384;"
-          "PRAGMA temp_store = FILE;");
-    _exec(kSchema);
-    _exec("BEGIN");
-    _insertChannel = _prepare("INSERT INTO channels(key, xmltv_id) VALUES (?, ?)");
-    _nameChannel = _prepare("UPDATE channels SET display_name = ?, name_key = ? WHERE id = ?");
-    _insertProgramme = _prepare("INSERT OR IGNORE INTO programmes(channel, start, stop, title, description, "
-                                "title_key) VALUES (?, ?, ?, ?, ?, ?)");
-}
+    : _rows(std::make_unique<Rows>(std::move(path))), _handover(std::make_unique<Handover>(*_rows)) {}
 
+// The writing thread ends before the file it writes is closed.
 GuideStoreWriter::~GuideStoreWriter() {
-    sqlite3_finalize(_insertChannel);
-    sqlite3_finalize(_nameChannel);
-    sqlite3_finalize(_insertProgramme);
-    if (_db)
-        sqlite3_close(_db);
-    if (!_completed)
-        std::remove(_path.c_str());
-}
-
-void GuideStoreWriter::_exec(const char* sql) {
-    if (sqlite3_exec(_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        storeFailure(_db, "write");
-}
-
-sqlite3_stmt* GuideStoreWriter::_prepare(const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(_db, sql, -1, &statement, nullptr) != SQLITE_OK)
-        storeFailure(_db, "prepare");
-    return statement;
-}
-
-std::int64_t GuideStoreWriter::_channelRow(const std::string& key, const std::string& id,
-                                           const std::string* displayName) {
-    std::int64_t row;
-    if (const auto it = _channels->rows.find(key); it != _channels->rows.end()) {
-        row = it->second;
-    } else {
-        sqlite3_reset(_insertChannel);
-        bindText(_insertChannel, 1, key);
-        bindText(_insertChannel, 2, id);
-        if (sqlite3_step(_insertChannel) != SQLITE_DONE)
-            storeFailure(_db, "channel");
-        row = sqlite3_last_insert_rowid(_db);
-        _channels->rows.emplace(key, row);
-    }
-    // The first display name given for a channel is its name.
-    if (displayName && !displayName->empty() && !_channels->named[row]) {
-        _channels->named[row] = true;
-        const std::string nameKey = guide_text::nameKey(*displayName);
-        sqlite3_reset(_nameChannel);
-        bindText(_nameChannel, 1, *displayName);
-        bindText(_nameChannel, 2, nameKey);
-        sqlite3_bind_int64(_nameChannel, 3, row);
-        if (sqlite3_step(_nameChannel) != SQLITE_DONE)
-            storeFailure(_db, "channel");
-    }
-    return row;
+    _handover.reset();
 }
 
 void GuideStoreWriter::channel(const GuideChannel& channel) {
-    _channelRow(channel.key, channel.id, &channel.displayName);
+    _handover->add(channel);
 }
 
-bool GuideStoreWriter::programme(const GuideProgramme& p) {
-    const std::int64_t row = _channelRow(p.channelKey, p.channelId, nullptr);
-    const std::string titleKey = guide_text::searchKey(p.title);
-    sqlite3_reset(_insertProgramme);
-    sqlite3_bind_int64(_insertProgramme, 1, row);
-    sqlite3_bind_int64(_insertProgramme, 2, p.start);
-    sqlite3_bind_int64(_insertProgramme, 3, p.stop);
-    bindText(_insertProgramme, 4, p.title);
-    bindText(_insertProgramme, 5, p.description);
-    bindText(_insertProgramme, 6, titleKey);
-    if (sqlite3_step(_insertProgramme) != SQLITE_DONE)
-        storeFailure(_db, "programme");
-    if (sqlite3_changes(_db) == 0)
-        return false;
-    ++_programmes;
-    if (p.stop - p.start > _longest)
-        _longest = p.stop - p.start;
-    return true;
+void GuideStoreWriter::programme(const GuideProgramme& programme) {
+    _handover->add(programme);
 }
 
-void GuideStoreWriter::complete(std::int64_t skipped, std::int64_t storedAt) {
-    // Word search over titles and descriptions, accents removed; built once the rows are in.
-    _exec("CREATE VIRTUAL TABLE programme_words USING fts5(title, description, content='programmes', "
-          "content_rowid='id', tokenize='unicode61 remove_diacritics 2', detail='column');"
-          "INSERT INTO programme_words(programme_words) VALUES('rebuild');");
-    {
-        Statement meta(_db, "INSERT INTO meta(key, value) VALUES (?, ?)");
-        const std::pair<const char*, std::int64_t> values[] = {
-            {"channels", std::int64_t(_channels->rows.size())},
-            {"programmes", _programmes},
-            {"skipped", skipped},
-            {"stored_at", storedAt},
-            {"longest", _longest},
-        };
-        for (const auto& [key, value] : values) {
-            sqlite3_reset(meta);
-            sqlite3_bind_text(meta, 1, key, -1, SQLITE_STATIC);
-            sqlite3_bind_int64(meta, 2, value);
-            if (sqlite3_step(meta) != SQLITE_DONE)
-                storeFailure(_db, "summary");
-        }
-    }
-    _exec("COMMIT");
-    sqlite3_finalize(_insertChannel);
-    sqlite3_finalize(_nameChannel);
-    sqlite3_finalize(_insertProgramme);
-    _insertChannel = _nameChannel = _insertProgramme = nullptr;
-    if (sqlite3_close(_db) != SQLITE_OK)
-        storeFailure(_db, "close");
-    _db = nullptr;
-    // Written without sync while filled: made durable once, before it can replace the old guide.
-    const int fd = ::open(_path.c_str(), O_RDONLY);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        throw GuideException("Cannot write the guide file to disk");
-    }
-    ::close(fd);
-    _completed = true;
+GuideSummary GuideStoreWriter::complete(std::int64_t skipped, std::int64_t storedAt) {
+    _handover->finish();
+    return _rows->complete(skipped, storedAt);
 }
 
 void replaceGuideFile(const std::string& completedPath, const std::string& guidePath) {

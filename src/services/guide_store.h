@@ -29,35 +29,28 @@ struct GuideSummary {
     std::int64_t storedAt = 0; // epoch seconds of the completed ingest
 };
 
-// Fills a new guide file. Programmes go straight into the file; the only memory kept is the map
-// from channel key to row id.
+// Fills a new guide file. Rows are written on a thread of the writer's own while the caller goes
+// on reading the document; what waits between the two is bounded, and the only other memory kept
+// is the map from channel key to row id.
 class GuideStoreWriter : public GuideSink {
 public:
     // Starts a fresh file at `path` (an older file there is removed). Throws GuideException.
     explicit GuideStoreWriter(std::string path);
     ~GuideStoreWriter() override; // an unfinished file is removed
 
+    // Both throw GuideException once writing has failed.
     void channel(const GuideChannel& channel) override;
-    bool programme(const GuideProgramme& programme) override;
+    void programme(const GuideProgramme& programme) override;
 
-    // Builds the search index, writes the summary and closes the file durably.
-    void complete(std::int64_t skipped, std::int64_t storedAt);
+    // Waits for every row handed over, writes the summary (the reader's `skipped` plus the
+    // programmes left out here) and closes the file durably. Throws GuideException.
+    GuideSummary complete(std::int64_t skipped, std::int64_t storedAt);
 
 private:
-    std::int64_t _channelRow(const std::string& key, const std::string& id, const std::string* displayName);
-    void _exec(const char* sql);
-    sqlite3_stmt* _prepare(const char* sql);
-
-    std::string _path;
-    sqlite3* _db = nullptr;
-    sqlite3_stmt* _insertChannel = nullptr;
-    sqlite3_stmt* _nameChannel = nullptr;
-    sqlite3_stmt* _insertProgramme = nullptr;
-    struct Channels;
-    std::unique_ptr<Channels> _channels;
-    std::int64_t _longest = 0; // longest programme, which bounds window queries
-    std::int64_t _programmes = 0;
-    bool _completed = false;
+    struct Rows;
+    struct Handover;
+    std::unique_ptr<Rows> _rows;
+    std::unique_ptr<Handover> _handover;
 };
 
 // Read access to a stored guide. One object per thread.
