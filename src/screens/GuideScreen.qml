@@ -14,6 +14,10 @@ FocusScope {
 
     property string categoryId: ""
     property string categoryName: ""
+    // Opened from the player: the row of the channel playing takes the focus first, and a back
+    // key opens the player again with these properties instead of going further back.
+    property real focusStreamId: -1
+    property var returnPlayer: null
 
     readonly property var metrics: Responsive.of(Window.width)
     readonly property bool narrow: width < 600
@@ -135,6 +139,12 @@ FocusScope {
         guideRows.load(ServerProvider.api, id);
         grid.forceActiveFocus();
     }
+    Keys.onPressed: function (event) {
+        if (page.returnPlayer && (event.key === Qt.Key_Escape || event.key === Qt.Key_Back || event.key === Qt.Key_Backspace)) {
+            AppNavigator.stack.replace("PlayerScreen.qml", page.returnPlayer);
+            event.accepted = true;
+        }
+    }
     Component.onDestruction: actions.shown = false
     StackView.onRemoved: actions.shown = false
 
@@ -148,7 +158,7 @@ FocusScope {
                 page._focusRow(grid.currentIndex);
         }
         onCountChanged: if (count > 0 && grid.currentIndex < 0)
-            page._focusRow(0)
+            page._focusRow(Math.max(0, rowOf(page.focusStreamId)))
     }
     PageActions {
         id: actions

@@ -24,6 +24,11 @@ Item {
         Component.onDestruction: if (AppNavigator.stack === stack)
             AppNavigator.stack = null
 
+        // A page that replaced the focused one would be left without the focus when the old one
+        // goes: once the change has settled, the focus left with the stack goes to the page shown.
+        onBusyChanged: if (!busy && activeFocus && currentItem)
+            currentItem.forceActiveFocus()
+
         Keys.onPressed: function (event) {
             // A text field keeps BackSpace for itself; everywhere else it goes back as Escape does.
             if ((event.key === Qt.Key_Escape || event.key === Qt.Key_Back || event.key === Qt.Key_Backspace) && stack.depth > 1) {

@@ -139,9 +139,24 @@ Item {
     focus: true
     // F11 is the window's own shortcut; double-click toggles full screen here.
     Keys.onPressed: event => {
-        // The full guide takes the player's place; choosing a programme there plays again.
-        if ((event.key === Qt.Key_G || event.key === Qt.Key_Guide) && AppNavigator.stack) {
-            AppNavigator.stack.replace("GuideScreen.qml");
+        // The full guide takes a live channel's place, at that channel; choosing a programme
+        // there plays again, and a back key comes back to the channel.
+        if ((event.key === Qt.Key_G || event.key === Qt.Key_Guide) && page.isLive && AppNavigator.stack) {
+            const playing = playback.playingChannel;
+            AppNavigator.stack.replace("GuideScreen.qml", {
+                    "focusStreamId": playback.hasChannels ? playing.streamId : -1,
+                    "returnPlayer": playback.hasChannels ? {
+                        "title": playing.name,
+                        "url": playing.url,
+                        "isLive": true,
+                        "channels": page.channels,
+                        "channelIndex": playing.index
+                    } : {
+                        "title": page.title,
+                        "url": page.url,
+                        "isLive": true
+                    }
+                });
             event.accepted = true;
             return;
         }

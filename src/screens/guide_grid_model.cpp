@@ -246,3 +246,9 @@ QVariantMap GuideGridModel::channel(int row) const {
             {"streamId", double(c.streamId())},
             {"archived", c.tvArchive()}};
 }
+
+int GuideGridModel::rowOf(qint64 streamId) const {
+    const auto found = std::find_if(_channels.begin(), _channels.end(),
+                                    [streamId](const LiveChannel& c) { return c.streamId() == streamId; });
+    return found == _channels.end() ? -1 : int(found - _channels.begin());
+}

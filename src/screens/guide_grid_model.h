@@ -72,6 +72,8 @@ public:
     Q_INVOKABLE int selectAction(int row, double start, double stop, double now) const;
     // name, streamId, archived of a row.
     Q_INVOKABLE QVariantMap channel(int row) const;
+    // The row of a channel by its stream id; -1 when it is not shown.
+    Q_INVOKABLE int rowOf(qint64 streamId) const;
 
 signals:
     void guideChanged();

@@ -8,6 +8,9 @@
 #include <exception>
 #include <optional>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 // The ingest's own thread, so a long download never takes a thread the decoders share.
@@ -21,6 +24,13 @@ QThreadPool& ingestPool() {
     return *pool;
 }
 
+// The ingest keeps both cores busy (reading on one, writing rows on the other) for seconds; at a
+// lower priority the window's thread gets a core the moment it needs one. The thread that writes
+// the rows is started from this one and inherits it.
+void lowerThisThreadsPriority() {
+    setpriority(PRIO_PROCESS, id_t(gettid()), 10);
+}
+
 struct Outcome {
     std::optional<GuideIngestResult> result;
     std::exception_ptr error;
@@ -30,6 +40,7 @@ QFuture<void> start(std::shared_ptr<Outcome> outcome, std::string url, std::stri
                     GuideIngestOptions options, GuideProgressCallback progress,
                     std::shared_ptr<std::atomic<bool>> cancel) {
     return QtConcurrent::run(&ingestPool(), [=] {
+        lowerThisThreadsPriority();
         try {
             outcome->result = ingestGuide(url, guidePath, options, progress, cancel.get());
         } catch (...) {

@@ -1,7 +1,7 @@
 // The guide grid end to end: sign in to the demo panel, wait for its full guide to be stored,
 // open the grid from the live tab, move the focus by keys between programmes and channels, play
-// the channel of the programme on now with Select, and replay a past programme of an archived
-// channel.
+// the channel of the programme on now with Select, go to the guide from the player and back, and
+// replay a past programme of an archived channel.
 #include "app_driver.h"
 #include "providers/guide_provider.h"
 #include "providers/registry.h"
@@ -95,6 +95,22 @@ private slots:
         QVERIFY2(
             player->property("url").toString().contains(QStringLiteral("/%1.").arg(firstChannel.streamId)),
             qPrintable(player->property("url").toString()));
+
+        // In the player, channel up (the next one), then the guide key: the guide takes the player's place
+        // with the focus on the channel playing, and Escape plays that channel again.
+        auto* controller = player->property("controller").value<QObject*>();
+        QTest::keyClick(app.window, Qt::Key_PageUp);
+        QTRY_COMPARE_WITH_TIMEOUT(controller->property("channelIndex").toInt(), 1, 5000);
+        QTest::keyClick(app.window, Qt::Key_G);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            app.topPageType().startsWith(QLatin1String("GuideScreen")) && !app.stackBusy(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(focusOf(app.topPage()).row, 1, 15000);
+        QTest::keyClick(app.window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            app.topPageType().startsWith(QLatin1String("PlayerScreen")) && !app.stackBusy(), 10000);
+        const ChannelRecord& secondChannel = panel.catalogue().channels.at(1);
+        QCOMPARE(app.topPage()->property("title").toString(), QString::fromStdString(secondChannel.name));
+        QCOMPARE(app.topPage()->property("channelIndex").toInt(), 1);
 
         // Escape comes back to the grid; on an archived channel, Left reaches a past programme
         // and Select replays it.
