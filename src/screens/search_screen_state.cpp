@@ -7,6 +7,7 @@
 #include <QCoro/QCoroFuture>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -67,12 +68,25 @@ SearchResultModel::SearchResultModel(Kind kind, QObject* parent) : QAbstractList
 
 void SearchResultModel::show(std::shared_ptr<const SearchCatalogues> catalogues,
                              std::vector<std::size_t> rows) {
+    // Rows are removed, added and updated in place rather than reset: a late answer to the same
+    // query (the catalogues arriving, the typing pause ending) must not destroy the result the
+    // user has focused meanwhile.
     const int before = count();
-    beginResetModel();
+    const int after = int(rows.size());
+    if (after < before) {
+        beginRemoveRows({}, after, before - 1);
+        _rows.resize(std::size_t(after));
+        endRemoveRows();
+    }
+    if (after > before)
+        beginInsertRows({}, before, after - 1);
     _catalogues = std::move(catalogues);
     _rows = std::move(rows);
-    endResetModel();
-    if (before != count())
+    if (after > before)
+        endInsertRows();
+    if (const int kept = std::min(before, after); kept > 0)
+        emit dataChanged(index(0), index(kept - 1));
+    if (before != after)
         emit countChanged();
 }
 

@@ -132,3 +132,29 @@ TEST(SearchLoad, QueryTypedBeforeTheCataloguesIsAnsweredWhenTheyArrive) {
     EXPECT_TRUE(state.loaded());
     EXPECT_EQ(names(state.channelResults()), (std::vector<QString>{"Sky Sports"}));
 }
+
+// A result the user has focused lives in a delegate: answering the same query again (the
+// catalogues arriving after the typing pause, say) updates rows in place, and a narrower answer
+// removes only the rows it no longer has.
+TEST_F(Search, ResultsChangeInPlaceSoTheFocusedRowSurvives) {
+    SearchResultModel* channels = state.channelResults();
+    int resets = 0;
+    std::vector<std::pair<int, int>> removed, inserted;
+    QObject::connect(channels, &QAbstractItemModel::modelReset, [&] { ++resets; });
+    QObject::connect(channels, &QAbstractItemModel::rowsRemoved,
+                     [&](const QModelIndex&, int first, int last) { removed.emplace_back(first, last); });
+    QObject::connect(channels, &QAbstractItemModel::rowsInserted,
+                     [&](const QModelIndex&, int first, int last) { inserted.emplace_back(first, last); });
+
+    type("news");
+    timers.advance(300);
+    EXPECT_EQ(inserted, (std::vector<std::pair<int, int>>{{0, 1}}));
+    state.setCatalogues(fixture()); // the same query answered again from new catalogues
+    EXPECT_EQ(names(channels), (std::vector<QString>{"City NEWS", "news24"}));
+    type(" news");
+    timers.advance(300);
+    EXPECT_EQ(names(channels), (std::vector<QString>{"City NEWS"}));
+    EXPECT_EQ(removed, (std::vector<std::pair<int, int>>{{1, 1}}));
+    EXPECT_EQ(inserted.size(), 1u);
+    EXPECT_EQ(resets, 0);
+}
