@@ -67,12 +67,12 @@ FocusScope {
         if (!keepTime)
             focusTime = Math.max(p.start, viewStart);
     }
-    function _focusRow(row) {
+    function _focusRow(row, placement) {
         if (guideRows.count === 0)
             return;
         row = Math.max(0, Math.min(guideRows.count - 1, row));
         grid.currentIndex = row;
-        grid.positionViewAtIndex(row, ListView.Contain);
+        grid.positionViewAtIndex(row, placement === undefined ? ListView.Contain : placement);
         _setFocus(guideRows.programmeAt(row, focusTime), true);
     }
     function _step(direction) {
@@ -158,7 +158,7 @@ FocusScope {
                 page._focusRow(grid.currentIndex);
         }
         onCountChanged: if (count > 0 && grid.currentIndex < 0)
-            page._focusRow(Math.max(0, rowOf(page.focusStreamId)))
+            page._focusRow(Math.max(0, rowOf(page.focusStreamId)), ListView.Center)
     }
     PageActions {
         id: actions
