@@ -14,7 +14,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$PANEL" --port-file "$WORK/port" --seed 7 --channels 6 --movies 6 --series 3 >/dev/null &
+"$PANEL" --port-file "$WORK/port" --seed 7 --channels 6 --movies 6 --series 3 --guide-days 1 >/dev/null &
 PANEL_PID=$!
 for _ in $(seq 100); do [ -e "$WORK/port" ] && break; sleep 0.1; done
 BASE="http://127.0.0.1:$(cat "$WORK/port")"
@@ -27,7 +27,7 @@ with_type() { { printf '%s\n' "$1"; cat "$2"; } > "$3"; }
 with_selector() { { printf "\\x$(printf %02x "$1")"; cat "$2"; } > "$3"; }
 
 rm -rf "$OUT"
-mkdir -p "$OUT"/{login,catalogue,series_info,short_epg,vod_info_subtitles,config_document,decode_body,stored_records,srt,vtt}
+mkdir -p "$OUT"/{login,catalogue,series_info,short_epg,vod_info_subtitles,config_document,decode_body,stored_records,srt,vtt,xmltv_guide}
 
 fetch "$API" "$OUT/login/active.json"
 printf '{"user_info":{"auth":0}}' > "$OUT/login/refused.json"
@@ -102,4 +102,24 @@ printf '\x00{"name":"Home","url":"http://panel.example:8080","username":"u","pas
 printf '\x01{"name":"Film","streamUrl":"0f1e2d3c4b5a69788796a5b4c3d2e1f00f1e2d3c4b5a69788796a5b4c3d2e1f0","imageUrl":"","isLive":false,"watchedAt":"2025-03-01T10:20:30.000","positionMs":65000}' > "$OUT/stored_records/history.txt"
 printf '\x02{"id":12,"name":"News","imageUrl":"http://panel.example/i.png","type":0,"extension":"ts","addedAt":"2025-03-01T10:20:30.000"}' > "$OUT/stored_records/favourite.txt"
 printf '\x03{"portals":[{"name":"Main","address":"http://panel.example","enabled":true,"features":{"liveTV":true,"vodMovies":true,"series":false,"catchup":true,"radio":false}}],"defaultStreamType":"hls","showExpiration":true,"showSettingsButton":false,"apkDownloadUrl":"","webAppUrl":"","windowsDownloadUrl":"","theme":{"primaryColor":"#FF6200EE","accentColor":"#FF03DAC6","backgroundColor":"#FF121212","backgroundImageUrl":"","containerOpacity":0.8,"themeMode":"dark"},"appVersions":{"android":{"latestVersion":"1.2.0","forceUpdate":false,"updateMessage":"x"}}}' > "$OUT/stored_records/config_cache.txt"
+# The full guide: the first byte places the cut between the two pieces fed to the reader.
+fetch "$BASE/xmltv.php?username=demo&password=demo" "$WORK/guide.xml"
+# Its first 16 kB only (a guide cut short): small seeds keep the runs fast.
+head -c 16384 "$WORK/guide.xml" > "$WORK/guide_start.xml"
+with_selector 7 "$WORK/guide_start.xml" "$OUT/xmltv_guide/demo_start.xml"
+python3 - "$OUT/xmltv_guide" <<'PY'
+import gzip, sys
+out = sys.argv[1]
+docs = {
+    'plain.xml': b'\x07<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE tv SYSTEM "xmltv.dtd">\n<tv><channel id="One.uk"><display-name>BBC One</display-name></channel>\n<programme start="20261215180000 +0100" stop="20261215190000 +0100" channel="one.UK"><title>News &amp; Weather</title><desc><![CDATA[Caf\xc3\xa9 <b>]]></desc></programme>\n<programme start="202612151900" channel="one.uk"><title>No stop</title></programme>\n<programme start="20261215200000" stop="" channel="one.uk"><title>Empty stop</title></programme></tv>\n',
+    'latin1.xml': b'\x10<?xml version="1.0" encoding="ISO-8859-1"?><tv><programme start="20261215180000" stop="20261215190000" channel="a"><title>Caf\xe9</title></programme></tv>',
+    'broken_utf8.xml': b'\x21<tv><programme start="20261215180000 -0030" stop="20261215180100 -0030" channel=" A "><title>\xff\xc3 \xe2\x82</title></programme></tv>',
+    'entities.xml': b'\x03<?xml version="1.0"?><!DOCTYPE tv [<!ENTITY a "aaaaaaaa"><!ENTITY b "&a;&a;&a;">]><tv><programme start="20261215180000" stop="20261215190000" channel="a"><title>&b;</title></programme></tv>',
+    'not_tv.xml': b'\x05<html><body>Not a guide</body></html>',
+}
+for name, body in docs.items():
+    open(f'{out}/{name}', 'wb').write(body)
+open(f'{out}/plain.xml.gz', 'wb').write(b'\x30' + gzip.compress(docs['plain.xml'][1:], mtime=0))
+PY
+
 du -sh "$OUT"

@@ -20,6 +20,7 @@ dictionary() {
     decode_body) echo decode_body ;;
     stored_records) echo stored ;;
     srt | vtt) echo subtitles ;;
+    xmltv_guide) echo xmltv ;;
     *) echo panel ;;
     esac
 }

@@ -261,7 +261,14 @@ struct GuideStoreWriter::Handover {
 
     explicit Handover(Rows& r) : rows(r), writer([this] { run(); }) { filling.reserve(kBatchItems); }
 
-    ~Handover() { stop(); }
+    // Given up (the document failed): what is still queued is dropped, not written.
+    ~Handover() {
+        {
+            std::lock_guard lock(mutex);
+            queue.clear();
+        }
+        stop();
+    }
 
     template <typename T> void add(const T& item) {
         filling.emplace_back(item);
