@@ -206,7 +206,7 @@ void BM_TitleSearch(benchmark::State& state) {
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(store->searchTitles("cafe", 50));
-        benchmark::DoNotOptimize(store->searchWords("cafe", 50));
+        benchmark::DoNotOptimize(store->searchWords("cafe", 50, f.now));
         const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         times.push_back(t);
         state.SetIterationTime(t);

@@ -55,6 +55,8 @@ public:
                                                              const std::string& name, std::int64_t from,
                                                              std::int64_t to) const;
     const GuideStore* store() const { return _store.get(); }
+    // Where the guide file is, for readers with connections of their own.
+    const std::string& path() const { return _path; }
 
     bool syncing() const { return _syncing; }
     qint64 receivedBytes() const { return _received; }

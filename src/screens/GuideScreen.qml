@@ -160,6 +160,25 @@ FocusScope {
         onCountChanged: if (count > 0 && grid.currentIndex < 0)
             page._focusRow(Math.max(0, rowOf(page.focusStreamId)), ListView.Center)
     }
+    ProgrammeSearch {
+        id: programmeSearch
+        guide: GuideProvider
+        rows: guideRows
+    }
+    // A programme found by the search: the grid moves to it and acts on it as Select there would;
+    // one on a channel the grid does not show can only show its details.
+    function _openFound(found) {
+        finder.close();
+        if (found.row < 0) {
+            details.show(found.channelName, found);
+            return;
+        }
+        viewStart = slotStart(found.start);
+        focusTime = found.start;
+        grid.forceActiveFocus();
+        _focusRow(found.row, ListView.Center);
+        activate();
+    }
     PageActions {
         id: actions
         onPlayerRequested: function (args) {
@@ -223,8 +242,8 @@ FocusScope {
             orientation: ListView.Horizontal
             spacing: 6
             clip: true
-            // Yesterday, today and the six days after; then the two filters.
-            model: 10
+            // Yesterday, today and the six days after; then the two filters and the programme search.
+            model: 11
             currentIndex: 1
             readonly property real today: page.dayStart(page.now)
             Accessible.role: Accessible.PageTabList
@@ -243,7 +262,7 @@ FocusScope {
             delegate: Rectangle {
                 required property int index
                 readonly property real day: dayBar.today + (index - 1) * 86400
-                readonly property bool shown: index < 8 ? page.dayStart(page.viewStart) === page.dayStart(day + 3600) : index === 8 ? guideRows.favouritesOnly : page.categoryId !== ""
+                readonly property bool shown: index < 8 ? page.dayStart(page.viewStart) === page.dayStart(day + 3600) : index === 8 ? guideRows.favouritesOnly : index === 9 ? page.categoryId !== "" : false
                 readonly property bool focused: dayBar.activeFocus && dayBar.currentIndex === index
                 width: label.implicitWidth + 24
                 height: 36
@@ -283,6 +302,8 @@ FocusScope {
             return "Favourites";
         if (index === 9)
             return page.categoryId !== "" ? page.categoryName : "All channels";
+        if (index === 10)
+            return "Search";
         return Qt.formatDate(new Date((dayBar.today + (index - 1) * 86400) * 1000), "ddd d MMM");
     }
     function _pickDay(index) {
@@ -292,6 +313,10 @@ FocusScope {
         }
         if (index === 9) {
             categories.open();
+            return;
+        }
+        if (index === 10) {
+            finder.open();
             return;
         }
         const target = dayBar.today + (index - 1) * 86400;
@@ -598,6 +623,152 @@ FocusScope {
                 MouseArea {
                     anchors.fill: parent
                     onClicked: parent.choose()
+                }
+            }
+        }
+    }
+
+    // Programme search: titles first, then descriptions, with channel, day and time.
+    Popup {
+        id: finder
+        objectName: "guideSearch"
+        anchors.centerIn: parent
+        width: Math.min(page.width - 32, 560 * page.metrics.textScale)
+        height: Math.min(page.height - 64, 600 * page.metrics.textScale)
+        modal: true
+        focus: true
+        padding: 12
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        onOpened: query.forceActiveFocus()
+        onClosed: if (!grid.activeFocus)
+            grid.forceActiveFocus()
+        background: Rectangle {
+            color: "#F0101520"
+            radius: 16
+            border.color: "#20FFFFFF"
+        }
+        Timer {
+            id: typingPause
+            interval: 300
+            onTriggered: programmeSearch.search(query.text)
+        }
+        contentItem: Column {
+            spacing: 8
+            ThemedTextField {
+                id: query
+                objectName: "guideSearchField"
+                width: parent.width
+                label: "Search programmes"
+                leadingIcon: "search"
+                onTextEdited: typingPause.restart()
+                Keys.onPressed: function (event) {
+                    if (event.key === Qt.Key_Down && found.count > 0) {
+                        found.currentIndex = 0;
+                        found.forceActiveFocus();
+                        event.accepted = true;
+                    } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                        typingPause.stop();
+                        programmeSearch.search(query.text);
+                        event.accepted = true;
+                    }
+                }
+            }
+            Text {
+                id: searchStatus
+                width: parent.width
+                visible: text !== ""
+                textFormat: Text.PlainText
+                color: "#9E9E9E"
+                font.pixelSize: 13
+                text: GuideProvider.storedAt <= 0 ? "No guide stored yet" : programmeSearch.busy ? "Searching…" : programmeSearch.text.trim() !== "" && found.count === 0 ? "No programmes found" : ""
+            }
+            ListView {
+                id: found
+                objectName: "guideSearchResults"
+                width: parent.width
+                height: finder.availableHeight - query.height - (searchStatus.visible ? searchStatus.height + 8 : 0) - 8
+                clip: true
+                keyNavigationEnabled: true
+                highlightMoveDuration: 0
+                model: programmeSearch.results
+                Accessible.role: Accessible.List
+                Accessible.name: currentItem ? currentItem.spoken : ""
+                Accessible.focusable: true
+                Accessible.focused: activeFocus
+                Keys.onPressed: function (event) {
+                    if (event.key === Qt.Key_Up && currentIndex <= 0) {
+                        query.forceActiveFocus();
+                        event.accepted = true;
+                    } else if (FocusStyle.isActivateKey(event.key) && currentIndex >= 0) {
+                        page._openFound(programmeSearch.results[currentIndex]);
+                        event.accepted = true;
+                    }
+                }
+                delegate: Rectangle {
+                    id: hit
+                    required property int index
+                    required property var modelData
+                    readonly property bool focused: found.activeFocus && found.currentIndex === index
+                    readonly property string when: Qt.formatDate(new Date(modelData.start * 1000), "ddd d MMM") + " " + page.formatTime(modelData.start) + " - " + page.formatTime(modelData.stop)
+                    readonly property string spoken: modelData.title + ", " + modelData.channelName + ", " + when
+                    // Titles matched come first; the first row matched by its description only
+                    // says so above it.
+                    readonly property bool firstInDescription: !modelData.inTitle && (index === 0 || programmeSearch.results[index - 1].inTitle)
+                    objectName: "guideSearchResult" + index
+                    width: found.width
+                    readonly property real rowHeight: 56 * page.metrics.textScale
+                    height: rowHeight + (firstInDescription ? 22 : 0)
+                    radius: 10
+                    color: "transparent"
+                    Text {
+                        visible: hit.firstInDescription
+                        x: 12
+                        y: 4
+                        textFormat: Text.PlainText
+                        color: "#9E9E9E"
+                        font.pixelSize: 12
+                        text: "Found in descriptions"
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        anchors.topMargin: hit.firstInDescription ? 22 : 0
+                        radius: 10
+                        color: hit.focused ? "#201E40AF" : "transparent"
+                        FocusRing {
+                            shown: hit.focused
+                            radius: 10
+                            outset: 0
+                        }
+                    }
+                    Column {
+                        x: 12
+                        y: (hit.firstInDescription ? 22 : 0) + (hit.rowHeight - height) / 2
+                        width: parent.width - 24
+                        spacing: 2
+                        Text {
+                            width: parent.width
+                            elide: Text.ElideRight
+                            textFormat: Text.PlainText
+                            color: "white"
+                            font.pixelSize: 15 * page.metrics.textScale
+                            font.weight: Font.DemiBold
+                            text: hit.modelData.title
+                        }
+                        Text {
+                            width: parent.width
+                            elide: Text.ElideRight
+                            textFormat: Text.PlainText
+                            // Left-aligned even when the channel's name is right-to-left.
+                            horizontalAlignment: Text.AlignLeft
+                            color: "#BDBDBD"
+                            font.pixelSize: 12 * page.metrics.textScale
+                            text: hit.modelData.channelName + " · " + hit.when
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: page._openFound(hit.modelData)
+                    }
                 }
             }
         }

@@ -56,10 +56,19 @@ void GuideGridModel::setGuide(QObject* guide) {
 
 void GuideGridModel::_map() {
     _keys.assign(_channels.size(), std::nullopt);
+    _rowsByKey.clear();
     if (!_guide)
         return;
-    for (std::size_t i = 0; i < _channels.size(); ++i)
+    for (std::size_t i = 0; i < _channels.size(); ++i) {
         _keys[i] = _guide->channelKey(_channels[i].epgChannelId(), _channels[i].name());
+        if (_keys[i])
+            _rowsByKey.emplace(*_keys[i], int(i));
+    }
+}
+
+int GuideGridModel::rowOfGuideChannel(const std::string& key) const {
+    const auto found = _rowsByKey.find(key);
+    return found == _rowsByKey.end() ? -1 : found->second;
 }
 
 void GuideGridModel::setChannels(std::vector<LiveChannel> channels) {

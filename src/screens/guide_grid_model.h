@@ -16,6 +16,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class FavoritesProvider;
@@ -74,6 +75,8 @@ public:
     Q_INVOKABLE QVariantMap channel(int row) const;
     // The row of a channel by its stream id; -1 when it is not shown.
     Q_INVOKABLE int rowOf(qint64 streamId) const;
+    // The first row shown whose channel the stored guide channel `key` describes; -1 when none.
+    int rowOfGuideChannel(const std::string& key) const;
 
 signals:
     void guideChanged();
@@ -91,9 +94,10 @@ private:
     QPointer<GuideProvider> _guide;
     QPointer<FavoritesProvider> _favourites;
     bool _favouritesOnly = false;
-    std::vector<LiveChannel> _all;                 // as loaded
-    std::vector<LiveChannel> _channels;            // as shown
-    std::vector<std::optional<std::string>> _keys; // each channel's stored guide channel
+    std::vector<LiveChannel> _all;                   // as loaded
+    std::vector<LiveChannel> _channels;              // as shown
+    std::vector<std::optional<std::string>> _keys;   // each channel's stored guide channel
+    std::unordered_map<std::string, int> _rowsByKey; // the first row of each stored guide channel
     bool _loading = false;
     QString _error;
     int _generation = 0;

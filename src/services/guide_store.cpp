@@ -456,37 +456,37 @@ std::vector<StoredProgramme> GuideStore::searchTitles(const std::string& text, i
     return _rows(statement);
 }
 
-std::vector<GuideStore::Match> GuideStore::searchWords(const std::string& text, int limit) const {
+std::vector<GuideStore::Match> GuideStore::searchWords(const std::string& text, int limit,
+                                                       std::int64_t now) const {
     std::vector<Match> out;
     const std::string query = wordQuery(text);
     if (query.empty() || limit <= 0)
         return out;
+    // ?1 the words, ?2 now, ?3 the limit; the second group leaves out what the first one found (?4).
     const char* sql[] = {
         "SELECT c.xmltv_id, p.start, p.stop, p.title, p.description FROM programme_words w "
         "JOIN programmes p ON p.id = w.rowid JOIN channels c ON c.id = p.channel "
-        "WHERE programme_words MATCH ? ORDER BY p.start, c.xmltv_id LIMIT ?",
+        "WHERE programme_words MATCH ?1 "
+        "ORDER BY p.stop <= ?2, CASE WHEN p.stop > ?2 THEN p.start ELSE -p.start END, c.xmltv_id LIMIT ?3",
         "SELECT c.xmltv_id, p.start, p.stop, p.title, p.description FROM programme_words w "
         "JOIN programmes p ON p.id = w.rowid JOIN channels c ON c.id = p.channel "
-        "WHERE programme_words MATCH ? AND p.id NOT IN "
-        "(SELECT rowid FROM programme_words WHERE programme_words MATCH ?) ORDER BY p.start, c.xmltv_id "
-        "LIMIT ?",
+        "WHERE programme_words MATCH ?1 AND p.id NOT IN "
+        "(SELECT rowid FROM programme_words WHERE programme_words MATCH ?4) "
+        "ORDER BY p.stop <= ?2, CASE WHEN p.stop > ?2 THEN p.start ELSE -p.start END, c.xmltv_id LIMIT ?3",
     };
     const std::string inTitle = "title : (" + query + ")";
     const std::string inDescription = "description : (" + query + ")";
-    {
-        Statement statement(_db, sql[0]);
-        bindText(statement, 1, inTitle);
-        sqlite3_bind_int(statement, 2, limit);
-        for (auto& p : _rows(statement))
-            out.push_back({std::move(p), true});
-    }
-    if (int(out.size()) < limit) {
-        Statement statement(_db, sql[1]);
-        bindText(statement, 1, inDescription);
-        bindText(statement, 2, inTitle);
+    for (const bool titles : {true, false}) {
+        if (int(out.size()) >= limit)
+            break;
+        Statement statement(_db, sql[titles ? 0 : 1]);
+        bindText(statement, 1, titles ? inTitle : inDescription);
+        sqlite3_bind_int64(statement, 2, now);
         sqlite3_bind_int(statement, 3, limit - int(out.size()));
+        if (!titles)
+            bindText(statement, 4, inTitle);
         for (auto& p : _rows(statement))
-            out.push_back({std::move(p), false});
+            out.push_back({std::move(p), titles});
     }
     return out;
 }

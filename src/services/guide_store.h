@@ -74,12 +74,13 @@ public:
     // by start then channel.
     std::vector<StoredProgramme> searchTitles(const std::string& text, int limit) const;
     // Word search for people: titles matching every word (by its beginning) first, then
-    // descriptions; each group by start.
+    // descriptions. Within each group, programmes not ended at `now` come first by start, then
+    // the ended ones, latest first.
     struct Match {
         StoredProgramme programme;
         bool inTitle = false;
     };
-    std::vector<Match> searchWords(const std::string& text, int limit) const;
+    std::vector<Match> searchWords(const std::string& text, int limit, std::int64_t now) const;
 
 private:
     explicit GuideStore(sqlite3* db);

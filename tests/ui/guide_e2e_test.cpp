@@ -1,7 +1,7 @@
 // The guide grid end to end: sign in to the demo panel, wait for its full guide to be stored,
 // open the grid from the live tab, move the focus by keys between programmes and channels, play
-// the channel of the programme on now with Select, go to the guide from the player and back, and
-// replay a past programme of an archived channel.
+// the channel of the programme on now with Select, go to the guide from the player and back,
+// replay a past programme of an archived channel, and find a programme by the search.
 #include "app_driver.h"
 #include "providers/guide_provider.h"
 #include "providers/registry.h"
@@ -141,6 +141,36 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(app.topPageType().startsWith(QLatin1String("PlayerScreen")), 15000);
         const QString replay = app.topPage()->property("url").toString();
         QVERIFY2(replay.contains(QLatin1String("timeshift")), qPrintable(replay));
+
+        // Programme search from the day bar: accents folded; Select on a hit moves the grid to it.
+        QTest::keyClick(app.window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            app.topPageType().startsWith(QLatin1String("GuideScreen")) && !app.stackBusy(), 10000);
+        for (int row = 0; row <= archived; ++row)
+            QTest::keyClick(app.window, Qt::Key_Up);
+        for (int chip = 1; chip < 10; ++chip)
+            QTest::keyClick(app.window, Qt::Key_Right);
+        QTest::keyClick(app.window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(app.window->activeFocusItem() &&
+                                     app.window->activeFocusItem() ==
+                                         app.find(QStringLiteral("guideSearchField")),
+                                 5000);
+        typeText(app.window, QStringLiteral("manha"));
+        QObject* search = nullptr;
+        for (QObject* child : page->findChildren<QObject*>())
+            if (child->inherits("ProgrammeSearch"))
+                search = child;
+        QVERIFY(search);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !search->property("busy").toBool() && !search->property("results").toList().isEmpty(), 10000);
+        const QVariantMap hit = search->property("results").toList().front().toMap();
+        QVERIFY2(hit.value(QStringLiteral("title")).toString().contains(QStringLiteral("Manhã")),
+                 qPrintable(hit.value(QStringLiteral("title")).toString()));
+        QVERIFY2(hit.value(QStringLiteral("stop")).toDouble() > now, "what has not ended comes first");
+        QTest::keyClick(app.window, Qt::Key_Down);
+        QTest::keyClick(app.window, Qt::Key_Return);
+        QTRY_COMPARE(focusOf(page).row, hit.value(QStringLiteral("row")).toInt());
+        QCOMPARE(focusOf(page).start, hit.value(QStringLiteral("start")).toDouble());
     }
 };
 

@@ -3,6 +3,7 @@
 // QML face of the guide screen's rows (module Orv).
 
 #include "screens/guide_grid_model.h"
+#include "screens/programme_search.h"
 
 #include <QQmlEngine>
 
@@ -10,4 +11,10 @@ struct GuideGridModelForeign {
     Q_GADGET
     QML_FOREIGN(GuideGridModel)
     QML_NAMED_ELEMENT(GuideGridModel)
+};
+
+struct ProgrammeSearchForeign {
+    Q_GADGET
+    QML_FOREIGN(ProgrammeSearch)
+    QML_NAMED_ELEMENT(ProgrammeSearch)
 };
