@@ -226,7 +226,7 @@ FocusScope {
             textFormat: Text.PlainText
             font.pixelSize: 12
             color: GuideProvider.syncing ? "#9E9E9E" : "#FF9800"
-            text: GuideProvider.syncing ? "Updating guide… " + (GuideProvider.percent >= 0 ? GuideProvider.percent + " %" : (GuideProvider.receivedBytes / 1048576).toFixed(1) + " MB") : GuideProvider.lastError !== "" ? "Guide: " + GuideProvider.lastError : guideRows.loading ? "Loading channels…" : guideRows.error
+            text: GuideProvider.syncing ? "Updating guide… " + (GuideProvider.percent >= 0 ? GuideProvider.percent + " %" : (GuideProvider.receivedBytes / 1048576).toFixed(1) + " MB") : GuideProvider.lastError !== "" ? "Guide: " + GuideProvider.lastError : guideRows.loading ? "Loading channels…" : ""
         }
         ListView {
             id: dayBar
@@ -550,7 +550,7 @@ FocusScope {
         Rectangle {
             objectName: "guideNowLine"
             readonly property real offset: (page.now - page.viewStart) * page.perSecond
-            visible: offset >= 0 && offset <= grid.width - page.channelWidth
+            visible: grid.count > 0 && offset >= 0 && offset <= grid.width - page.channelWidth
             x: page.channelWidth + offset - 1
             y: 0
             z: 10
@@ -558,6 +558,16 @@ FocusScope {
             height: grid.height
             color: "#F44336"
         }
+    }
+
+    // The channels could not be loaded (the panel is down, say): the message and Retry, focused.
+    ErrorBanner {
+        objectName: "guideError"
+        anchors.fill: grid
+        visible: guideRows.error !== "" && !guideRows.loading && guideRows.count === 0
+        message: guideRows.error
+        onVisibleChanged: visible ? forceActiveFocus() : grid.forceActiveFocus()
+        onRetry: guideRows.load(ServerProvider.api, page.categoryId)
     }
 
     // The category filter: every live category, or all channels.

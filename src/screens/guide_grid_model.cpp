@@ -1,5 +1,6 @@
 #include "screens/guide_grid_model.h"
 
+#include "core/errors.h"
 #include "providers/favorites_provider.h"
 #include "providers/guide_provider.h"
 #include "providers/shared_list.h"
@@ -137,7 +138,7 @@ QCoro::Task<void> GuideGridModel::load(std::shared_ptr<XtreamApi> api, std::stri
         auto request = api->getLiveStreams(category);
         channels = co_await std::move(request);
     } catch (const std::exception& e) {
-        failure = QString::fromStdString(e.what());
+        failure = QString::fromStdString(errorText(e));
     }
     if (!self || generation != _generation)
         co_return;

@@ -82,7 +82,7 @@ void ProgrammeSearch::search(const QString& text) {
         _show(text, watcher->result());
     });
     watcher->setFuture(QtConcurrent::run(findProgrammes, _guide->path(), text.toStdString(), limit,
-                                        QDateTime::currentSecsSinceEpoch()));
+                                         QDateTime::currentSecsSinceEpoch()));
 }
 
 void ProgrammeSearch::_show(const QString& text, const std::vector<ProgrammeHit>& hits) {
@@ -92,14 +92,14 @@ void ProgrammeSearch::_show(const QString& text, const std::vector<ProgrammeHit>
         const int row = _rows ? _rows->rowOfGuideChannel(hit.channelKey) : -1;
         const QString name = row >= 0 ? _rows->channel(row).value(QStringLiteral("name")).toString()
                                       : QString::fromStdString(hit.channelName);
-        _results.push_back(QVariantMap{{QStringLiteral("title"), QString::fromStdString(hit.programme.title)},
-                                       {QStringLiteral("description"),
-                                        QString::fromStdString(hit.programme.description)},
-                                       {QStringLiteral("start"), double(hit.programme.start)},
-                                       {QStringLiteral("stop"), double(hit.programme.stop)},
-                                       {QStringLiteral("inTitle"), hit.inTitle},
-                                       {QStringLiteral("row"), row},
-                                       {QStringLiteral("channelName"), name}});
+        _results.push_back(
+            QVariantMap{{QStringLiteral("title"), QString::fromStdString(hit.programme.title)},
+                        {QStringLiteral("description"), QString::fromStdString(hit.programme.description)},
+                        {QStringLiteral("start"), double(hit.programme.start)},
+                        {QStringLiteral("stop"), double(hit.programme.stop)},
+                        {QStringLiteral("inTitle"), hit.inTitle},
+                        {QStringLiteral("row"), row},
+                        {QStringLiteral("channelName"), name}});
     }
     emit resultsChanged();
 }

@@ -14,8 +14,9 @@ const std::int64_t T12 = *guide_time::parseIsoUtc("2026-12-15T12:00:00Z");
 
 std::string programme(const char* channel, const char* start, const char* stop, const char* title,
                       const char* desc = "") {
-    return std::string("<programme channel=\"") + channel + "\" start=\"20261215" + start + "00 +0000\" stop=\"20261215" +
-           stop + "00 +0000\"><title>" + title + "</title><desc>" + desc + "</desc></programme>";
+    return std::string("<programme channel=\"") + channel + "\" start=\"20261215" + start +
+           "00 +0000\" stop=\"20261215" + stop + "00 +0000\"><title>" + title + "</title><desc>" + desc +
+           "</desc></programme>";
 }
 
 TEST(ProgrammeSearch, TitlesFirstUpcomingFirstAccentsFolded) {
@@ -27,7 +28,8 @@ TEST(ProgrammeSearch, TitlesFirstUpcomingFirstAccentsFolded) {
         GuideReader reader(writer);
         reader.feed("<tv><channel id=\"One\"><display-name>BBC One</display-name></channel>"
                     "<channel id=\"two\"><display-name>Canal Dos</display-name></channel>" +
-                    programme("two", "0900", "0930", "CAFÉ LATE") + programme("one", "1000", "1100", "Café du matin") +
+                    programme("two", "0900", "0930", "CAFÉ LATE") +
+                    programme("one", "1000", "1100", "Café du matin") +
                     programme("one", "1300", "1400", "Cafe Society") +
                     programme("two", "1230", "1300", "News", "Live from the café") +
                     programme("two", "1400", "1500", "Weather") + "</tv>");
