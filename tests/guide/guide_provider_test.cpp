@@ -6,6 +6,7 @@
 
 #include "providers/epg_provider.h"
 #include "providers/guide_provider.h"
+#include "screens/guide_grid_model.h"
 #include "services/guide_mapping.h"
 #include "services/xtream_api.h"
 #include "support/await.h"
@@ -132,3 +133,37 @@ TEST(GuideProvider, RowsAndSheetReadTheStoredGuideAndAskThePanelOnlyForChannelsI
 }
 
 } // namespace
+
+// The guide screen's rows: a failed channel load says why and shows nothing; loading again shows
+// the channels, each found again from its stored guide channel (what the programme search uses).
+TEST(GuideGridModel, AFailedLoadSaysWhyAndTheNextLoadMapsRowsToTheGuide) {
+    PanelOptions options;
+    options.channels = 12;
+    options.movies = options.series = 0;
+    options.guideDays = 1;
+    PanelServer panel(options);
+    QTemporaryDir dir;
+    GuideProvider guide(dir.filePath("guide.sqlite"));
+    auto api = std::make_shared<XtreamApi>(XtreamServer("t", panel.baseUrl(), "demo", "demo"));
+    await(guide.sync(api));
+    ASSERT_GT(guide.storedAt(), 0);
+
+    GuideGridModel rows;
+    rows.setGuide(&guide);
+    panel.setFault("get_live_streams", {500, 0, PanelFault::Body::Normal});
+    await(rows.load(api, ""));
+    EXPECT_EQ(rows.count(), 0);
+    EXPECT_NE(rows.error().indexOf("500"), -1) << rows.error().toStdString();
+
+    panel.clearFaults();
+    await(rows.load(api, ""));
+    EXPECT_TRUE(rows.error().isEmpty());
+    ASSERT_EQ(rows.count(), 12);
+    for (int row = 0; row < rows.count(); ++row) {
+        const auto& channel = panel.catalogue().channels[std::size_t(row)];
+        const auto key = guide.channelKey(channel.epgChannelId, channel.name);
+        ASSERT_TRUE(key) << channel.name;
+        EXPECT_EQ(rows.rowOfGuideChannel(*key), row) << channel.name;
+    }
+    EXPECT_EQ(rows.rowOfGuideChannel("no.such.channel"), -1);
+}
