@@ -61,10 +61,14 @@ TEST(Registry, HoldersAreMadeOnceAndDisconnectEmptiesOnlyTheCatalogues) {
 
     ServerProvider* server = providers.server();
     EXPECT_EQ(providers.server(), server);
+    // The login starts the full guide's fetch (a small guide may be stored before the login's
+    // own answer is handled, so the start is watched rather than looked at afterwards).
+    bool guideFetchStarted = false;
+    QObject::connect(providers.guide(), &GuideProvider::changed,
+                     [&] { guideFetchStarted = guideFetchStarted || providers.guide()->syncing(); });
     ASSERT_TRUE(await(server->connect(panel.baseUrl(), "demo", "demo")));
     const auto api = server->api();
-    // The login starts the full guide's fetch.
-    EXPECT_TRUE(providers.guide()->syncing());
+    EXPECT_TRUE(guideFetchStarted);
     const long long channel = panel.catalogue().channels.front().streamId;
     await(providers.live()->loadCategories(api));
     await(providers.vod()->loadCategories(api));
