@@ -289,6 +289,9 @@ void zapInPlace(benchmark::State& state, const std::string& ext) {
         events->begin(start);
         QTest::keyPress(app->window, key);
         QTest::keyRelease(app->window, key);
+        if (traceLevel() >= 1)
+            std::fprintf(stderr, "-- the page handled the key in %.1f ms\n",
+                         (runClock.nsecsElapsed() - start) / 1e6);
         const double ms = presentedMs(start, topPlayer, events);
         if (ms < 0) {
             state.SkipWithError("the next channel did not show");
