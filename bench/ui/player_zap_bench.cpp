@@ -1,45 +1,73 @@
 // Changing live channels, under a display, against the demo panel on loopback, on its MPEG-TS and
-// its HLS channels. Each figure runs from the key press (or the page push) to the first frame of
-// the new stream presented in a window, all in the same run:
+// its HLS channels, all rows in the same run. The page's window is 1280x720.
 //
-//   ZapInPlace   the real player page, Page Up: the same player loads the next channel;
-//   OpenAnew     the same channels opened by pushing a new player page (the previous one popped);
-//   BareLibmpv   a minimal libmpv client with default options and its own window, no Qt page:
-//                `loadfile <address> replace` on a running handle.
+//   ZapInPlace          the real player page, Page Up / Page Down (press and release): the same
+//                       engine loads the next channel. From the key press to the first window swap
+//                       that ends after mpv reported the new stream's playback restart (its first
+//                       frame handed to the render API). Includes the page's own work on the key,
+//                       stopping the previous stream (mpv closes it before it opens the next) and
+//                       drawing the frame into the page (Qt Quick's scene, its render thread).
+//   OpenAnew            the same channels opened by pushing a new player page, the previous page
+//                       popped before the clock starts (so stopping the previous stream is not
+//                       included): from the push to the same first swap. Includes creating the
+//                       page, the engine and its render context.
+//   BareRenderApi       the goal's baseline: a minimal libmpv client in a process of its own, mpv's
+//                       default options (vo=libmpv, which the render API needs), drawing through the
+//                       render API into a plain OpenGL window of the page's size on its one thread
+//                       (each update drawn and swapped at once), `loadfile <address> replace` on a
+//                       running handle: from the command to the first swap that ends after the
+//                       playback restart. Includes stopping the previous stream; with the default
+//                       video-timing-offset its render call waits up to 50 ms for the frame's time.
+//   BareLibmpvPageSize  the same client with mpv's own video output and window (the default
+//                       vo=gpu) at the page's size: from the command to the playback restart, i.e.
+//                       the first frame handed to its output; drawing and swapping it are NOT
+//                       included (mpv reports nothing when that is done).
+//   BareLibmpv          as BareLibmpvPageSize with the window at mpv's default size (the video's,
+//                       320x180 for the demo streams), which is cheaper to draw on this machine's
+//                       software OpenGL.
 //
-// A frame counts as presented at the first window swap after mpv reported that the new stream
-// started playing (for the bare client: mpv's own playback-restart, which follows the first frame
-// handed to its video output). Ratios are printed with the absolute figures; nothing is asserted.
-// The in-place figure includes stopping the previous stream (mpv closes it before opening the
-// next); opening anew does not, as the user left the previous page before the key press.
-// Run under a display: player_zap_bench [--with-audio] [benchmark options]; ZAP_TRACE=1 prints
-// when each change was seen loading, started and presented.
+// Each bare client's playback restart is seen by a client handle of the bench's own, on a thread
+// of its own, as the page's is, so no event loop delays the moment. The bench waits by running the
+// event loop (QTest::qWaitFor would sleep 10 ms at a time on the UI thread, and the page's work
+// would wait for it). Ratios are printed with the absolute figures; nothing is asserted.
+//
+// Run under a display: player_zap_bench [--with-audio] [benchmark options]. ZAP_ITERATIONS sets
+// the changes per row (8); ZAP_TRACE=1 prints mpv's events of each change with their times,
+// ZAP_TRACE=2 adds mpv's verbose log (demuxer probe and open, decoder start, output reconfig).
 
 #include "app_driver.h"
 #include "player/mpv_video_player.h"
 #include "screens/player_controller.h"
+#include "ui_thread_watch.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QOpenGLContext>
 #include <QProcess>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
 #include <mpv/client.h>
+#include <mpv/render_gl.h>
 
 #include <atomic>
 #include <clocale>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 Q_IMPORT_QML_PLUGIN(OrvPlugin)
 
@@ -52,6 +80,97 @@ PanelServer* panel = nullptr;
 // Mean milliseconds by benchmark and stream kind ("ts", "m3u8").
 std::map<std::string, std::map<std::string, double>> meanMs;
 constexpr int ringSize = 4;
+// One clock for the whole run: the engines' events and the window's swaps are timed on it.
+QElapsedTimer runClock;
+
+int traceLevel() {
+    const char* value = getenv("ZAP_TRACE");
+    return value ? std::atoi(value) : 0;
+}
+
+// The events of one engine as mpv reports them to a client handle of the bench's own (the page's
+// player keeps its own handle and sees the same events), timed on runClock; with ZAP_TRACE=2 also
+// mpv's verbose log.
+class EngineEvents {
+public:
+    EngineEvents(mpv_handle* core, bool log) : _client(mpv_create_client(core, "bench")) {
+        if (!_client)
+            return;
+        if (log)
+            mpv_request_log_messages(_client, "v");
+        _thread = std::thread([this] { run(); });
+    }
+    ~EngineEvents() {
+        _stop = true;
+        {
+            std::lock_guard guard(_lock);
+            if (_client)
+                mpv_wakeup(_client);
+        }
+        if (_thread.joinable())
+            _thread.join();
+    }
+    // Starts a change: what follows is timed from `startNs`.
+    void begin(qint64 startNs) {
+        std::lock_guard guard(_lock);
+        _startNs = startNs;
+        _lines.clear();
+        restartNs = 0;
+        _loaded = false;
+    }
+    // runClock's time of the playback restart of the file opened since begin(), 0 until then.
+    std::atomic<qint64> restartNs{0};
+    std::vector<std::string> lines() {
+        std::lock_guard guard(_lock);
+        return _lines;
+    }
+
+private:
+    void run() {
+        while (!_stop) {
+            mpv_event* event = mpv_wait_event(_client, 1.0);
+            const qint64 now = runClock.nsecsElapsed();
+            std::lock_guard guard(_lock);
+            if (event->event_id == MPV_EVENT_NONE)
+                continue;
+            if (event->event_id == MPV_EVENT_SHUTDOWN) {
+                // The page's player ends the engine, which waits for every client to go.
+                mpv_destroy(_client);
+                _client = nullptr;
+                return;
+            }
+            const double ms = (now - _startNs) / 1e6;
+            char text[400];
+            if (event->event_id == MPV_EVENT_LOG_MESSAGE) {
+                const auto* m = static_cast<mpv_event_log_message*>(event->data);
+                std::snprintf(text, sizeof text, "%8.1f   [%s] %s", ms, m->prefix, m->text);
+                std::string line(text);
+                if (!line.empty() && line.back() == '\n')
+                    line.pop_back();
+                _lines.push_back(line);
+                continue;
+            }
+            std::snprintf(text, sizeof text, "%8.1f %s", ms, mpv_event_name(event->event_id));
+            _lines.push_back(text);
+            if (event->event_id == MPV_EVENT_FILE_LOADED)
+                _loaded = true;
+            if (event->event_id == MPV_EVENT_PLAYBACK_RESTART && _loaded && restartNs == 0)
+                restartNs = now;
+        }
+        std::lock_guard guard(_lock);
+        if (_client)
+            mpv_destroy(_client);
+        _client = nullptr;
+    }
+
+    std::mutex _lock;
+    mpv_handle* _client;
+    std::thread _thread;
+    std::atomic<bool> _stop{false};
+    qint64 _startNs = 0;
+    bool _loaded = false;
+    std::vector<std::string> _lines;
+};
 
 std::string channelUrl(size_t i, const std::string& ext) {
     return panel->baseUrl() + "/live/demo/demo/" +
@@ -103,37 +222,46 @@ void leavePlayer() {
     }
 }
 
-// From `clock`'s start to the first window swap after the page's engine reports the new stream
-// playing; -1 when that does not happen within 20 s.
-double presentedMs(const QElapsedTimer& clock, const std::function<PlayerController*()>& page) {
-    std::atomic<bool> armed{false};
+// From `startNs` (on runClock) to the first window swap after the page's engine reports the new
+// stream playing (mpv's playback restart, seen by `events` as it happens); -1 when that does not
+// happen within 20 s. `events` is attached to the page's engine when it has none yet.
+double presentedMs(qint64 startNs, const std::function<PlayerController*()>& page,
+                   std::unique_ptr<EngineEvents>& events) {
+    std::atomic<EngineEvents*> watching{events.get()};
+    if (events)
+        events->begin(startNs);
     std::atomic<qint64> presentedNs{0};
     auto swaps = QObject::connect(
         app->window, &QQuickWindow::frameSwapped, app->window,
         [&] {
-            if (armed && presentedNs == 0)
-                presentedNs = clock.nsecsElapsed();
+            EngineEvents* e = watching;
+            if (e && e->restartNs != 0 && presentedNs == 0)
+                presentedNs = runClock.nsecsElapsed();
         },
         Qt::DirectConnection);
-    double tNotStarted = -1, tStarted = -1;
-    const bool ok = QTest::qWaitFor(
+    UiThreadWatch loop;
+    const bool ok = loop.waitUntil(
         [&] {
             PlayerController* playback = page();
             const auto engine = engineOf(playback);
-            if (engine && !engine->hasPlaybackStarted() && tNotStarted < 0)
-                tNotStarted = clock.nsecsElapsed() / 1e6;
-            if (!armed && engine && engine->hasPlaybackStarted() && !playback->hasError()) {
-                armed = true;
-                tStarted = clock.nsecsElapsed() / 1e6;
+            if (!events && engine && engine->handle()) {
+                events = std::make_unique<EngineEvents>(engine->handle().get(), traceLevel() >= 2);
+                events->begin(startNs);
+                watching = events.get();
             }
             return presentedNs != 0 || (playback && playback->hasError());
         },
         20000);
     QObject::disconnect(swaps);
-    if (getenv("ZAP_TRACE"))
-        std::fprintf(stderr, "loading seen %.0f, started %.0f, presented %.0f\n", tNotStarted, tStarted,
-                     presentedNs / 1e6);
-    return ok && presentedNs != 0 ? double(presentedNs) / 1e6 : -1;
+    const double restart = events && events->restartNs ? (events->restartNs - startNs) / 1e6 : -1;
+    const double presented = presentedNs ? (presentedNs - startNs) / 1e6 : -1;
+    if (traceLevel() >= 1) {
+        std::fprintf(stderr, "-- restart %.1f, presented %.1f\n", restart, presented);
+        if (events)
+            for (const auto& line : events->lines())
+                std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    return ok && presentedNs != 0 ? presented : -1;
 }
 
 void record(benchmark::State& state, const std::string& name, const std::string& ext, double total) {
@@ -150,16 +278,21 @@ void zapInPlace(benchmark::State& state, const std::string& ext) {
         return;
     }
     QTest::qWait(500);
+    // The engine stays for every change.
+    auto events = std::make_unique<EngineEvents>(engineOf(topPlayer())->handle().get(), traceLevel() >= 2);
     double total = 0;
     int step = 0;
     for (auto _ : state) {
         // Up and down in turn, so the same two channels are the targets throughout.
         const auto key = step++ % 2 == 0 ? Qt::Key_PageUp : Qt::Key_PageDown;
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 start = runClock.nsecsElapsed();
+        events->begin(start);
         QTest::keyPress(app->window, key);
         QTest::keyRelease(app->window, key);
-        const double ms = presentedMs(clock, topPlayer);
+        if (traceLevel() >= 1)
+            std::fprintf(stderr, "-- the page handled the key in %.1f ms\n",
+                         (runClock.nsecsElapsed() - start) / 1e6);
+        const double ms = presentedMs(start, topPlayer, events);
         if (ms < 0) {
             state.SkipWithError("the next channel did not show");
             return;
@@ -178,10 +311,10 @@ void openAnew(benchmark::State& state, const std::string& ext) {
     for (auto _ : state) {
         leavePlayer();
         QTest::qWait(300);
-        QElapsedTimer clock;
-        clock.start();
+        std::unique_ptr<EngineEvents> events;
+        const qint64 start = runClock.nsecsElapsed();
         pushPlayer(ext, 1 - step++ % 2);
-        const double ms = presentedMs(clock, topPlayer);
+        const double ms = presentedMs(start, topPlayer, events);
         if (ms < 0) {
             state.SkipWithError("the channel did not show");
             return;
@@ -193,56 +326,229 @@ void openAnew(benchmark::State& state, const std::string& ext) {
     leavePlayer();
 }
 
-// A minimal libmpv client in a process of its own (its video window must not share the Qt
-// process's X connection): default options and its own window, only the user agent the panel
-// expects (and no audio output when the run asks for none). Loads `first`, then alternates between
-// `a` and `b` with `loadfile <address> replace` and prints each time to playback restart in ms.
-int bareClient(const std::string& first, const std::string& a, const std::string& b, int iterations,
-               bool audioNull) {
-    std::setlocale(LC_NUMERIC, "C");
-    mpv_handle* mpv = mpv_create();
-    if (!mpv)
-        return 1;
-    mpv_set_option_string(mpv, "user-agent", "OrvPlayer/1.0");
-    if (audioNull)
-        mpv_set_option_string(mpv, "ao", "null");
-    if (mpv_initialize(mpv) < 0)
-        return 1;
-    const auto loadAndWait = [mpv](const std::string& url) -> double {
-        QElapsedTimer clock;
-        clock.start();
-        const char* args[] = {"loadfile", url.c_str(), "replace", nullptr};
-        mpv_command(mpv, args);
-        bool loaded = false;
-        while (clock.elapsed() < 20000) {
-            mpv_event* event = mpv_wait_event(mpv, 1.0);
+// The bare clients: minimal libmpv clients in a process of their own (a video window must not
+// share the Qt process's X connection), with mpv's default options except the user agent the
+// panel expects (and no audio output when the run asks for none). Each loads `first`, then
+// alternates between `a` and `b` with `loadfile <address> replace` and prints the milliseconds of
+// each change, from sending the command:
+//   "vo"      its own video output and window at mpv's default size (the video's size), until
+//             mpv's playback restart (the new stream's first frame handed to that output; its
+//             drawing and swap follow and are not included);
+//   "vo-page" the same with the window at the page's size (geometry option);
+//   "render"  the render API (vo=libmpv, which it needs) drawing into a plain OpenGL window of the
+//             page's size on the client's one thread: each update is drawn and swapped at once;
+//             until the first swap of a frame drawn after the playback restart. This is the same
+//             work as the page's, without Qt Quick, its scene and its threads.
+enum class BareKind { vo, voPage, render };
+
+struct BareRun {
+    mpv_handle* mpv = nullptr;
+    bool trace = false;
+    QElapsedTimer clock;
+    bool loaded = false;
+    bool restarted = false;
+    bool failed = false;
+
+    // Handles the waiting events; true when one came.
+    bool drain(double timeout) {
+        bool any = false;
+        for (;;) {
+            mpv_event* event = mpv_wait_event(mpv, timeout);
+            if (event->event_id == MPV_EVENT_NONE)
+                return any;
+            any = true;
+            timeout = 0;
+            if (trace && event->event_id == MPV_EVENT_LOG_MESSAGE) {
+                const auto* m = static_cast<mpv_event_log_message*>(event->data);
+                std::fprintf(stderr, "%8.1f   [%s] %s", clock.nsecsElapsed() / 1e6, m->prefix, m->text);
+            } else if (trace) {
+                std::fprintf(stderr, "%8.1f %s\n", clock.nsecsElapsed() / 1e6,
+                             mpv_event_name(event->event_id));
+            }
             if (event->event_id == MPV_EVENT_FILE_LOADED)
                 loaded = true;
             else if (event->event_id == MPV_EVENT_PLAYBACK_RESTART && loaded)
-                return double(clock.nsecsElapsed()) / 1e6;
+                restarted = true;
             else if (event->event_id == MPV_EVENT_END_FILE &&
                      static_cast<mpv_event_end_file*>(event->data)->reason == MPV_END_FILE_REASON_ERROR)
-                return -1;
+                failed = true;
+        }
+    }
+    void load(const std::string& url) {
+        if (trace)
+            std::fprintf(stderr, "-- bare change\n");
+        loaded = restarted = failed = false;
+        clock.start();
+        const char* args[] = {"loadfile", url.c_str(), "replace", nullptr};
+        mpv_command(mpv, args);
+    }
+};
+
+// Draws every update of the render API into a window of its own, on this thread.
+class BareWindow {
+public:
+    BareWindow(mpv_handle* mpv, QSize size) : _mpv(mpv) {
+        _window.setSurfaceType(QSurface::OpenGLSurface);
+        _window.resize(size);
+        _window.show();
+        _gl.create();
+        QTest::qWaitFor([this] { return _window.isExposed(); }, 10000);
+        _gl.makeCurrent(&_window);
+        mpv_opengl_init_params init{[](void*, const char* name) -> void* {
+                                        return reinterpret_cast<void*>(
+                                            QOpenGLContext::currentContext()->getProcAddress(name));
+                                    },
+                                    nullptr};
+        mpv_render_param params[] = {
+            {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
+            {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &init},
+            {MPV_RENDER_PARAM_INVALID, nullptr}};
+        if (mpv_render_context_create(&_context, mpv, params) < 0)
+            _context = nullptr;
+        else
+            mpv_render_context_set_update_callback(
+                _context, [](void* self) { static_cast<BareWindow*>(self)->wake(); }, this);
+        mpv_set_wakeup_callback(
+            mpv, [](void* self) { static_cast<BareWindow*>(self)->wake(); }, this);
+    }
+    ~BareWindow() {
+        mpv_set_wakeup_callback(_mpv, nullptr, nullptr);
+        if (_context)
+            mpv_render_context_free(_context);
+    }
+    bool ok() const { return _context != nullptr; }
+    void wake() {
+        std::lock_guard guard(_lock);
+        _woken = true;
+        _wakeup.notify_one();
+    }
+    // Waits for mpv (events or a frame) up to `ms`; draws and swaps a new frame. True when a
+    // frame was swapped.
+    bool step(int ms) {
+        {
+            std::unique_lock guard(_lock);
+            _wakeup.wait_for(guard, std::chrono::milliseconds(ms), [this] { return _woken; });
+            _woken = false;
+        }
+        QCoreApplication::processEvents();
+        if (!(mpv_render_context_update(_context) & MPV_RENDER_UPDATE_FRAME))
+            return false;
+        const qreal ratio = _window.devicePixelRatio();
+        mpv_opengl_fbo target{int(_gl.defaultFramebufferObject()), int(_window.width() * ratio),
+                              int(_window.height() * ratio), 0};
+        int flipY = 1;
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target},
+                                     {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
+        mpv_render_context_render(_context, params);
+        _gl.swapBuffers(&_window);
+        return true;
+    }
+
+private:
+    mpv_handle* _mpv;
+    QWindow _window;
+    QOpenGLContext _gl;
+    mpv_render_context* _context = nullptr;
+    std::mutex _lock;
+    std::condition_variable _wakeup;
+    bool _woken = true;
+};
+
+int bareClient(BareKind kind, QSize size, const std::string& first, const std::string& a,
+               const std::string& b, int iterations, bool audioNull) {
+    std::setlocale(LC_NUMERIC, "C");
+    BareRun run;
+    run.mpv = mpv_create();
+    if (!run.mpv)
+        return 1;
+    mpv_set_option_string(run.mpv, "user-agent", "OrvPlayer/1.0");
+    if (audioNull)
+        mpv_set_option_string(run.mpv, "ao", "null");
+    if (kind == BareKind::voPage)
+        mpv_set_option_string(run.mpv, "geometry",
+                              (std::to_string(size.width()) + "x" + std::to_string(size.height())).c_str());
+    if (kind == BareKind::render)
+        mpv_set_option_string(run.mpv, "vo", "libmpv");
+    if (mpv_initialize(run.mpv) < 0)
+        return 1;
+    run.trace = traceLevel() >= 1;
+    if (traceLevel() >= 2)
+        mpv_request_log_messages(run.mpv, "v");
+    std::unique_ptr<BareWindow> window;
+    if (kind == BareKind::render) {
+        window = std::make_unique<BareWindow>(run.mpv, size);
+        if (!window->ok())
+            return 1;
+    }
+    // The render client's thread draws; the playback restart is seen as it happens by a client
+    // handle of its own, as for the page.
+    runClock.start();
+    std::unique_ptr<EngineEvents> events;
+    if (window)
+        events = std::make_unique<EngineEvents>(run.mpv, false);
+    // Milliseconds from the load to the end of the change, -1 on failure or after 20 s.
+    const auto change = [&](const std::string& url) -> double {
+        const qint64 start = runClock.nsecsElapsed();
+        if (events)
+            events->begin(start);
+        run.load(url);
+        while (run.clock.elapsed() < 20000 && !run.failed) {
+            if (!window) {
+                run.drain(1.0);
+                if (run.restarted)
+                    return run.clock.nsecsElapsed() / 1e6;
+                continue;
+            }
+            // The first swap that ends after the restart, as the page's figure counts it.
+            if (window->step(100) && events->restartNs != 0)
+                return (runClock.nsecsElapsed() - start) / 1e6;
+            run.drain(0);
         }
         return -1;
     };
-    if (loadAndWait(first) < 0)
+    // Keeps the picture going between changes (the render client draws only when it is asked).
+    const auto idle = [&](int ms) {
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < ms) {
+            if (window)
+                window->step(10);
+            else
+                QThread::msleep(10);
+            run.drain(0);
+        }
+    };
+    if (change(first) < 0)
         return 1;
+    idle(300);
     for (int i = 0; i < iterations; ++i) {
-        std::printf("%.3f\n", loadAndWait(i % 2 == 0 ? a : b));
+        std::printf("%.3f\n", change(i % 2 == 0 ? a : b));
         std::fflush(stdout);
-        QThread::msleep(300);
+        idle(300);
     }
-    mpv_terminate_destroy(mpv);
+    events.reset();
+    window.reset();
+    mpv_terminate_destroy(run.mpv);
     return 0;
 }
 
 bool audioNull = true;
 
-void bareLibmpv(benchmark::State& state, const std::string& ext) {
+const char* bareName(BareKind kind) {
+    return kind == BareKind::vo       ? "BareLibmpv"
+           : kind == BareKind::voPage ? "BareLibmpvPageSize"
+                                      : "BareRenderApi";
+}
+
+void bareLibmpv(benchmark::State& state, const std::string& ext, BareKind kind) {
     QProcess client;
+    if (traceLevel() >= 1)
+        client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QSize size = app->window->size();
     client.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--bare"), QString::fromStdString(channelUrl(0, ext)),
+                 {QStringLiteral("--bare"), QString::number(int(kind)), QString::number(size.width()),
+                  QString::number(size.height()), QString::fromStdString(channelUrl(0, ext)),
                   QString::fromStdString(channelUrl(1, ext)), QString::fromStdString(channelUrl(0, ext)),
                   QString::number(state.max_iterations),
                   audioNull ? QStringLiteral("1") : QStringLiteral("0")});
@@ -262,15 +568,22 @@ void bareLibmpv(benchmark::State& state, const std::string& ext) {
         state.SetIterationTime(ms / 1000);
         total += ms;
     }
-    record(state, "BareLibmpv", ext, total);
+    record(state, bareName(kind), ext, total);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 7 && std::string(argv[1]) == "--bare") {
-        QCoreApplication core(argc, argv);
-        return bareClient(argv[2], argv[3], argv[4], std::atoi(argv[5]), std::string(argv[6]) == "1");
+    if (argc == 10 && std::string(argv[1]) == "--bare") {
+        const auto kind = BareKind(std::atoi(argv[2]));
+        const QSize size(std::atoi(argv[3]), std::atoi(argv[4]));
+        std::unique_ptr<QCoreApplication> application;
+        if (kind == BareKind::render)
+            application = std::make_unique<QGuiApplication>(argc, argv);
+        else
+            application = std::make_unique<QCoreApplication>(argc, argv);
+        return bareClient(kind, size, argv[5], argv[6], argv[7], std::atoi(argv[8]),
+                          std::string(argv[9]) == "1");
     }
     // This machine may have no sound device: mpv then tries five audio drivers on every file it
     // opens (some 140 ms here), which would hide the cost of the layers measured. Every client
@@ -286,6 +599,7 @@ int main(int argc, char** argv) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication application(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    runClock.start();
     QCoreApplication::setApplicationName(QStringLiteral("orv-player-zap-bench"));
 
     QTemporaryDir data;
@@ -314,20 +628,24 @@ int main(int argc, char** argv) {
         });
     }
 
+    // ZAP_ITERATIONS: changes per row (8 unless set), for a closer mean on a busy machine.
+    const int iterations = getenv("ZAP_ITERATIONS") ? std::max(1, std::atoi(getenv("ZAP_ITERATIONS"))) : 8;
     for (const std::string ext : {"ts", "m3u8"}) {
         const std::string kind = ext == "ts" ? "TS" : "HLS";
         benchmark::RegisterBenchmark(("ZapInPlace/" + kind).c_str(), zapInPlace, ext)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(8);
+            ->Iterations(iterations);
         benchmark::RegisterBenchmark(("OpenAnew/" + kind).c_str(), openAnew, ext)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(8);
-        benchmark::RegisterBenchmark(("BareLibmpv/" + kind).c_str(), bareLibmpv, ext)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(8);
+            ->Iterations(iterations);
+        for (const BareKind bare : {BareKind::vo, BareKind::voPage, BareKind::render})
+            benchmark::RegisterBenchmark((std::string(bareName(bare)) + "/" + kind).c_str(), bareLibmpv, ext,
+                                         bare)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(iterations);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -335,15 +653,17 @@ int main(int argc, char** argv) {
 
     std::printf("audio output: %s\n", audioNull ? "none (ao=null) for every client" : "mpv's own choice");
     for (const std::string ext : {"ts", "m3u8"}) {
-        const double zap = meanMs["ZapInPlace"][ext], anew = meanMs["OpenAnew"][ext],
-                     bare = meanMs["BareLibmpv"][ext];
+        const double zap = meanMs["ZapInPlace"][ext], anew = meanMs["OpenAnew"][ext];
         const char* kind = ext == "ts" ? "MPEG-TS" : "HLS";
         if (zap > 0 && anew > 0)
             std::printf("%s: zap in place / open anew = %.2fx (%.0f ms vs %.0f ms; goal <= 0.5x)\n", kind,
                         zap / anew, zap, anew);
-        if (zap > 0 && bare > 0)
-            std::printf("%s: zap in place / bare libmpv = %.2fx (%.0f ms vs %.0f ms; goal <= 1.2x)\n", kind,
-                        zap / bare, zap, bare);
+        for (const BareKind bare : {BareKind::render, BareKind::voPage, BareKind::vo}) {
+            const double ms = meanMs[bareName(bare)][ext];
+            if (zap > 0 && ms > 0)
+                std::printf("%s: zap in place / %s = %.2fx (%.0f ms vs %.0f ms%s)\n", kind, bareName(bare),
+                            zap / ms, zap, ms, bare == BareKind::render ? "; goal <= 1.2x" : "");
+        }
     }
     std::fflush(stdout);
     std::_Exit(0);

@@ -98,6 +98,14 @@ MpvVideoPlayer::MpvVideoPlayer(std::string url, RequestHeaders headers, MpvOptio
         {"audio-file-auto", "no"},
         // Every stream address carries the credentials: check the server's certificate.
         {"tls-verify", "yes"},
+        // Loading another channel (or closing) cancels the previous stream's reads at once instead
+        // of giving them 0.1 s to end by themselves: a live HLS stream waiting for its next
+        // playlist reload held every channel change for up to 0.2 s.
+        {"demuxer-termination-timeout", "0"},
+        // Frames reach the render API at their display time instead of up to 50 ms early with
+        // mpv_render_context_render() blocking the window's render thread until then: that thread
+        // draws the whole page, and the UI thread waits for it at every scene-graph sync.
+        {"video-timing-offset", "0"},
     };
     if (const std::string caFile = caFileFor(_url); !caFile.empty())
         settings.push_back({"tls-ca-file", caFile});
