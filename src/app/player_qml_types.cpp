@@ -1,1 +1,0 @@
-#include "player_qml_types.h"

@@ -1,1 +1,0 @@
-#include "browse_qml_types.h"

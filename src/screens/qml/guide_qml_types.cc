@@ -1,1 +1,0 @@
-#include "guide_qml_types.h"
