@@ -23,6 +23,18 @@ long long answerLimitMb(const std::string& text, long long fallback) {
     return ok && value > 0 && value <= 1024 * 1024 ? value : fallback;
 }
 
+// The limits that the environment and the command line can change.
+struct LimitSetting {
+    const char* environment;
+    QString option;
+    long long ConfigSettings::*member;
+};
+const LimitSetting kLimits[] = {
+    {"ORV_PANEL_ANSWER_LIMIT_MB", QStringLiteral("--panel-answer-limit-mb"),
+     &ConfigSettings::panelAnswerLimitMb},
+    {"ORV_GUIDE_LIMIT_MB", QStringLiteral("--guide-limit-mb"), &ConfigSettings::guideLimitMb},
+};
+
 ConfigSettings& current() {
     static ConfigSettings settings = ConfigSettings::fromEnvironment();
     return settings;
@@ -42,8 +54,9 @@ ConfigSettings ConfigSettings::fromEnvironment() {
         settings.project = *value;
     if (auto value = environmentValue("ORV_CONFIG_API_KEY"))
         settings.apiKey = *value;
-    if (auto value = environmentValue("ORV_PANEL_ANSWER_LIMIT_MB"))
-        settings.panelAnswerLimitMb = answerLimitMb(*value, settings.panelAnswerLimitMb);
+    for (const auto& limit : kLimits)
+        if (auto value = environmentValue(limit.environment))
+            settings.*limit.member = answerLimitMb(*value, settings.*limit.member);
     return settings;
 }
 
@@ -67,13 +80,17 @@ ConfigSettings ConfigSettings::fromArguments(const QStringList& arguments) {
                 break;
             }
         }
-        const QString limitOption = QStringLiteral("--panel-answer-limit-mb");
-        if (argument == limitOption && i + 1 < arguments.size())
-            settings.panelAnswerLimitMb =
-                answerLimitMb(arguments[++i].toStdString(), settings.panelAnswerLimitMb);
-        else if (argument.startsWith(limitOption + u'='))
-            settings.panelAnswerLimitMb = answerLimitMb(argument.mid(limitOption.size() + 1).toStdString(),
-                                                        settings.panelAnswerLimitMb);
+        for (const auto& limit : kLimits) {
+            long long& value = settings.*limit.member;
+            if (argument == limit.option && i + 1 < arguments.size()) {
+                value = answerLimitMb(arguments[++i].toStdString(), value);
+                break;
+            }
+            if (argument.startsWith(limit.option + u'=')) {
+                value = answerLimitMb(argument.mid(limit.option.size() + 1).toStdString(), value);
+                break;
+            }
+        }
     }
     return settings;
 }

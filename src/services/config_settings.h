@@ -1,7 +1,7 @@
 #pragma once
 
 // Where the remote configuration document lives: a base address, a project identifier and an API key;
-// and how large a panel answer may be.
+// and how large a panel answer and the full guide may be.
 // Their values come with the build (CMake cache variables) and can be replaced at start by the
 // environment (ORV_CONFIG_BASE_URL, ORV_CONFIG_PROJECT, ORV_CONFIG_API_KEY) and, above that, by the
 // command line (--config-base-url, --config-project, --config-api-key).
@@ -18,6 +18,8 @@ struct ConfigSettings {
     std::string apiKey;
     // The largest panel answer read, in MB (ORV_PANEL_ANSWER_LIMIT_MB, --panel-answer-limit-mb).
     long long panelAnswerLimitMb = 512;
+    // The largest full guide read, in MB after inflating (ORV_GUIDE_LIMIT_MB, --guide-limit-mb).
+    long long guideLimitMb = 2048;
 
     // The values the build was made with.
     static ConfigSettings fromBuild();

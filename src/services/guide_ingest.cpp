@@ -1,5 +1,6 @@
 #include "services/guide_ingest.h"
 
+#include "services/config_settings.h"
 #include "services/guide_store.h"
 
 #include <QDateTime>
@@ -46,6 +47,10 @@ bool announcesGzip(const QNetworkReply* reply) {
 }
 
 } // namespace
+
+std::uint64_t configuredGuideSizeLimit() {
+    return std::uint64_t(currentConfigSettings().guideLimitMb) << 20;
+}
 
 GuideIngestResult ingestGuide(const std::string& url, const std::string& guidePath,
                               const GuideIngestOptions& options, const GuideProgressCallback& progress,

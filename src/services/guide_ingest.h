@@ -13,9 +13,12 @@
 #include <functional>
 #include <string>
 
+// The guide size limit of the settings (ConfigSettings::guideLimitMb), in bytes.
+std::uint64_t configuredGuideSizeLimit();
+
 struct GuideIngestOptions {
-    std::uint64_t sizeLimit = GuideReader::kDefaultSizeLimit; // after inflating
-    std::chrono::milliseconds idleLimit{60000};               // a download that sends nothing this long fails
+    std::uint64_t sizeLimit = configuredGuideSizeLimit(); // after inflating
+    std::chrono::milliseconds idleLimit{60000};           // a download that sends nothing this long fails
 };
 
 struct GuideIngestResult {

@@ -3,6 +3,7 @@
 // with "Answer too large (over N MB)", not with a time-out.
 #include "core/errors.h"
 #include "services/firebase_config_service.h"
+#include "services/guide_ingest.h"
 #include "services/http.h"
 #include "services/xtream_api.h"
 #include "support/await.h"
@@ -120,12 +121,27 @@ TEST_F(OversizedAnswers, PanelClientAndConfigurationHaveTheirOwnLimits) {
 }
 
 TEST(AnswerLimitSetting, ComesFromTheEnvironmentOrTheCommandLine) {
-    EXPECT_EQ(ConfigSettings::fromArguments({"orv"}).panelAnswerLimitMb, 512);
-    EXPECT_EQ(ConfigSettings::fromArguments({"orv", "--panel-answer-limit-mb", "64"}).panelAnswerLimitMb, 64);
-    EXPECT_EQ(ConfigSettings::fromArguments({"orv", "--panel-answer-limit-mb=1024"}).panelAnswerLimitMb,
-              1024);
-    // Nonsense keeps the default.
-    EXPECT_EQ(ConfigSettings::fromArguments({"orv", "--panel-answer-limit-mb=-3"}).panelAnswerLimitMb, 512);
-    EXPECT_EQ(ConfigSettings::fromArguments({"orv", "--panel-answer-limit-mb", "lots"}).panelAnswerLimitMb,
-              512);
+    struct Case {
+        QStringList arguments;
+        long long panelMb, guideMb;
+    };
+    const Case cases[] = {
+        {{"orv"}, 512, 2048},
+        {{"orv", "--panel-answer-limit-mb", "64"}, 64, 2048},
+        {{"orv", "--panel-answer-limit-mb=1024", "--guide-limit-mb", "100"}, 1024, 100},
+        {{"orv", "--guide-limit-mb=4096"}, 512, 4096},
+        // Nonsense keeps the default.
+        {{"orv", "--panel-answer-limit-mb=-3", "--guide-limit-mb=0"}, 512, 2048},
+        {{"orv", "--panel-answer-limit-mb", "lots", "--guide-limit-mb", "many"}, 512, 2048},
+    };
+    for (const auto& c : cases) {
+        const ConfigSettings settings = ConfigSettings::fromArguments(c.arguments);
+        EXPECT_EQ(settings.panelAnswerLimitMb, c.panelMb) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(settings.guideLimitMb, c.guideMb) << c.arguments.join(' ').toStdString();
+    }
+    // The guide download takes its limit from the settings in force.
+    const ConfigSettings before = currentConfigSettings();
+    setCurrentConfigSettings(ConfigSettings::fromArguments({"orv", "--guide-limit-mb=3"}));
+    EXPECT_EQ(GuideIngestOptions{}.sizeLimit, 3u << 20);
+    setCurrentConfigSettings(before);
 }
