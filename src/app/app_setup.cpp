@@ -68,7 +68,6 @@ void prepareApplication(QQmlEngine& engine, const QString& dataDir) {
     securePrivateTree(dataDir);
     registerAppFonts();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
-    registerHolders();
     installPlayerEnvironment();
     // Where the application's module sits in the resources (not a default import path in Qt 6.4).
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -11,12 +11,7 @@ void registerAppFonts();
 // `cacheDir`; cached pictures are used without asking the network again.
 void installImageDiskCache(QQmlEngine& engine, const QString& cacheDir);
 
-// Makes the seven state holders and the saved-server list reachable from QML as singletons
-// (ConfigProvider, ServerProvider, LiveProvider, VodProvider, SeriesProvider, EpgProvider,
-// FavoritesProvider, SavedServers), registered in that order, each created on first use.
-void registerHolders();
-
-// What main does between the application object and the window: style, fonts, holders, the
+// What main does between the application object and the window: style, fonts, the player, the
 // module's import path and the image cache under `dataDir`. Shared with the end-to-end test so
 // that it runs the application as it starts.
 void prepareApplication(QQmlEngine& engine, const QString& dataDir);

@@ -3,9 +3,13 @@
 // The holder registry's own operations for QML, as the singleton `Providers`.
 
 #include <QObject>
+#include <QQmlEngine>
 
 class ProvidersFace : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Providers)
+    QML_SINGLETON
+
 public:
     using QObject::QObject;
 

@@ -22,11 +22,12 @@
 class GuideProvider : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool syncing READ syncing NOTIFY changed)
-    Q_PROPERTY(qint64 receivedBytes READ receivedBytes NOTIFY progressChanged)
+    // Counts and times reach QML as numbers (doubles): its tools know no 64-bit integer type.
+    Q_PROPERTY(double receivedBytes READ receivedBytes NOTIFY progressChanged)
     Q_PROPERTY(int percent READ percent NOTIFY progressChanged) // -1 while the length is unknown
     Q_PROPERTY(QString lastError READ lastError NOTIFY changed)
-    Q_PROPERTY(qint64 storedAt READ storedAt NOTIFY changed) // epoch seconds, 0 without a guide
-    Q_PROPERTY(qint64 programmeCount READ programmeCount NOTIFY changed)
+    Q_PROPERTY(double storedAt READ storedAt NOTIFY changed) // epoch seconds, 0 without a guide
+    Q_PROPERTY(double programmeCount READ programmeCount NOTIFY changed)
     Q_PROPERTY(int revision READ revision NOTIFY changed)
 
 public:

@@ -17,7 +17,7 @@ FocusScope {
             holder.loadCategories(api);
     }
 
-    Component.onCompleted: Qt.callLater(_load)
+    Component.onCompleted: Later.call(_load)
 
     GlassScaffold {
         anchors.fill: parent

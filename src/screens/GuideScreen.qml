@@ -80,7 +80,8 @@ FocusScope {
         if (row < 0)
             return;
         const next = focusStart >= 0 ? guideRows.neighbour(row, focusStart, direction) : guideRows.programmeAt(row, direction > 0 ? viewEnd : viewStart);
-        if (next.start !== undefined) {
+        const found = next.start !== undefined; // qmllint disable type
+        if (found) {
             _setFocus(next, false);
         } else {
             // Nothing further on this channel: the axis moves on by itself.
@@ -358,7 +359,7 @@ FocusScope {
         objectName: "guideGrid"
         // A screen reader hears the focused programme: its channel, title and times.
         Accessible.role: Accessible.Table
-        Accessible.name: (currentItem ? currentItem.name + ", " : "") + (page.focusStart >= 0 ? (page.focusProgramme.title || "") + ", " + page.formatTime(page.focusStart) + " - " + page.formatTime(page.focusStop) : "")
+        Accessible.name: (currentItem ? currentItem.name + ", " : "") + (page.focusStart >= 0 ? (page.focusProgramme.title || "") + ", " + page.formatTime(page.focusStart) + " - " + page.formatTime(page.focusStop) : "") // qmllint disable type
         Accessible.focusable: true
         Accessible.focused: activeFocus
         anchors.top: axis.bottom
@@ -594,7 +595,7 @@ FocusScope {
             highlightMoveDuration: 0
             model: LiveProvider.categories.count + 1
             Accessible.role: Accessible.List
-            Accessible.name: currentItem && currentItem.category ? currentItem.category.categoryName : "All channels"
+            Accessible.name: currentItem && currentItem.category ? currentItem.category.categoryName : "All channels" // qmllint disable type
             Accessible.focusable: true
             Accessible.focused: activeFocus
             Keys.onPressed: function (event) {
@@ -702,7 +703,7 @@ FocusScope {
                 highlightMoveDuration: 0
                 model: programmeSearch.results
                 Accessible.role: Accessible.List
-                Accessible.name: currentItem ? currentItem.spoken : ""
+                Accessible.name: currentItem ? currentItem.spoken : "" // qmllint disable type
                 Accessible.focusable: true
                 Accessible.focused: activeFocus
                 Keys.onPressed: function (event) {

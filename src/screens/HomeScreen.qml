@@ -36,7 +36,7 @@ FocusScope {
         if (!rules.offerUpdate(ConfigProvider.isLoading, ConfigProvider.updateInfo))
             return;
         const info = ConfigProvider.updateInfo;
-        Qt.callLater(function () {
+        Later.call(function () {
                 if (home.visible && home.Window.window)
                     updateDialog.show(info);
             });

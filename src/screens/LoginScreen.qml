@@ -124,7 +124,7 @@ FocusScope {
     // An item that is hidden keeps the focus unless it is handed on: to `next`, or the first item.
     function _leaveHidden(item, next) {
         if (!item.visible && item.activeFocus)
-            Qt.callLater(function () {
+            Later.call(function () {
                     if (next && next.visible)
                         screen._focus(next);
                     else
@@ -135,14 +135,14 @@ FocusScope {
     Keys.onUpPressed: _step(-1)
     Keys.onDownPressed: _step(1)
 
-    Component.onCompleted: Qt.callLater(_focusFirst)
+    Component.onCompleted: Later.call(_focusFirst)
     // The saved list may arrive after the screen opened: it takes the focus then, unless the user
     // has begun typing or moved on.
     Connections {
         target: SavedServers
         function onCountChanged() {
             if (SavedServers.count > 0 && usernameField.activeFocus && usernameField.text.length === 0 && passwordField.text.length === 0)
-                Qt.callLater(screen._focusFirst);
+                Later.call(screen._focusFirst);
         }
     }
     // A button that is turned off while a connect runs (Connect, Trust) loses the focus; it comes
@@ -154,13 +154,13 @@ FocusScope {
         function onActiveFocusItemChanged() {
             const item = screen.Window.activeFocusItem;
             if (item === screen)
-                Qt.callLater(screen._recoverFocus);
+                Later.call(screen._recoverFocus);
             else if (item && screen.activeFocus)
                 screen._lastFocused = item;
         }
     }
     onConnectingChanged: if (!connecting)
-        Qt.callLater(_recoverFocus)
+        Later.call(_recoverFocus)
     function _recoverFocus() {
         if (connecting || !visible || Window.activeFocusItem !== screen)
             return;
@@ -571,7 +571,9 @@ FocusScope {
                             function _activate() {
                                 screen._connectSaved(serverId, locked);
                                 if (locked)
-                                    Qt.callLater(screen._focus, unlockPassword);
+                                    Later.call(function () {
+                                            screen._focus(unlockPassword);
+                                        });
                             }
                             // Keys reach this handler from the unlock field and button too;
                             // only the row's own focus counts here.
@@ -636,7 +638,7 @@ FocusScope {
                                                 implicitWidth: 40
                                                 implicitHeight: 40
                                                 radius: 20
-                                                color: parent.pressed ? "#33EF5350" : "transparent"
+                                                color: deleteSaved.pressed ? "#33EF5350" : "transparent"
                                             }
                                             onClicked: screen._deleteSaved(savedRow.serverId)
                                             Keys.onPressed: function (event) {

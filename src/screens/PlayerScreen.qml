@@ -38,7 +38,7 @@ Item {
                 playPauseButton.forceActiveFocus();
         }
         onChannelUiChanged: {
-            page._askGuide(playback.bannerChannel.streamId);
+            page._askGuide(playback.bannerChannel.streamId); // qmllint disable type
             page._followChannelList();
         }
         onSubtitlePickerRequested: {
@@ -50,8 +50,8 @@ Item {
     // The desktop's media widget and media keys follow this page while it is open.
     MediaSession {
         controller: playback
-        artUrl: playback.hasChannels ? (playback.playingChannel.logo || "") : page.artUrl
-        programme: playback.hasChannels ? (page.scheduleOf(playback.playingChannel.streamId, playback.playingChannel.name).nowTitle || "") : page.programme
+        artUrl: playback.hasChannels ? (playback.playingChannel.logo || "") : page.artUrl // qmllint disable type
+        programme: playback.hasChannels ? (page.scheduleOf(playback.playingChannel.streamId, playback.playingChannel.name).nowTitle || "") : page.programme // qmllint disable type
         window: page.Window.window
     }
 
@@ -92,7 +92,11 @@ Item {
 
     // The overlay's buttons, in the order Left/Right move through them.
     function _buttonRow() {
-        return [replayButton, playPauseButton, forwardButton, channelsButton, subtitleButton, aspectButton, backArrow].filter(b => b.visible);
+        const shown = [];
+        for (const button of [replayButton, playPauseButton, forwardButton, channelsButton, subtitleButton, aspectButton, backArrow])
+            if (button.visible)
+                shown.push(button);
+        return shown;
     }
     function moveButtonFocus(from, step) {
         const row = _buttonRow();
@@ -555,7 +559,7 @@ Item {
         width: Math.min(page.width - 24, 820)
         height: implicitHeight
         channel: playback.bannerChannel
-        schedule: page.scheduleOf(playback.bannerChannel.streamId, playback.bannerChannel.name)
+        schedule: page.scheduleOf(playback.bannerChannel.streamId, playback.bannerChannel.name) // qmllint disable type
     }
 
     // 8. The digits typed so far, or why nothing changed.

@@ -15,7 +15,7 @@ FocusScope {
     readonly property alias searchState: search
     readonly property bool hasResults: search.channelResults.count + search.vodResults.count + search.seriesResults.count > 0
 
-    Component.onCompleted: Qt.callLater(function () {
+    Component.onCompleted: Later.call(function () {
             search._loadAll(ServerProvider.api);
         })
     Component.onDestruction: search.shown = false
@@ -59,6 +59,7 @@ FocusScope {
     }
 
     component SectionHeader: Item {
+        id: header
         property string title
         property string icon
         property int count
@@ -71,20 +72,20 @@ FocusScope {
             spacing: 6
             MaterialIcon {
                 anchors.verticalCenter: parent.verticalCenter
-                name: parent.parent.icon
+                name: header.icon
                 size: 18
                 color: "#2196F3"
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: headerRow.parent.title
+                text: header.title
                 color: "#BDBDBD"
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
-                text: "(" + headerRow.parent.count + ")"
+                text: "(" + header.count + ")"
                 color: "#757575"
                 font.pixelSize: 11
             }

@@ -92,7 +92,7 @@ FocusScope {
         function onActiveFocusItemChanged() {
             const item = page.Window.activeFocusItem;
             if (item === page) {
-                Qt.callLater(page._recover);
+                Later.call(page._recover);
                 return;
             }
             const at = page._focusOrder().indexOf(item);

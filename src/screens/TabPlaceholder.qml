@@ -3,6 +3,7 @@ import Orv
 
 // Stands in for a browsing tab whose screen is not part of this build.
 Item {
+    id: placeholder
     property string title
     property string icon
 
@@ -11,13 +12,13 @@ Item {
         spacing: 12
         MaterialIcon {
             anchors.horizontalCenter: parent.horizontalCenter
-            name: parent.parent.icon
+            name: placeholder.icon
             size: 48
             color: "#8AFFFFFF"
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: parent.parent.title
+            text: placeholder.title
             textFormat: Text.PlainText
             color: "#9E9E9E"
             font.pixelSize: 16

@@ -4,7 +4,11 @@ import QtQuick
 // The one theme of the application: dark, blue accents, under the glass components. The
 // remote configuration's colours do not change it; they act only inside GlassScaffold.
 QtObject {
-    readonly property QtObject dark: QtObject {
+    readonly property ThemeValues dark: ThemeValues {
+    }
+
+    // A named type, so that the QML tools know every value the screens read.
+    component ThemeValues: QtObject {
         readonly property bool isDark: true
         readonly property color pageBackground: "#0A0E14"
         readonly property color primary: "#1E40AF"

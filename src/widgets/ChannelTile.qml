@@ -40,7 +40,7 @@ TVFocusable {
             });
     }
 
-    Component.onCompleted: Qt.callLater(_loadEpg)
+    Component.onCompleted: Later.call(_loadEpg)
     onSelect: tapped()
     // A long press of Select, or the remote's info, menu and guide keys, open the channel's guide.
     holdEnabled: true

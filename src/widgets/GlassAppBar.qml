@@ -22,8 +22,8 @@ Item {
         owner: root
         layer: "content"
     }
-    Component.onCompleted: Qt.callLater(surface.resolve)
-    onParentChanged: Qt.callLater(surface.resolve)
+    Component.onCompleted: Later.call(surface.resolve)
+    onParentChanged: Later.call(surface.resolve)
 
     BackdropBlur {
         anchors.fill: parent

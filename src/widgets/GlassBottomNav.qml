@@ -45,7 +45,7 @@ FocusScope {
         focusCurrent();
     }
     onVisibleChanged: if (visible)
-        Qt.callLater(function () {
+        Later.call(function () {
                 root._takeFocusIfFree();
             })
 
@@ -60,12 +60,12 @@ FocusScope {
         layer: "content"
     }
     Component.onCompleted: {
-        Qt.callLater(surface.resolve);
-        Qt.callLater(function () {
+        Later.call(surface.resolve);
+        Later.call(function () {
                 root._takeFocusIfFree();
             });
     }
-    onParentChanged: Qt.callLater(surface.resolve)
+    onParentChanged: Later.call(surface.resolve)
 
     Item {
         id: panel

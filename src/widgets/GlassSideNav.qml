@@ -34,8 +34,8 @@ FocusScope {
         owner: root
         layer: "backdrop"
     }
-    Component.onCompleted: Qt.callLater(surface.resolve)
-    onParentChanged: Qt.callLater(surface.resolve)
+    Component.onCompleted: Later.call(surface.resolve)
+    onParentChanged: Later.call(surface.resolve)
 
     BackdropBlur {
         anchors.fill: parent

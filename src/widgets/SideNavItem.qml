@@ -42,11 +42,11 @@ FocusScope {
         }
         forceActiveFocus(Qt.OtherFocusReason);
     }
-    Component.onCompleted: Qt.callLater(function () {
+    Component.onCompleted: Later.call(function () {
             root._takeFocusIfFree();
         })
     onVisibleChanged: if (visible)
-        Qt.callLater(function () {
+        Later.call(function () {
                 root._takeFocusIfFree();
             })
 

@@ -5,14 +5,18 @@
 #include <QUrl>
 
 // Registers the QML stand-ins for the seven state holders, their registry and the saved-server store under
-// the names the application gives the real ones.
+// the names the application gives the real ones. The module declares the real ones at version 1.0;
+// the stand-ins take 1.1, so that the module's unversioned import finds them first.
+// The module's compiled QML binds to the real holders' C++ types, so an engine with stand-ins
+// runs the QML from its source instead (call this before the engine is made).
 inline void registerFakeHolders() {
+    qputenv("QML_DISABLE_DISK_CACHE", "1");
     const QString dir = QStringLiteral(ORV_UI_FAKES_DIR "/");
     const char* names[] = {"ConfigProvider",    "ServerProvider", "LiveProvider",
                            "VodProvider",       "SeriesProvider", "EpgProvider",
                            "FavoritesProvider", "SavedServers",   "Providers"};
     for (const char* name : names)
         qmlRegisterSingletonType(
-            QUrl::fromLocalFile(dir + QStringLiteral("Fake%1.qml").arg(QLatin1String(name))), "Orv", 1, 0,
+            QUrl::fromLocalFile(dir + QStringLiteral("Fake%1.qml").arg(QLatin1String(name))), "Orv", 1, 1,
             name);
 }

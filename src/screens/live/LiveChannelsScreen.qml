@@ -44,7 +44,7 @@ FocusScope {
             } : null);
     }
 
-    Component.onCompleted: Qt.callLater(_load)
+    Component.onCompleted: Later.call(_load)
     Component.onDestruction: {
         actions.shown = false;
     }

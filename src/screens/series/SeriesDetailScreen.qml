@@ -43,7 +43,7 @@ FocusScope {
     // Keys: the focus starts on the season strip (Left and Right between seasons, Select shows
     // one); Down enters the episodes, Up from the first episode comes back to the strip.
     function _focusStrip() {
-        const strip = scroller.headerItem ? scroller.headerItem.seasonStrip : null;
+        const strip = scroller.headerItem ? scroller.headerItem.seasonStrip : null; // qmllint disable type
         if (!strip || !strip.visible)
             return false;
         if (strip.currentIndex < 0)
@@ -63,9 +63,9 @@ FocusScope {
     }
     onSeasonsStateChanged: {
         if (seasonsState === "content")
-            Qt.callLater(_focusStrip);
+            Later.call(_focusStrip);
         else if (seasonsState === "error")
-            Qt.callLater(function () {
+            Later.call(function () {
                     const banner = scroller.headerItem ? scroller.headerItem.errorBanner : null;
                     if (banner)
                         banner.forceActiveFocus(Qt.OtherFocusReason);
@@ -77,10 +77,10 @@ FocusScope {
     on_SelectedSeasonChanged: {
         scroller.currentIndex = -1;
         if (_focusInStrip)
-            Qt.callLater(_focusStrip);
+            Later.call(_focusStrip);
     }
 
-    Component.onCompleted: Qt.callLater(_load)
+    Component.onCompleted: Later.call(_load)
     Component.onDestruction: actions.shown = false
     StackView.onRemoved: actions.shown = false
 

@@ -17,7 +17,7 @@ FocusScope {
             SeriesProvider.loadSeries(api, categoryId);
     }
 
-    Component.onCompleted: Qt.callLater(_load)
+    Component.onCompleted: Later.call(_load)
     GlassScaffold {
         anchors.fill: parent
         extendBodyBehindAppBar: true
@@ -50,6 +50,7 @@ FocusScope {
                 font.pixelSize: 14
             }
             PosterGrid {
+                id: posters
                 anchors.fill: parent
                 anchors.topMargin: 56
                 visible: parent.state_ === "content"
@@ -66,13 +67,13 @@ FocusScope {
                     required property string cover
                     required property var plot
                     required property var rating
-                    width: GridView.view.cellWidth
-                    height: GridView.view.cellHeight
+                    width: posters.cellWidth
+                    height: posters.cellHeight
 
                     SeriesCard {
                         objectName: "posterCard" + cell.index
-                        width: parent.width - cell.GridView.view.gap
-                        height: parent.height - cell.GridView.view.gap
+                        width: parent.width - posters.gap
+                        height: parent.height - posters.gap
                         focus: true
                         title: cell.name
                         imageUrl: cell.cover

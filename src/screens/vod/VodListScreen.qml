@@ -28,7 +28,7 @@ FocusScope {
             VodProvider.loadVod(api, categoryId);
     }
 
-    Component.onCompleted: Qt.callLater(_load)
+    Component.onCompleted: Later.call(_load)
     Component.onDestruction: actions.shown = false
     StackView.onRemoved: actions.shown = false
 
@@ -71,6 +71,7 @@ FocusScope {
                 font.pixelSize: 14
             }
             PosterGrid {
+                id: posters
                 anchors.fill: parent
                 anchors.topMargin: 56
                 visible: parent.state_ === "content"
@@ -87,13 +88,13 @@ FocusScope {
                     required property string streamIcon
                     required property string containerExtension
                     required property var rating
-                    width: GridView.view.cellWidth
-                    height: GridView.view.cellHeight
+                    width: posters.cellWidth
+                    height: posters.cellHeight
 
                     VodCard {
                         objectName: "posterCard" + cell.index
-                        width: parent.width - cell.GridView.view.gap
-                        height: parent.height - cell.GridView.view.gap
+                        width: parent.width - posters.gap
+                        height: parent.height - posters.gap
                         focus: true
                         title: cell.name
                         imageUrl: cell.streamIcon
