@@ -19,6 +19,27 @@
 
 namespace {
 
+// The demo panel with `channels` live channels, no films or series and a day of guide, and a
+// guide holder on a file of its own (nothing fetched yet).
+struct GuidePanel {
+    explicit GuidePanel(int channels)
+        : panel(optionsFor(channels)), guide(dir.filePath("guide.sqlite")),
+          api(std::make_shared<XtreamApi>(XtreamServer("t", panel.baseUrl(), "demo", "demo"))) {}
+
+    static PanelOptions optionsFor(int channels) {
+        PanelOptions options;
+        options.channels = channels;
+        options.movies = options.series = 0;
+        options.guideDays = 1;
+        return options;
+    }
+
+    PanelServer panel;
+    QTemporaryDir dir;
+    GuideProvider guide;
+    std::shared_ptr<XtreamApi> api;
+};
+
 TEST(GuideMapping, ByGuideIdThenByName) {
     const GuideMapping mapping({{"bbc1.uk", "BBC1.uk", "BBC One"},
                                 {"itv", "ITV", "ITV 1 HD"},
@@ -42,15 +63,9 @@ TEST(GuideMapping, ByGuideIdThenByName) {
 }
 
 TEST(GuideProvider, SyncsFromThePanelAndCoversItsChannels) {
-    PanelOptions options;
-    options.channels = 30;
-    options.movies = options.series = 0;
-    options.guideDays = 1;
-    PanelServer panel(options);
-    QTemporaryDir dir;
-    GuideProvider holder(dir.filePath("guide.sqlite"));
+    GuidePanel fixture(30);
+    auto& [panel, dir, holder, api] = fixture;
     EXPECT_EQ(holder.storedAt(), 0);
-    auto api = std::make_shared<XtreamApi>(XtreamServer("t", panel.baseUrl(), "demo", "demo"));
 
     int progressSteps = 0;
     QObject::connect(&holder, &GuideProvider::progressChanged, [&] { ++progressSteps; });
@@ -82,14 +97,8 @@ TEST(GuideProvider, SyncsFromThePanelAndCoversItsChannels) {
 }
 
 TEST(GuideProvider, RowsAndSheetReadTheStoredGuideAndAskThePanelOnlyForChannelsItLacks) {
-    PanelOptions options;
-    options.channels = 30;
-    options.movies = options.series = 0;
-    options.guideDays = 1;
-    PanelServer panel(options);
-    QTemporaryDir dir;
-    GuideProvider guide(dir.filePath("guide.sqlite"));
-    auto api = std::make_shared<XtreamApi>(XtreamServer("t", panel.baseUrl(), "demo", "demo"));
+    GuidePanel fixture(30);
+    auto& [panel, dir, guide, api] = fixture;
     await(guide.sync(api));
     ASSERT_TRUE(guide.lastError().isEmpty()) << guide.lastError().toStdString();
 
@@ -137,14 +146,8 @@ TEST(GuideProvider, RowsAndSheetReadTheStoredGuideAndAskThePanelOnlyForChannelsI
 // The guide screen's rows: a failed channel load says why and shows nothing; loading again shows
 // the channels, each found again from its stored guide channel (what the programme search uses).
 TEST(GuideGridModel, AFailedLoadSaysWhyAndTheNextLoadMapsRowsToTheGuide) {
-    PanelOptions options;
-    options.channels = 12;
-    options.movies = options.series = 0;
-    options.guideDays = 1;
-    PanelServer panel(options);
-    QTemporaryDir dir;
-    GuideProvider guide(dir.filePath("guide.sqlite"));
-    auto api = std::make_shared<XtreamApi>(XtreamServer("t", panel.baseUrl(), "demo", "demo"));
+    GuidePanel fixture(12);
+    auto& [panel, dir, guide, api] = fixture;
     await(guide.sync(api));
     ASSERT_GT(guide.storedAt(), 0);
 
