@@ -15,6 +15,8 @@ GuideProvider::GuideProvider(QString guidePath, QObject* parent)
     : QObject(parent), _path(guidePath.isEmpty() ? GuideStore::pathIn(dataDirectory().toStdString())
                                                  : guidePath.toStdString()) {
     _refresh.setInterval(std::chrono::hours(kRefreshHours));
+    connect(this, &GuideProvider::changed, this, &GuideProvider::statusChanged);
+    connect(this, &GuideProvider::progressChanged, this, &GuideProvider::statusChanged);
     connect(&_refresh, &QTimer::timeout, this, [this] {
         if (_api)
             sync(_api);
@@ -58,6 +60,14 @@ void GuideProvider::stop() {
 void GuideProvider::syncNow(const QVariant& api) {
     if (auto pointer = apiFromVariant(api))
         sync(pointer);
+}
+
+QString GuideProvider::status() const {
+    if (_syncing)
+        return QStringLiteral("Updating guide… ") +
+               (_percent >= 0 ? QString::number(_percent) + QStringLiteral(" %")
+                              : QString::number(double(_received) / 1048576, 'f', 1) + QStringLiteral(" MB"));
+    return _lastError.isEmpty() ? QString() : QStringLiteral("Guide: ") + _lastError;
 }
 
 void GuideProvider::_onProgress(qint64 received, qint64 total) {

@@ -29,6 +29,9 @@ class GuideProvider : public QObject {
     Q_PROPERTY(double storedAt READ storedAt NOTIFY changed) // epoch seconds, 0 without a guide
     Q_PROPERTY(double programmeCount READ programmeCount NOTIFY changed)
     Q_PROPERTY(int revision READ revision NOTIFY changed)
+    // The line the guide screen and Settings show: "Updating guide… 42 %" (MB while the length is
+    // unknown), "Guide: <why the last fetch failed>", or nothing.
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
 
 public:
     static constexpr int kRefreshHours = 12;
@@ -66,12 +69,14 @@ public:
     qint64 storedAt() const { return _summary.storedAt; }
     qint64 programmeCount() const { return _summary.programmes; }
     int revision() const { return _revision; }
+    QString status() const;
 
     void setIngestOptions(GuideIngestOptions options) { _options = options; }
 
 signals:
     void changed();
     void progressChanged();
+    void statusChanged();
 
 private:
     void _reopen();

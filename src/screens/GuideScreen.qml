@@ -227,7 +227,7 @@ FocusScope {
             textFormat: Text.PlainText
             font.pixelSize: 12
             color: GuideProvider.syncing ? "#9E9E9E" : "#FF9800"
-            text: GuideProvider.syncing ? "Updating guide… " + (GuideProvider.percent >= 0 ? GuideProvider.percent + " %" : (GuideProvider.receivedBytes / 1048576).toFixed(1) + " MB") : GuideProvider.lastError !== "" ? "Guide: " + GuideProvider.lastError : guideRows.loading ? "Loading channels…" : ""
+            text: GuideProvider.status !== "" ? GuideProvider.status : guideRows.loading ? "Loading channels…" : ""
         }
         ListView {
             id: dayBar

@@ -367,7 +367,7 @@ FocusScope {
                             textFormat: Text.PlainText
                             font.pixelSize: 13
                             color: GuideProvider.syncing ? "#9E9E9E" : "#FF9800"
-                            text: GuideProvider.syncing ? "Updating guide… " + (GuideProvider.percent >= 0 ? GuideProvider.percent + " %" : (GuideProvider.receivedBytes / 1048576).toFixed(1) + " MB") : GuideProvider.lastError !== "" ? "Guide: " + GuideProvider.lastError : ""
+                            text: GuideProvider.status
                         }
                     }
                 }

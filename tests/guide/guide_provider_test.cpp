@@ -92,6 +92,7 @@ TEST(GuideProvider, SyncsFromThePanelAndCoversItsChannels) {
     panel.setFault("xmltv", {500, 0, PanelFault::Body::Normal});
     await(holder.sync(api));
     EXPECT_NE(holder.lastError().indexOf("HTTP 500"), -1);
+    EXPECT_EQ(holder.status(), "Guide: " + holder.lastError());
     EXPECT_EQ(holder.storedAt(), storedAt);
     EXPECT_TRUE(holder.channelKey("", panel.catalogue().channels[0].name));
 }
