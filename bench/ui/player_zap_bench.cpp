@@ -264,6 +264,17 @@ double presentedMs(qint64 startNs, const std::function<PlayerController*()>& pag
     return ok && presentedNs != 0 ? presented : -1;
 }
 
+// Runs the event loop until the window has drawn nothing for half a second (true), or `timeoutMs`.
+bool waitForIdleWindow(int timeoutMs) {
+    QElapsedTimer sinceFrame;
+    sinceFrame.start();
+    auto swaps = QObject::connect(app->window, &QQuickWindow::frameSwapped, app->window,
+                                  [&] { sinceFrame.restart(); });
+    const bool idle = QTest::qWaitFor([&] { return sinceFrame.elapsed() >= 500; }, timeoutMs);
+    QObject::disconnect(swaps);
+    return idle;
+}
+
 void record(benchmark::State& state, const std::string& name, const std::string& ext, double total) {
     const double mean = total / double(state.iterations());
     meanMs[name][ext] = mean;
@@ -618,6 +629,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the demo streams are not ready\n");
         std::_Exit(1);
     }
+    // The home screen loads its categories after the sign-in, with a turning progress mark that
+    // keeps the window drawing; changes measured meanwhile would share the machine with it.
+    if (!waitForIdleWindow(30000))
+        std::fprintf(stderr, "the home screen kept drawing; measuring anyway\n");
     if (audioNull) {
         // The application's environment, with players that open no audio output.
         const PlayerEnvironment made = PlayerEnvironment::application();

@@ -1,125 +1,107 @@
 #include "mpv_video_item.h"
 
+#include "mpv_frame_thread.h"
 #include "player/mpv_video_player.h"
 
-#include <QCoreApplication>
 #include <QMetaObject>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
 #include <QQuickWindow>
-
-#include <mpv/client.h>
-#include <mpv/render_gl.h>
+#include <QSGSimpleTextureNode>
+#include <QtQuick/qsgtexture_platform.h>
 
 namespace {
 
-void* procAddress(void*, const char* name) {
-    QOpenGLContext* context = QOpenGLContext::currentContext();
-    return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
-}
-
-// Runs on the scene-graph thread and calls only mpv's render API.
-class MpvRenderer : public QQuickFramebufferObject::Renderer {
+// Shows one of the drawing thread's textures; owns the scene graph's wrapper of it.
+class FrameNode : public QSGSimpleTextureNode {
 public:
-    explicit MpvRenderer(std::shared_ptr<MpvVideoItem::UpdateTarget> target) : _target(std::move(target)) {}
-
-    ~MpvRenderer() override { freeContext(); }
-
-    void synchronize(QQuickFramebufferObject* item) override {
-        auto player = static_cast<MpvVideoItem*>(item)->mpvPlayer();
-        auto handle = player ? player->handle() : nullptr;
-        if (handle != _handle) {
-            freeContext();
-            _handle = std::move(handle);
-            _player = player;
-        }
-    }
-
-    QOpenGLFramebufferObject* createFramebufferObject(const QSize& size) override {
-        ensureContext();
-        QOpenGLFramebufferObjectFormat format;
-        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-        return new QOpenGLFramebufferObject(size, format);
-    }
-
-    void render() override {
-        ensureContext();
-        if (!_context)
-            return;
-        QOpenGLFramebufferObject* fbo = framebufferObject();
-        mpv_opengl_fbo target{int(fbo->handle()), fbo->width(), fbo->height(), 0};
-        int flipY = 0;
-        mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &target},
-                                     {MPV_RENDER_PARAM_FLIP_Y, &flipY},
-                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
-        mpv_render_context_render(_context, params);
+    void show(QSGTexture* texture) {
+        setTexture(texture);
+        _texture.reset(texture);
     }
 
 private:
-    void ensureContext() {
-        if (_context || !_handle)
-            return;
-        mpv_opengl_init_params gl{procAddress, nullptr};
-        mpv_render_param params[] = {
-            {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_OPENGL)},
-            {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
-            {MPV_RENDER_PARAM_INVALID, nullptr}};
-        if (mpv_render_context_create(&_context, _handle.get(), params) < 0) {
-            _context = nullptr;
-            return;
-        }
-        // mpv's thread: only ask the UI thread for a new frame.
-        mpv_render_context_set_update_callback(
-            _context,
-            [](void* data) {
-                auto* target = static_cast<MpvVideoItem::UpdateTarget*>(data);
-                std::lock_guard guard(target->lock);
-                if (target->item)
-                    QMetaObject::invokeMethod(target->item, &QQuickItem::update, Qt::QueuedConnection);
-            },
-            _target.get());
-        // The player may now open its file: frames have somewhere to go.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [weak = _player] {
-                if (auto player = weak.lock())
-                    player->rendererReady();
-            },
-            Qt::QueuedConnection);
-    }
-
-    void freeContext() {
-        if (_context) {
-            mpv_render_context_free(_context); // before the handle it renders for
-            _context = nullptr;
-        }
-        _handle.reset();
-    }
-
-    std::shared_ptr<MpvVideoItem::UpdateTarget> _target;
-    std::shared_ptr<mpv_handle> _handle;
-    std::weak_ptr<MpvVideoPlayer> _player;
-    mpv_render_context* _context = nullptr;
+    std::unique_ptr<QSGTexture> _texture;
 };
 
 } // namespace
 
-MpvVideoItem::MpvVideoItem(QQuickItem* parent) : QQuickFramebufferObject(parent) {
+MpvVideoItem::MpvVideoItem(QQuickItem* parent) : QQuickItem(parent) {
+    setFlag(ItemHasContents);
     _updateTarget->item = this;
 }
 
 MpvVideoItem::~MpvVideoItem() {
-    std::lock_guard guard(_updateTarget->lock);
-    _updateTarget->item = nullptr;
-}
-
-QQuickFramebufferObject::Renderer* MpvVideoItem::createRenderer() const {
-    return new MpvRenderer(_updateTarget);
+    {
+        std::lock_guard guard(_updateTarget->lock);
+        _updateTarget->item = nullptr;
+    }
+    // The thread ends mpv's render context and its textures before its surface goes.
+    _frames.reset();
+    _surface.reset();
 }
 
 void MpvVideoItem::setPlayer(const QVariant& player) {
+    const auto next = std::dynamic_pointer_cast<MpvVideoPlayer>(player.value<std::shared_ptr<VideoPlayer>>());
     _playerValue = player;
-    _player = std::dynamic_pointer_cast<MpvVideoPlayer>(player.value<std::shared_ptr<VideoPlayer>>());
+    // The page's bindings hand the same player over again on any change of the page.
+    if (next == _player.lock())
+        return;
+    _player = next;
+    if (_frames)
+        _frames->setPlayer(next);
     emit playerChanged();
     update();
+}
+
+void MpvVideoItem::itemChange(ItemChange change, const ItemChangeData& value) {
+    if (change == ItemSceneChange && value.window)
+        polish();
+    QQuickItem::itemChange(change, value);
+}
+
+void MpvVideoItem::updatePolish() {
+    if (_surface || !window())
+        return;
+    _surface = std::make_unique<QOffscreenSurface>();
+    _surface->setFormat(window()->format());
+    _surface->create();
+    update();
+}
+
+QSGNode* MpvVideoItem::updatePaintNode(QSGNode* old, UpdatePaintNodeData*) {
+    auto* node = static_cast<FrameNode*>(old);
+    if (!_frames && _surface) {
+        // This thread's context is the scene graph's: the drawing thread's context shares it.
+        QOpenGLContext* sceneGraph = QOpenGLContext::currentContext();
+        auto context = std::make_unique<QOpenGLContext>();
+        context->setFormat(sceneGraph->format());
+        context->setShareContext(sceneGraph);
+        if (context->create()) {
+            _frames = std::make_unique<MpvFrameThread>(
+                std::move(context), _surface.get(), [target = _updateTarget] {
+                    std::lock_guard guard(target->lock);
+                    if (target->item)
+                        QMetaObject::invokeMethod(target->item, &QQuickItem::update, Qt::QueuedConnection);
+                });
+            _frames->moveToThread(thread());
+            _frames->start();
+            _frames->setPlayer(_player.lock());
+        }
+    }
+    const qreal ratio = window()->effectiveDevicePixelRatio();
+    if (_frames)
+        _frames->setSize((size() * ratio).toSize());
+    const MpvFrameThread::Frame frame = _frames ? _frames->takeFrame() : MpvFrameThread::Frame{};
+    if (!frame.texture) {
+        delete node;
+        return nullptr;
+    }
+    if (!node)
+        node = new FrameNode;
+    if (frame.isNew || !node->texture())
+        node->show(QNativeInterface::QSGOpenGLTexture::fromNative(frame.texture, window(), frame.size));
+    node->setFiltering(QSGTexture::Linear);
+    node->setRect(boundingRect());
+    return node;
 }

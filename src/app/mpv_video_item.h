@@ -1,17 +1,20 @@
 #pragma once
 
-#include <QQuickFramebufferObject>
+#include <QQuickItem>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <mutex>
 
+class MpvFrameThread;
 class MpvVideoPlayer;
+class QOffscreenSurface;
 
-// Shows the picture of the player page's video player (PlayerController.player) through libmpv's
-// render API. The window must use the OpenGL graphics API.
-class MpvVideoItem : public QQuickFramebufferObject {
+// Shows the picture of the player page's video player (PlayerController.player). Its frames are
+// drawn by libmpv's render API on a thread of the item's own (MpvFrameThread); the item shows the
+// newest one. The window must use the OpenGL graphics API.
+class MpvVideoItem : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariant player READ player WRITE setPlayer NOTIFY playerChanged)
@@ -19,26 +22,30 @@ public:
     explicit MpvVideoItem(QQuickItem* parent = nullptr);
     ~MpvVideoItem() override;
 
-    Renderer* createRenderer() const override;
-
     QVariant player() const { return _playerValue; }
     void setPlayer(const QVariant& player);
-    // Read by the renderer while the UI thread is blocked (synchronize).
-    std::shared_ptr<MpvVideoPlayer> mpvPlayer() const { return _player.lock(); }
-
-    // mpv's update callback arrives on one of its threads; it reaches the item through this, which
-    // the item clears when it goes.
-    struct UpdateTarget {
-        std::mutex lock;
-        MpvVideoItem* item = nullptr;
-    };
-    std::shared_ptr<UpdateTarget> updateTarget() const { return _updateTarget; }
 
 signals:
     void playerChanged();
 
+protected:
+    QSGNode* updatePaintNode(QSGNode* node, UpdatePaintNodeData* data) override;
+    void updatePolish() override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
 private:
+    // The drawing thread reaches the item through this, which the item clears when it goes.
+    struct UpdateTarget {
+        std::mutex lock;
+        MpvVideoItem* item = nullptr;
+    };
+
     QVariant _playerValue;
     std::weak_ptr<MpvVideoPlayer> _player;
     std::shared_ptr<UpdateTarget> _updateTarget = std::make_shared<UpdateTarget>();
+    // Made on the UI thread (where offscreen surfaces must be), used by the drawing thread.
+    std::unique_ptr<QOffscreenSurface> _surface;
+    // Made on the scene graph's thread, whose context its own shares; read on the UI thread only
+    // outside that thread's synchronisation (which is the one place it is set).
+    std::unique_ptr<MpvFrameThread> _frames;
 };

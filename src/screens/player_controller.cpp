@@ -625,10 +625,11 @@ void PlayerController::_zapTo(int index) {
     _pendingIndex = -1;
     if (_settleTimer)
         _settleTimer->stop();
-    showBannerFor(index);
     // The channel already playing stays as it is; after a failure it is opened again.
-    if (index == _playingIndex && !_error)
+    if (index == _playingIndex && !_error) {
+        showBannerFor(index);
         return;
+    }
     if (index != _playingIndex)
         _previousIndex = _playingIndex;
     _playingIndex = index;
@@ -638,16 +639,19 @@ void PlayerController::_zapTo(int index) {
     _error.reset();
     _isLoading = true;
     _tracks.clear();
-    _saveToHistory();
-    emit changed();
-    emit progressChanged();
-    // The engine and its picture stay; only before the first start completed is there none to reuse.
+    // The engine is asked for the next stream before the page updates anything: it stops the
+    // previous one and opens this one on its own threads while the page redraws. The engine and
+    // its picture stay; only before the first start completed is there none to reuse.
     if (_player && _playerReady) {
         _loadInPlace();
     } else {
         _disposePlayer();
         _startPlayer(false);
     }
+    showBannerFor(index);
+    _saveToHistory();
+    emit changed();
+    emit progressChanged();
 }
 
 QCoro::Task<void> PlayerController::_loadInPlace() {
@@ -677,6 +681,7 @@ QCoro::Task<void> PlayerController::_loadInPlace() {
 }
 
 void PlayerController::showBannerFor(int index) {
+    const bool shown = _bannerVisible && _bannerIndex == index;
     _bannerIndex = index;
     _bannerVisible = true;
     if (!_bannerTimer)
@@ -685,7 +690,9 @@ void PlayerController::showBannerFor(int index) {
         _bannerVisible = false;
         emit channelUiChanged();
     });
-    emit channelUiChanged();
+    // The key's release commits the channel its press showed: the banner only stays longer.
+    if (!shown)
+        emit channelUiChanged();
 }
 
 void PlayerController::showInfo() {
