@@ -49,8 +49,16 @@ void MpvFrameThread::setPlayer(const std::shared_ptr<MpvVideoPlayer>& player) {
 }
 
 void MpvFrameThread::setSize(QSize pixels) {
-    std::lock_guard guard(_lock);
-    _size = pixels;
+    {
+        std::lock_guard guard(_lock);
+        if (pixels == _size)
+            return;
+        _size = pixels;
+        // A paused picture is drawn again at the new size instead of being stretched.
+        _redraw = true;
+        _woken = true;
+    }
+    _wakeup.notify_one();
 }
 
 MpvFrameThread::Frame MpvFrameThread::takeFrame() {
@@ -150,12 +158,13 @@ int MpvFrameThread::freeBuffer() const {
 }
 
 void MpvFrameThread::draw() {
-    if (!(mpv_render_context_update(_render) & MPV_RENDER_UPDATE_FRAME))
-        return;
+    const bool frame = mpv_render_context_update(_render) & MPV_RENDER_UPDATE_FRAME;
     QSize size;
     int target = 0;
     {
         std::lock_guard guard(_lock);
+        if (!std::exchange(_redraw, false) && !frame)
+            return;
         size = _size.expandedTo(QSize(1, 1));
         target = freeBuffer();
     }

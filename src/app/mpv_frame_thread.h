@@ -66,6 +66,7 @@ private:
     bool _woken = false;
     bool _stopping = false;
     bool _playerChanged = false;
+    bool _redraw = false;
     std::weak_ptr<MpvVideoPlayer> _wantedPlayer;
     std::shared_ptr<mpv_handle> _wantedHandle;
     QSize _size;
