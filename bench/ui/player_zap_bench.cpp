@@ -4,9 +4,10 @@
 //   ZapInPlace          the real player page, Page Up / Page Down (press and release): the same
 //                       engine loads the next channel. From the key press to the first window swap
 //                       that ends after mpv reported the new stream's playback restart (its first
-//                       frame handed to the render API). Includes the page's own work on the key,
-//                       stopping the previous stream (mpv closes it before it opens the next) and
-//                       drawing the frame into the page (Qt Quick's scene, its render thread).
+//                       frame drawn through the render API by the video item's own thread). Includes
+//                       the page's own work on the key, stopping the previous stream (mpv closes it
+//                       before it opens the next) and showing the frame in the page (Qt Quick's
+//                       scene, its UI and render threads).
 //   OpenAnew            the same channels opened by pushing a new player page, the previous page
 //                       popped before the clock starts (so stopping the previous stream is not
 //                       included): from the push to the same first swap. Includes creating the
