@@ -256,6 +256,12 @@ double presentedMs(qint64 startNs, const std::function<PlayerController*()>& pag
     QObject::disconnect(swaps);
     const double restart = events && events->restartNs ? (events->restartNs - startNs) / 1e6 : -1;
     const double presented = presentedNs ? (presentedNs - startNs) / 1e6 : -1;
+    if (presentedNs == 0) {
+        PlayerController* playback = page();
+        std::fprintf(stderr, "-- not shown after %.0f ms: restart %.1f, %s\n",
+                     (runClock.nsecsElapsed() - startNs) / 1e6, restart,
+                     playback && playback->hasError() ? qPrintable(playback->error()) : "no error");
+    }
     if (traceLevel() >= 1) {
         std::fprintf(stderr, "-- restart %.1f, presented %.1f\n", restart, presented);
         if (events)
