@@ -225,12 +225,12 @@ void leavePlayer() {
 
 // From `startNs` (on runClock) to the first window swap after the page's engine reports the new
 // stream playing (mpv's playback restart, seen by `events` as it happens); -1 when that does not
-// happen within 20 s. `events` is attached to the page's engine when it has none yet.
+// happen within 20 s. `events` is attached to the page's engine when it has none yet; one given
+// has begun before the change was asked for (the engine may have played the new stream by the
+// time the page hands control back).
 double presentedMs(qint64 startNs, const std::function<PlayerController*()>& page,
                    std::unique_ptr<EngineEvents>& events) {
     std::atomic<EngineEvents*> watching{events.get()};
-    if (events)
-        events->begin(startNs);
     std::atomic<qint64> presentedNs{0};
     auto swaps = QObject::connect(
         app->window, &QQuickWindow::frameSwapped, app->window,
