@@ -291,7 +291,14 @@ void record(benchmark::State& state, const std::string& name, const std::string&
 void zapInPlace(benchmark::State& state, const std::string& ext) {
     leavePlayer();
     pushPlayer(ext, 0);
-    if (!QTest::qWaitFor([] { return topPlayer() && topPlayer()->isPlaying(); }, 30000)) {
+    if (!QTest::qWaitFor([] { return topPlayer() && (topPlayer()->isPlaying() || topPlayer()->hasError()); },
+                         30000) ||
+        topPlayer()->hasError()) {
+        std::fprintf(stderr, "-- the first channel did not play: %s\n",
+                     !topPlayer()               ? "no player page"
+                     : topPlayer()->hasError()  ? qPrintable(topPlayer()->error())
+                     : topPlayer()->isLoading() ? "still loading after 30 s"
+                                                : "neither playing nor loading");
         state.SkipWithError("the first channel did not play");
         return;
     }
