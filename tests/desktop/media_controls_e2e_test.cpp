@@ -135,16 +135,7 @@ private:
 };
 
 int main(int argc, char** argv) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QCoreApplication::setApplicationName(QStringLiteral("orv-player-e2e"));
-    MediaControlsEndToEnd test;
-    const int failures = QTest::qExec(&test, argc, argv);
-    // The application's preferences store is a function-local static that outlives the
-    // application object; leave without running static destructors.
-    std::fflush(nullptr);
-    std::_Exit(failures);
+    runEndToEnd<MediaControlsEndToEnd>(argc, argv);
 }
 
 #include "media_controls_e2e_test.moc"

@@ -11,12 +11,16 @@
 #include "services/config_settings.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest/QtTest>
 
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -166,6 +170,24 @@ struct RunningApp {
 inline void typeText(QQuickWindow* window, const QString& text) {
     for (const QChar c : text)
         QTest::keyClick(window, c.toLatin1());
+}
+
+// The main of an end-to-end program: the window on OpenGL (the video item needs it), the C
+// numeric locale (libmpv needs it), then the test object's slots. The application's preferences
+// store is a function-local static that outlives the application object and crashes in its
+// destructor at exit, so the program leaves without running static destructors and the test's
+// own result is what counts.
+template <typename Test>
+[[noreturn]] void runEndToEnd(int argc, char** argv,
+                              const QString& applicationName = QStringLiteral("orv-player-e2e")) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    QCoreApplication::setApplicationName(applicationName);
+    Test test;
+    const int failures = QTest::qExec(&test, argc, argv);
+    std::fflush(nullptr);
+    std::_Exit(failures);
 }
 
 } // namespace app_driver

@@ -175,15 +175,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QCoreApplication::setApplicationName(QStringLiteral("orv-player-e2e"));
-    GuideEndToEnd test;
-    const int failures = QTest::qExec(&test, argc, argv);
-    // As the other end-to-end programs: the preferences store outlives the application object.
-    std::fflush(nullptr);
-    std::_Exit(failures);
+    runEndToEnd<GuideEndToEnd>(argc, argv);
 }
 
 #include "guide_e2e_test.moc"

@@ -122,15 +122,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QCoreApplication::setApplicationName(QStringLiteral("orv-player-live-picture-e2e"));
-    LivePictureEndToEnd test;
-    const int failures = QTest::qExec(&test, argc, argv);
-    // As the other end-to-end programs: the preferences store outlives the application object.
-    std::fflush(nullptr);
-    std::_Exit(failures);
+    runEndToEnd<LivePictureEndToEnd>(argc, argv, QStringLiteral("orv-player-live-picture-e2e"));
 }
 
 #include "live_picture_e2e_test.moc"
