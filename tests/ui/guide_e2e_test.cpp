@@ -42,7 +42,7 @@ private slots:
     void keysMoveAndSelectPlays() {
         QTemporaryDir data;
         QVERIFY(data.isValid());
-        PanelServer panel(PanelOptions{.channels = 40, .movies = 10, .series = 5, .guideDays = 1});
+        PanelServer panel(PanelOptions{.channels = 40, .movies = 10, .series = 5, .guideDays = 2});
         useDemoPanel(panel, data.path());
 
         RunningApp app;
