@@ -184,9 +184,11 @@ Item {
         onDoubleClicked: page.toggleFullScreen()
     }
 
-    // 1. The picture.
+    // 1. The picture. After a channel change the engine keeps the previous channel's last frame
+    // until the next one's first: under an error that picture would belong to another channel.
     MpvVideoItem {
         anchors.fill: parent
+        visible: !playback.hasError
         player: playback.player
     }
 

@@ -1,6 +1,7 @@
 // The live picture in the application's own window against the demo panel's streams: a channel
 // opened from its category shows a moving picture, and after channel up and channel down (the same
-// engine loading the next address) the window shows the next channel's picture moving again.
+// engine loading the next address) the window shows the next channel's picture moving again; a
+// channel that fails shows its error without the previous channel's picture.
 #include "app_driver.h"
 
 #include <QGuiApplication>
@@ -118,6 +119,16 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
         }
+
+        // A channel whose stream fails: its error is not shown over the previous channel's
+        // picture, and channel up from the error panel plays again.
+        panel.setFault("stream", PanelFault{404});
+        QTest::keyClick(app.window, Qt::Key_PageUp);
+        QTRY_VERIFY_WITH_TIMEOUT(controller->property("hasError").toBool(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!pictureShows(app.window->grabWindow()), 5000);
+        panel.clearFaults();
+        QTest::keyClick(app.window, Qt::Key_PageUp);
+        playsAndMoves("after channel up from the error panel");
     }
 };
 
