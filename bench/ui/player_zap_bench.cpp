@@ -232,9 +232,11 @@ double presentedMs(qint64 startNs, const std::function<PlayerController*()>& pag
                    std::unique_ptr<EngineEvents>& events) {
     std::atomic<EngineEvents*> watching{events.get()};
     std::atomic<qint64> presentedNs{0};
+    std::atomic<int> swapCount{0};
     auto swaps = QObject::connect(
         app->window, &QQuickWindow::frameSwapped, app->window,
         [&] {
+            ++swapCount;
             EngineEvents* e = watching;
             if (e && e->restartNs != 0 && presentedNs == 0)
                 presentedNs = runClock.nsecsElapsed();
@@ -263,7 +265,8 @@ double presentedMs(qint64 startNs, const std::function<PlayerController*()>& pag
                      playback && playback->hasError() ? qPrintable(playback->error()) : "no error");
     }
     if (traceLevel() >= 1) {
-        std::fprintf(stderr, "-- restart %.1f, presented %.1f\n", restart, presented);
+        std::fprintf(stderr, "-- restart %.1f, presented %.1f, %d window frames\n", restart, presented,
+                     swapCount.load());
         if (events)
             for (const auto& line : events->lines())
                 std::fprintf(stderr, "%s\n", line.c_str());
