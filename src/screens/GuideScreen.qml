@@ -180,10 +180,18 @@ FocusScope {
         _focusRow(found.row, ListView.Center);
         activate();
     }
+    // The player changed channel: the grid moves to its row (the same channel may have several).
+    function _followPlayer(index, streamId) {
+        const row = index >= 0 && index < guideRows.count && Number(guideRows.channel(index).streamId) === Number(streamId) ? index : guideRows.rowOf(streamId); // qmllint disable type
+        if (row >= 0)
+            _focusRow(row, ListView.Contain);
+    }
     PageActions {
         id: actions
         onPlayerRequested: function (args) {
-            AppNavigator.push("PlayerScreen.qml", args);
+            const player = AppNavigator.push("PlayerScreen.qml", args);
+            if (player)
+                player.channelPlayed.connect(page._followPlayer);
         }
     }
     Timer {

@@ -20,6 +20,13 @@ Item {
     property int channelIndex: -1
 
     readonly property alias controller: playback
+    // After each channel change: the channel now playing, by its place in the list the page was
+    // opened from (that list's row) and its stream, so that the page below can move to it and
+    // leaving the player comes back to the channel last watched.
+    signal channelPlayed(int index, var streamId)
+    readonly property int _playingIndex: playback.channelIndex
+    on_PlayingIndexChanged: if (playback.hasChannels)
+        channelPlayed(_playingIndex, playback.playingChannel.streamId) // qmllint disable type
     readonly property string iconFont: "Material Icons"
 
     PlayerController {

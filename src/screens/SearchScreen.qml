@@ -23,8 +23,16 @@ FocusScope {
     SearchScreenState {
         id: search
         onPlayerRequested: function (args) {
-            AppNavigator.push("PlayerScreen.qml", args);
+            const player = AppNavigator.push("PlayerScreen.qml", args);
+            if (player)
+                player.channelPlayed.connect(page._followPlayer);
         }
+    }
+    // The player changed channel among the channels found: the focus moves to its row.
+    function _followPlayer(index, streamId) {
+        const row = channelRows.itemAt(index);
+        if (row && Number(search.channelResults.get(index).streamId) === Number(streamId)) // qmllint disable type
+            row.forceActiveFocus(Qt.OtherFocusReason);
     }
 
     // Up and Down walk the result rows of all three kinds in order; Up from the first row goes
@@ -282,6 +290,7 @@ FocusScope {
                             Column {
                                 width: results.width
                                 Repeater {
+                                    id: channelRows
                                     model: search.channelResults
                                     delegate: ResultRow {
                                         required property int index

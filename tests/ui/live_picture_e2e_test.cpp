@@ -1,7 +1,8 @@
 // The live picture in the application's own window against the demo panel's streams: a channel
 // opened from its category shows a moving picture, and after channel up and channel down (the same
 // engine loading the next address) the window shows the next channel's picture moving again; a
-// channel that fails shows its error without the previous channel's picture.
+// channel that fails shows its error without the previous channel's picture; leaving the player
+// comes back to the row of the channel last watched.
 #include "app_driver.h"
 
 #include <QGuiApplication>
@@ -129,6 +130,17 @@ private slots:
         panel.clearFaults();
         QTest::keyClick(app.window, Qt::Key_PageUp);
         playsAndMoves("after channel up from the error panel");
+        if (QTest::currentTestFailed())
+            return;
+
+        // Leaving the player comes back to the channel last watched, not the one opened.
+        const int watched = controller->property("channelIndex").toInt();
+        QCOMPARE(watched, 2);
+        QTest::keyClick(app.window, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(app.window->activeFocusItem() &&
+                                     app.window->activeFocusItem()->objectName() ==
+                                         QStringLiteral("channelRow%1").arg(watched),
+                                 10000);
     }
 };
 

@@ -50,10 +50,21 @@ FocusScope {
     }
     StackView.onRemoved: actions.shown = false
 
+    // The player changed channel: its row becomes the current one (unless the list has changed
+    // meanwhile).
+    function _followPlayer(index, streamId) {
+        if (index < 0 || index >= list.count || Number(page.channels.get(index).streamId) !== Number(streamId))
+            return;
+        list.currentIndex = index;
+        list.positionViewAtIndex(index, ListView.Contain);
+    }
+
     PageActions {
         id: actions
         onPlayerRequested: function (args) {
-            AppNavigator.push("PlayerScreen.qml", Object.assign(args, page._media));
+            const player = AppNavigator.push("PlayerScreen.qml", Object.assign(args, page._media));
+            if (player)
+                player.channelPlayed.connect(page._followPlayer);
         }
     }
 
