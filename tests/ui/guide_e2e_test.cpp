@@ -112,12 +112,13 @@ private slots:
         QCOMPARE(app.topPage()->property("title").toString(), QString::fromStdString(secondChannel.name));
         QCOMPARE(app.topPage()->property("channelIndex").toInt(), 1);
 
-        // Escape comes back to the grid; on an archived channel, Left reaches a past programme
-        // and Select replays it.
+        // Escape comes back to the grid, on the channel last watched; on an archived channel, Left
+        // reaches a past programme and Select replays it.
         QTest::keyClick(app.window, Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(
             app.topPageType().startsWith(QLatin1String("GuideScreen")) && !app.stackBusy(), 10000);
         page = app.topPage();
+        QCOMPARE(focusOf(page).row, 1);
         QObject* rows = nullptr;
         for (QObject* child : page->findChildren<QObject*>())
             if (child->inherits("GuideGridModel"))
@@ -131,8 +132,8 @@ private slots:
                 archived = row;
         }
         QVERIFY2(archived >= 0, "the demo guide has an archived channel");
-        for (int row = 0; row < archived; ++row)
-            QTest::keyClick(app.window, Qt::Key_Down);
+        for (int row = 1; row != archived; row += archived > row ? 1 : -1)
+            QTest::keyClick(app.window, archived > row ? Qt::Key_Down : Qt::Key_Up);
         QTRY_COMPARE(focusOf(page).row, archived);
         for (int step = 0; step < 8 && focusOf(page).stop > now; ++step)
             QTest::keyClick(app.window, Qt::Key_Left);
