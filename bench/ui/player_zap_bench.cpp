@@ -59,6 +59,7 @@
 #include <mpv/client.h>
 #include <mpv/render_gl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <condition_variable>
@@ -78,8 +79,12 @@ namespace {
 
 RunningApp* app = nullptr;
 PanelServer* panel = nullptr;
-// Mean milliseconds by benchmark and stream kind ("ts", "m3u8").
-std::map<std::string, std::map<std::string, double>> meanMs;
+// Mean and median milliseconds by benchmark and stream kind ("ts", "m3u8"). The median is printed
+// beside the mean: on a shared machine a few contended changes move the mean a long way.
+struct Figures {
+    double mean = 0, median = 0;
+};
+std::map<std::string, std::map<std::string, Figures>> figures;
 constexpr int ringSize = 4;
 // One clock for the whole run: the engines' events and the window's swaps are timed on it.
 QElapsedTimer runClock;
@@ -285,10 +290,20 @@ bool waitForIdleWindow(int timeoutMs) {
     return idle;
 }
 
-void record(benchmark::State& state, const std::string& name, const std::string& ext, double total) {
-    const double mean = total / double(state.iterations());
-    meanMs[name][ext] = mean;
-    state.counters["mean_ms"] = mean;
+void record(benchmark::State& state, const std::string& name, const std::string& ext,
+            std::vector<double> times) {
+    if (times.empty())
+        return;
+    double total = 0;
+    for (const double ms : times)
+        total += ms;
+    std::sort(times.begin(), times.end());
+    const size_t half = times.size() / 2;
+    const Figures made{total / double(times.size()),
+                       times.size() % 2 ? times[half] : (times[half - 1] + times[half]) / 2};
+    figures[name][ext] = made;
+    state.counters["mean_ms"] = made.mean;
+    state.counters["median_ms"] = made.median;
 }
 
 void zapInPlace(benchmark::State& state, const std::string& ext) {
@@ -308,7 +323,7 @@ void zapInPlace(benchmark::State& state, const std::string& ext) {
     QTest::qWait(500);
     // The engine stays for every change.
     auto events = std::make_unique<EngineEvents>(engineOf(topPlayer())->handle().get(), traceLevel() >= 2);
-    double total = 0;
+    std::vector<double> times;
     int step = 0;
     for (auto _ : state) {
         // Up and down in turn, so the same two channels are the targets throughout.
@@ -326,15 +341,15 @@ void zapInPlace(benchmark::State& state, const std::string& ext) {
             return;
         }
         state.SetIterationTime(ms / 1000);
-        total += ms;
+        times.push_back(ms);
         QTest::qWait(300);
     }
-    record(state, "ZapInPlace", ext, total);
+    record(state, "ZapInPlace", ext, times);
     leavePlayer();
 }
 
 void openAnew(benchmark::State& state, const std::string& ext) {
-    double total = 0;
+    std::vector<double> times;
     int step = 0;
     for (auto _ : state) {
         leavePlayer();
@@ -348,9 +363,9 @@ void openAnew(benchmark::State& state, const std::string& ext) {
             return;
         }
         state.SetIterationTime(ms / 1000);
-        total += ms;
+        times.push_back(ms);
     }
-    record(state, "OpenAnew", ext, total);
+    record(state, "OpenAnew", ext, times);
     leavePlayer();
 }
 
@@ -585,7 +600,7 @@ void bareLibmpv(benchmark::State& state, const std::string& ext, BareKind kind) 
         return;
     }
     const QList<QByteArray> lines = client.readAllStandardOutput().split('\n');
-    double total = 0;
+    std::vector<double> times;
     int i = 0;
     for (auto _ : state) {
         const double ms = i < lines.size() ? lines[i++].toDouble() : -1;
@@ -594,9 +609,9 @@ void bareLibmpv(benchmark::State& state, const std::string& ext, BareKind kind) 
             return;
         }
         state.SetIterationTime(ms / 1000);
-        total += ms;
+        times.push_back(ms);
     }
-    record(state, bareName(kind), ext, total);
+    record(state, bareName(kind), ext, times);
 }
 
 } // namespace
@@ -685,17 +700,20 @@ int main(int argc, char** argv) {
 
     std::printf("audio output: %s\n", audioNull ? "none (ao=null) for every client" : "mpv's own choice");
     for (const std::string ext : {"ts", "m3u8"}) {
-        const double zap = meanMs["ZapInPlace"][ext], anew = meanMs["OpenAnew"][ext];
+        const Figures zap = figures["ZapInPlace"][ext];
         const char* kind = ext == "ts" ? "MPEG-TS" : "HLS";
-        if (zap > 0 && anew > 0)
-            std::printf("%s: zap in place / open anew = %.2fx (%.0f ms vs %.0f ms; goal <= 0.5x)\n", kind,
-                        zap / anew, zap, anew);
-        for (const BareKind bare : {BareKind::render, BareKind::voPage, BareKind::vo}) {
-            const double ms = meanMs[bareName(bare)][ext];
-            if (zap > 0 && ms > 0)
-                std::printf("%s: zap in place / %s = %.2fx (%.0f ms vs %.0f ms%s)\n", kind, bareName(bare),
-                            zap / ms, zap, ms, bare == BareKind::render ? "; goal <= 1.2x" : "");
-        }
+        const auto compare = [&](const std::string& name, const char* goal) {
+            const Figures other = figures[name][ext];
+            if (zap.mean > 0 && other.mean > 0)
+                std::printf(
+                    "%s: zap in place / %s = %.2fx mean (%.0f ms vs %.0f ms), %.2fx median (%.0f ms vs "
+                    "%.0f ms)%s\n",
+                    kind, name.c_str(), zap.mean / other.mean, zap.mean, other.mean,
+                    zap.median / other.median, zap.median, other.median, goal);
+        };
+        compare("OpenAnew", "; goal <= 0.5x");
+        for (const BareKind bare : {BareKind::render, BareKind::voPage, BareKind::vo})
+            compare(bareName(bare), bare == BareKind::render ? "; goal <= 1.2x" : "");
     }
     std::fflush(stdout);
     std::_Exit(0);
