@@ -473,6 +473,17 @@ void MpvVideoPlayer::setPreferredLanguages(const TrackLanguages& languages) {
         setString("slang", languages.subtitle);
 }
 
+void MpvVideoPlayer::setLive(bool live) {
+    // mpv reads a network stream as far ahead as it can. A live one ends at its live edge, so
+    // its reading thread waits there all the time, and where ffmpeg's HLS reader waits (for the
+    // next playlist) it notices a stop only every 100 ms: every channel change waited up to that
+    // long before the next channel could open. Reading a few seconds ahead leaves the thread
+    // waiting in mpv instead, which a stop ends at once; a live stream seldom has more to give
+    // (an HLS one starts three segments behind its edge).
+    if (live)
+        setDouble("cache-secs", 4.0);
+}
+
 void MpvVideoPlayer::selectTrack(MediaTrackKind kind, long long id) {
     const char* property = kind == MediaTrackKind::audio ? "aid" : "sid";
     setString(property, id > 0 ? std::to_string(id) : std::string("no"));

@@ -48,6 +48,7 @@ public:
     void seekTo(std::chrono::milliseconds position) override;
     void setAspectMode(AspectMode mode) override;
     void setPreferredLanguages(const TrackLanguages& languages) override;
+    void setLive(bool live) override;
     void selectTrack(MediaTrackKind kind, long long id) override;
     QCoro::Task<void> load(std::string url) override;
     void release() override;

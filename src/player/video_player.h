@@ -91,6 +91,9 @@ public:
     virtual void setAspectMode(AspectMode mode) = 0;
     // Languages to pick first; takes effect for a file opened after it (call before initialize()).
     virtual void setPreferredLanguages(const TrackLanguages& languages) = 0;
+    // The addresses are live streams (channels), read up to their live edge only; call before
+    // initialize().
+    virtual void setLive(bool live) = 0;
     // Switches to the track at once; a subtitle id of 0 switches embedded subtitles off.
     virtual void selectTrack(MediaTrackKind kind, long long id) = 0;
     // Opens another address in the same engine (the next live channel) once initialize() has

@@ -232,6 +232,7 @@ QCoro::Task<void> PlayerController::_startPlayer(bool firstStart) {
         _player = player;
         if (_env.trackLanguages)
             player->setPreferredLanguages(_env.trackLanguages->load());
+        player->setLive(_isLive);
         emit changed();
 
         co_await player->initialize();

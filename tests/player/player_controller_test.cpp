@@ -30,13 +30,15 @@ TEST(PlayerLifecycle, ResumesOnlyAboveFiveSeconds) {
     }
 }
 
-TEST(PlayerLifecycle, OpeningCreatesThePlayerWithTheUserAgentAndWritesHistoryAfterTheLookup) {
+TEST(PlayerLifecycle,
+     OpeningCreatesThePlayerWithTheUserAgentAndWhetherItIsLiveAndWritesHistoryAfterTheLookup) {
     PlayerPage env;
     env.store->positions[movie] = 600000;
     env.store->holdLookup = true;
     auto page = env.open();
     EXPECT_EQ(env.player().url, movie);
     EXPECT_EQ(env.player().headers, (RequestHeaders{{"User-Agent", "OrvPlayer/1.0"}}));
+    EXPECT_EQ(env.player().live, false);
     EXPECT_TRUE(env.store->history.empty()); // waits for the lookup, which must see the old position
     EXPECT_TRUE(env.player().calls.empty()); // and so does the start
     env.store->lookupGate.open();
@@ -48,6 +50,7 @@ TEST(PlayerLifecycle, OpeningCreatesThePlayerWithTheUserAgentAndWritesHistoryAft
 
     PlayerPage live;
     auto livePage = live.open(channel, true);
+    EXPECT_EQ(live.player().live, true);
     ASSERT_EQ(live.store->history.size(), 1u);
     EXPECT_TRUE(live.store->history[0].isLive);
 }

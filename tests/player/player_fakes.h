@@ -11,6 +11,7 @@
 #include <coroutine>
 #include <deque>
 #include <map>
+#include <optional>
 
 // Holds coroutines until opened; lets a test decide when an asynchronous step completes.
 struct Gate {
@@ -114,6 +115,7 @@ public:
     void seekTo(std::chrono::milliseconds p) override { seeks.push_back(p.count()); }
     void setAspectMode(AspectMode m) override { aspects.push_back(m); }
     void setPreferredLanguages(const TrackLanguages& languages) override { preferred.push_back(languages); }
+    void setLive(bool isLive) override { live = isLive; }
     // Switching a track marks it selected among its kind and reports the change, as mpv does.
     void selectTrack(MediaTrackKind kind, long long id) override {
         selections.push_back({kind, id});
@@ -178,6 +180,7 @@ public:
     std::vector<long long> seeks;
     std::vector<AspectMode> aspects;
     std::vector<TrackLanguages> preferred;
+    std::optional<bool> live;
     std::vector<std::pair<MediaTrackKind, long long>> selections;
     bool released = false;
 };
