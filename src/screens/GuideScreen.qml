@@ -189,9 +189,7 @@ FocusScope {
     PageActions {
         id: actions
         onPlayerRequested: function (args) {
-            const player = AppNavigator.push("PlayerScreen.qml", args);
-            if (player)
-                player.channelPlayed.connect(page._followPlayer);
+            AppNavigator.pushPlayer(args, page._followPlayer);
         }
     }
     Timer {

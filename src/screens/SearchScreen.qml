@@ -23,16 +23,15 @@ FocusScope {
     SearchScreenState {
         id: search
         onPlayerRequested: function (args) {
-            const player = AppNavigator.push("PlayerScreen.qml", args);
-            if (player)
-                player.channelPlayed.connect(page._followPlayer);
+            AppNavigator.pushPlayer(args, page._followPlayer);
         }
     }
-    // The player changed channel among the channels found: the focus moves to its row.
+    // The player changed channel among the channels found: its row takes the focus this page
+    // gives back when the player closes (the player keeps the keys until then).
     function _followPlayer(index, streamId) {
         const row = channelRows.itemAt(index);
         if (row && Number(search.channelResults.get(index).streamId) === Number(streamId)) // qmllint disable type
-            row.forceActiveFocus(Qt.OtherFocusReason);
+            row.focus = true;
     }
 
     // Up and Down walk the result rows of all three kinds in order; Up from the first row goes

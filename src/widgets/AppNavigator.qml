@@ -12,6 +12,14 @@ QtObject {
             return null;
         return stack.push(page, properties || {});
     }
+    // The player page; `onChannelPlayed(index, streamId)`, when given, hears each channel it plays
+    // (PlayerScreen.channelPlayed), so that the page below can follow it.
+    function pushPlayer(properties, onChannelPlayed) {
+        const player = push("PlayerScreen.qml", properties);
+        if (player && onChannelPlayed)
+            player.channelPlayed.connect(onChannelPlayed);
+        return player;
+    }
     function pop() {
         if (stack && stack.depth > 1)
             stack.pop();

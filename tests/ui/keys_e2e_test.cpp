@@ -349,9 +349,19 @@ private slots:
         j.key(Qt::Key_Return);
         QVERIFY(j.onPage("PlayerScreen"));
         QCOMPARE(j.app.topPage()->property("title").toString(), name);
+        // Two channel ups among the channels found: the search page follows each channel played
+        // without taking the keys from the player, and Escape comes back to the last one's row.
+        auto* controller = j.app.topPage()->property("controller").value<QObject*>();
+        const int found = controller->property("channels").toList().size();
+        QVERIFY(found > 0);
+        for (int step = 1; step <= 2; ++step) {
+            j.key(Qt::Key_PageUp);
+            QTRY_COMPARE(controller->property("channelIndex").toInt(), step % found);
+            QVERIFY(j.app.window->activeFocusItem() == j.app.topPage());
+        }
         j.key(Qt::Key_Escape);
         QVERIFY(j.atHome());
-        FOCUS_IS(j, QStringLiteral("channelResult0"));
+        FOCUS_IS(j, QStringLiteral("channelResult%1").arg(2 % found));
     }
 
     void loginSettingsDisconnect_data() { sizeRows(); }

@@ -62,9 +62,7 @@ FocusScope {
     PageActions {
         id: actions
         onPlayerRequested: function (args) {
-            const player = AppNavigator.push("PlayerScreen.qml", Object.assign(args, page._media));
-            if (player)
-                player.channelPlayed.connect(page._followPlayer);
+            AppNavigator.pushPlayer(Object.assign(args, page._media), page._followPlayer);
         }
     }
 
