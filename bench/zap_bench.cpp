@@ -1,5 +1,6 @@
 // Zapping: from opening a live channel of the demo panel to the first decoded frame, through the
 // application's player (libmpv, headless) and through the stock mpv command on the same address.
+#include "build_tree.h"
 #include "panel_server.h"
 #include "player/mpv_video_player.h"
 
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
     options.channels = 20;
     options.movies = 20;
     options.series = 2;
-    options.mediaDir = ORV_DEMO_MEDIA_CACHE;
+    options.mediaDir = orv::demo::demoMediaCache();
     PanelServer server(options);
     if (!server.mediaReady()) {
         std::fprintf(stderr, "the demo streams could not be made: %s\n", server.mediaFailure().c_str());

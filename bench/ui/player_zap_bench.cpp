@@ -647,7 +647,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir data;
     PanelOptions options;
-    options.mediaDir = ORV_DEMO_MEDIA_CACHE;
+    options.mediaDir = orv::demo::demoMediaCache();
     PanelServer server(options);
     panel = &server;
     useDemoPanel(server, data.path());

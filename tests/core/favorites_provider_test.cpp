@@ -2,6 +2,7 @@
 #include "providers/favorites_provider.h"
 #include "services/preferences_store.h"
 #include "support/await.h"
+#include "support/build_programs.h"
 #include "support/await_failure.h"
 #include "support/store_files.h"
 
@@ -179,7 +180,7 @@ namespace {
 struct OtherWindow {
     QProcess process;
     explicit OtherWindow(const QStringList& arguments) {
-        process.start(QStringLiteral(ORV_STORE_WRITER), arguments);
+        process.start(storeWriterProgram(), arguments);
         process.waitForStarted();
     }
     ~OtherWindow() {

@@ -1,6 +1,7 @@
 // The demo panel itself: what the client's own tests rely on (determinism, credentials, faults,
 // the configuration document's shape, streams).
 
+#include "build_tree.h"
 #include "panel_server.h"
 
 #include <httplib.h>
@@ -259,7 +260,7 @@ TEST(PanelServer, ServesStreamsAndSubtitles) {
     if (!ffmpegInstalled())
         GTEST_SKIP() << "ffmpeg is needed to make the demo streams";
     PanelOptions o = small();
-    o.mediaDir = ORV_DEMO_MEDIA_CACHE;
+    o.mediaDir = orv::demo::demoMediaCache();
     PanelServer server(o);
     ASSERT_TRUE(server.mediaReady());
     const Catalogue& cat = server.catalogue();

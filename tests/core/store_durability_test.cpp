@@ -2,6 +2,7 @@
 #include "services/secret_vault.h"
 #include "services/storage_service.h"
 #include "support/await.h"
+#include "support/build_programs.h"
 #include "support/store_files.h"
 
 #include <QProcess>
@@ -18,7 +19,7 @@ TEST(StoreDurability, EveryAcknowledgedWriteSurvivesAKill) {
     for (int round = 0; round < 3; ++round) {
         QTemporaryDir dir;
         QProcess writer;
-        writer.start(QStringLiteral(ORV_STORE_WRITER), {dir.path()});
+        writer.start(storeWriterProgram(), {dir.path()});
         ASSERT_TRUE(writer.waitForStarted());
         const int killAfter = std::uniform_int_distribution<int>(20, 400)(random);
         QByteArray output;
@@ -67,8 +68,8 @@ TEST(StoreDurability, EveryAcknowledgedWriteSurvivesAKill) {
 TEST(StoreDurability, WritersInTwoProcessesLoseNoUpdate) {
     QTemporaryDir dir;
     QProcess first, second;
-    first.start(QStringLiteral(ORV_STORE_WRITER), {dir.path(), QStringLiteral("20"), QStringLiteral("x")});
-    second.start(QStringLiteral(ORV_STORE_WRITER), {dir.path(), QStringLiteral("20"), QStringLiteral("y")});
+    first.start(storeWriterProgram(), {dir.path(), QStringLiteral("20"), QStringLiteral("x")});
+    second.start(storeWriterProgram(), {dir.path(), QStringLiteral("20"), QStringLiteral("y")});
     for (QProcess* writer : {&first, &second}) {
         ASSERT_TRUE(writer->waitForFinished(60000));
         ASSERT_EQ(writer->exitCode(), 0) << writer->readAllStandardError().toStdString();

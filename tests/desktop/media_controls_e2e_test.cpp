@@ -55,7 +55,7 @@ private slots:
         options.channels = 5;
         options.movies = 5;
         options.series = 1;
-        options.mediaDir = ORV_DEMO_MEDIA_CACHE;
+        options.mediaDir = orv::demo::demoMediaCache();
         PanelServer panel(options);
         if (!panel.mediaReady())
             QSKIP("the demo streams could not be made");

@@ -3,6 +3,7 @@
 // and read by real clients (playerctl, gdbus) in child processes.
 #include "mpris_service.h"
 
+#include "build_tree.h"
 #include "panel_server.h"
 #include "player/mpv_video_player.h"
 #include "player/player_fakes.h"
@@ -60,7 +61,7 @@ protected:
         options.channels = 5;
         options.movies = 5;
         options.series = 1;
-        options.mediaDir = ORV_DEMO_MEDIA_CACHE;
+        options.mediaDir = orv::demo::demoMediaCache();
         server = new PanelServer(options);
     }
     static void TearDownTestSuite() {

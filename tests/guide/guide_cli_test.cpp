@@ -2,6 +2,7 @@
 // answers before any guide is stored and after a failed sync.
 
 #include "panel_server.h"
+#include "support/build_programs.h"
 
 #include "services/guide_time.h"
 
@@ -50,7 +51,7 @@ struct GuideCli : ::testing::Test {
                            "guide"};
         all += arguments;
         QProcess process;
-        process.start(ORV_CLI, all);
+        process.start(orvCliProgram(), all);
         EXPECT_TRUE(process.waitForFinished(60000));
         CliRun run;
         run.exitCode = process.exitCode();

@@ -2,6 +2,7 @@
 #include "player_fakes.h"
 
 #include "core/errors.h"
+#include "build_tree.h"
 #include "panel_server.h"
 #include "player/mpv_video_player.h"
 #include "player/subtitles.h"
@@ -48,7 +49,7 @@ protected:
         options.channels = 20;
         options.movies = 40;
         options.series = 5;
-        options.mediaDir = ORV_DEMO_MEDIA_CACHE;
+        options.mediaDir = orv::demo::demoMediaCache();
         server = new PanelServer(options);
     }
     static void TearDownTestSuite() {

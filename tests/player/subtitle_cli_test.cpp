@@ -1,6 +1,7 @@
 // orv-cli's subtitles command against files on disk and on the demo panel: it prints what the
 // player would show.
 #include "panel_server.h"
+#include "support/build_programs.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,7 +22,7 @@ struct CliRun {
 
 CliRun runCli(const QStringList& arguments) {
     QProcess process;
-    process.start(QStringLiteral(ORV_CLI), arguments);
+    process.start(orvCliProgram(), arguments);
     CliRun run;
     if (!process.waitForFinished(60000))
         return run;

@@ -6,6 +6,7 @@
 // screenshot program.
 
 #include "app_setup.h"
+#include "build_tree.h"
 #include "panel_server.h"
 #include "services/app_paths.h"
 #include "services/config_settings.h"

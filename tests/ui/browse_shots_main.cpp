@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     QTemporaryDir data;
     // Logos, posters and covers come with the generated media (made once per build tree).
     PanelOptions options;
-    options.mediaDir = ORV_DEMO_MEDIA_CACHE;
+    options.mediaDir = orv::demo::demoMediaCache();
     PanelServer panel(options);
     useDemoPanel(panel, data.path());
     RunningApp running;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "build_tree.h"
+
 #include <QQmlEngine>
 #include <QString>
 #include <QUrl>
@@ -11,7 +13,7 @@
 // runs the QML from its source instead (call this before the engine is made).
 inline void registerFakeHolders() {
     qputenv("QML_DISABLE_DISK_CACHE", "1");
-    const QString dir = QStringLiteral(ORV_UI_FAKES_DIR "/");
+    const QString dir = QString::fromStdString(orv::demo::inSourceTree("tests/ui/fakes/"));
     const char* names[] = {"ConfigProvider",    "ServerProvider", "LiveProvider",
                            "VodProvider",       "SeriesProvider", "EpgProvider",
                            "FavoritesProvider", "SavedServers",   "Providers"};

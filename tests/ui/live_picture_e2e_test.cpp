@@ -66,7 +66,7 @@ private slots:
         options.leadingLiveCategorySizes = {4};
         options.movies = 1;
         options.series = 1;
-        options.mediaDir = ORV_DEMO_MEDIA_CACHE;
+        options.mediaDir = orv::demo::demoMediaCache();
         PanelServer panel(options);
         if (!panel.mediaReady())
             QSKIP("the demo streams could not be made");

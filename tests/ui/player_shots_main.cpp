@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir data;
     PanelOptions options;
-    options.mediaDir = ORV_DEMO_MEDIA_CACHE;
+    options.mediaDir = orv::demo::demoMediaCache();
     PanelServer panel(options);
     useDemoPanel(panel, data.path());
     RunningApp running;

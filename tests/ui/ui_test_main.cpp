@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QTEST_SET_MAIN_SOURCE_PATH
     Setup setup;
-    return quick_test_main_with_setup(argc, argv, "orv_ui", QUICK_TEST_SOURCE_DIR, &setup);
+    const std::string tests = orv::demo::inSourceTree("tests/ui");
+    return quick_test_main_with_setup(argc, argv, "orv_ui", tests.c_str(), &setup);
 }
 
 #include "ui_test_main.moc"

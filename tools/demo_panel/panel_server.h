@@ -137,7 +137,7 @@ public:
     // /movie/U/P/ID.EXT, /series/U/P/ID.EXT, /direct/ID.EXT (episodes' direct sources, no
     // credentials), /streaming/timeshift.php for archived channels, /images/... for icons.
     // Unknown ids answer 404, wrong credentials 403. Subtitle files (/subtitles/...) are served
-    // with or without mediaDir. Every test program of a build may share ORV_DEMO_MEDIA_CACHE.
+    // with or without mediaDir. Every test program of a build may share demoMediaCache().
     // True when the streams are loaded from mediaDir (made on start when missing).
     bool mediaReady() const;
     std::string mediaFailure() const; // why making them in the background failed, "" otherwise
