@@ -44,14 +44,16 @@ bool isStreamAddress(const std::string& url) {
     return address.isValid() && !address.host().isEmpty() && schemes.contains(address.scheme().toLower());
 }
 
-// The file of certificate authorities mpv checks an https stream against: the system's store, plus
-// the one certificate the user trusted for the stream's host and port when there is one. Empty when
-// the system has no such file (mpv then uses the TLS library's own system store).
-std::string caFileFor(const std::string& url) {
+// The per-file options that carry a stream's trust. A stream of a host and port with a pinned
+// certificate gets the file with the system's authorities plus exactly that certificate, and follows
+// no redirect: mpv's HTTP layer would take the same file to wherever a redirect points (another port
+// of the host with the same certificate), and the certificate is trusted for its own host and port
+// only. Every other stream keeps the player's global setting, the system's authorities alone.
+std::vector<std::pair<std::string, std::string>> trustOptionsFor(const std::string& url) {
     if (const auto peer = TlsPeer::ofAddress(QString::fromStdString(url)))
         if (const auto pinned = trusted_certificates::caFileFor(*peer))
-            return pinned->toStdString();
-    return QFile::exists(QString::fromUtf8(systemCaBundle)) ? std::string(systemCaBundle) : std::string();
+            return {{"tls-ca-file", pinned->toStdString()}, {"stream-lavf-o", "max_redirects=0"}};
+    return {};
 }
 
 // mpv's messages name the addresses it opens, and a stream address carries the credentials in its
@@ -107,8 +109,10 @@ MpvVideoPlayer::MpvVideoPlayer(std::string url, RequestHeaders headers, MpvOptio
         // draws the whole page, and the UI thread waits for it at every scene-graph sync.
         {"video-timing-offset", "0"},
     };
-    if (const std::string caFile = caFileFor(_url); !caFile.empty())
-        settings.push_back({"tls-ca-file", caFile});
+    // Streams are checked against the system's authorities alone (when the system has no such file,
+    // the TLS library's own store); a pinned certificate is added per stream (see loadFile).
+    if (QFile::exists(QString::fromUtf8(systemCaBundle)))
+        settings.push_back({"tls-ca-file", systemCaBundle});
     if (!_options.ao.empty())
         settings.push_back({"ao", _options.ao});
 
@@ -248,7 +252,7 @@ QCoro::Task<void> MpvVideoPlayer::initialize() {
     }
 
     _initState = InitState::opening;
-    command({"loadfile", _url.c_str(), "replace"});
+    loadFile(_url);
     if (_initState == InitState::failed)
         throw OrvException("The video player could not open the stream");
     const auto outcome = co_await qCoro(_events, &MpvPlayerEvents::settled);
@@ -268,15 +272,14 @@ QCoro::Task<void> MpvVideoPlayer::load(std::string url) {
         throw OrvException("Unsupported stream address");
 
     _url = std::move(url);
-    // The new address may be on another host: its certificate is checked against its own pins.
-    setTlsAuthorities(_url);
     // Nothing of the previous stream is reported while the next one opens.
     _fileLoaded = false;
     _playbackStarted = false;
     _value.errorDescription.reset();
     _tracks.clear();
     _initState = InitState::opening;
-    command({"loadfile", _url.c_str(), "replace"});
+    // The new address may be on another host: its trust is its own (see loadFile).
+    loadFile(_url);
     if (_initState == InitState::failed)
         throw OrvException("The video player could not open the stream");
     updateValue();
@@ -286,10 +289,37 @@ QCoro::Task<void> MpvVideoPlayer::load(std::string url) {
         throw OrvException(std::get<1>(outcome).toStdString());
 }
 
-void MpvVideoPlayer::setTlsAuthorities(const std::string& url) {
-    const std::string caFile = caFileFor(url);
-    if (!caFile.empty())
-        setString("tls-ca-file", caFile);
+void MpvVideoPlayer::loadFile(const std::string& url) {
+    if (!_handle)
+        return;
+    // loadfile <url> replace [<per-file options>]: the options hold for this file only, so the next
+    // file starts from the player's own settings again.
+    const auto options = trustOptionsFor(url);
+    std::vector<char*> keys;
+    std::vector<mpv_node> values(options.size());
+    for (size_t i = 0; i < options.size(); ++i) {
+        keys.push_back(const_cast<char*>(options[i].first.c_str()));
+        values[i].format = MPV_FORMAT_STRING;
+        values[i].u.string = const_cast<char*>(options[i].second.c_str());
+    }
+    mpv_node_list optionList{int(options.size()), values.data(), keys.data()};
+    mpv_node args[4];
+    const char* words[] = {"loadfile", url.c_str(), "replace"};
+    for (int i = 0; i < 3; ++i) {
+        args[i].format = MPV_FORMAT_STRING;
+        args[i].u.string = const_cast<char*>(words[i]);
+    }
+    args[3].format = MPV_FORMAT_NODE_MAP;
+    args[3].u.list = &optionList;
+    mpv_node_list argList{options.empty() ? 3 : 4, args, nullptr};
+    mpv_node command;
+    command.format = MPV_FORMAT_NODE_ARRAY;
+    command.u.list = &argList;
+    if (const int rc = mpv_command_node_async(_handle.get(), 0, &command); rc < 0) {
+        qCDebug(lcMpv) << "mpv command loadfile refused:" << mpv_error_string(rc);
+        if (_initState == InitState::opening)
+            _initState = InitState::failed;
+    }
 }
 
 void MpvVideoPlayer::settleInitialization(bool ok, std::string error) {

@@ -72,7 +72,8 @@ private:
     void settleInitialization(bool ok, std::string error);
     void setFlag(const char* name, bool value);
     void setString(const char* name, const std::string& value);
-    void setTlsAuthorities(const std::string& url);
+    // Opens `url` in place of the current file, with the per-file options of its trust.
+    void loadFile(const std::string& url);
     void setDouble(const char* name, double value);
     void command(std::initializer_list<const char*> args);
 

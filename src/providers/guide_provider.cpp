@@ -100,7 +100,9 @@ QCoro::Task<void> GuideProvider::sync(ApiPtr api) {
     };
     const std::string url = api->server().xmltvUrl();
     const std::string path = _path;
-    const GuideIngestOptions options = _options;
+    GuideIngestOptions options = _options;
+    // The guide comes from the panel: it is trusted as the panel's own requests are.
+    options.pin = CertificatePin::of(api->server().url(), api->server().pinnedCertificate());
     QString failure;
     try {
         co_await ingestGuideInBackground(url, path, options, progress, cancel);

@@ -67,6 +67,8 @@ GuideIngestResult ingestGuide(const std::string& url, const std::string& guidePa
     request.setRawHeader("Accept-Encoding", "gzip");
     request.setTransferTimeout(int(options.idleLimit.count()));
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    auto refusal = std::make_shared<TlsRefusal>();
+    applyTrustPolicy(reply.get(), options.pin, refusal);
     reply->setReadBufferSize(kReadBuffer);
 
     QEventLoop loop;
@@ -129,6 +131,10 @@ GuideIngestResult ingestGuide(const std::string& url, const std::string& guidePa
         const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
         if (answered)
             readAvailable(); // what arrived with the end, and the status of an empty answer
+        if (!failure && reply->error() == QNetworkReply::SslHandshakeFailedError && refusal->changed)
+            failure = std::make_exception_ptr(
+                GuideException("The panel's certificate has changed since you trusted it; the guide was not "
+                               "downloaded"));
         if (!failure && reply->error() != QNetworkReply::NoError)
             failure = std::make_exception_ptr(GuideException(networkFailure(reply->error())));
         // The network layer does not always call a connection closed before the announced length

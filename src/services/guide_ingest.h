@@ -4,6 +4,7 @@
 // store. Runs on a worker thread: it owns its own network access and event loop there.
 
 #include "services/guide_reader.h"
+#include "services/tls_trust.h"
 
 #include <QString>
 
@@ -19,6 +20,7 @@ std::uint64_t configuredGuideSizeLimit();
 struct GuideIngestOptions {
     std::uint64_t sizeLimit = configuredGuideSizeLimit(); // after inflating
     std::chrono::milliseconds idleLimit{60000};           // a download that sends nothing this long fails
+    std::optional<CertificatePin> pin;                    // the certificate pinned for the panel, if any
 };
 
 struct GuideIngestResult {

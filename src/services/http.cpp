@@ -5,8 +5,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSslConfiguration>
-#include <QSslError>
 #include <QTimer>
 #include <QUrl>
 
@@ -57,7 +55,7 @@ std::string answerTooLargeMessage(qint64 limitBytes) {
 }
 
 void HttpClient::setPinnedCertificate(TlsPeer peer, std::string fingerprint) {
-    _pin.emplace(std::move(peer), normalizedFingerprint(fingerprint));
+    _pin = CertificatePin{std::move(peer), normalizedFingerprint(fingerprint)};
 }
 
 namespace {
@@ -67,43 +65,7 @@ struct RequestState {
     QByteArray body;
     bool timedOut = false;
     bool tooLarge = false;
-    // Set when a certificate was refused: the fingerprint seen, and whether a pin for that host
-    // and port named another certificate.
-    std::optional<TlsPeer> refusedPeer;
-    std::string refusedFingerprint;
-    bool pinMismatch = false;
 };
-
-// Overlooks the errors of a handshake only when the server's certificate is exactly the pinned one
-// for this host and port, and only the errors that concern that certificate.
-void judgeCertificate(QNetworkReply* reply, const QList<QSslError>& errors,
-                      const std::optional<std::pair<TlsPeer, std::string>>& pin, RequestState& state) {
-    const QSslCertificate peerCertificate = reply->sslConfiguration().peerCertificate();
-    const std::optional<TlsPeer> peer = TlsPeer::ofAddress(reply->url().toString());
-    const std::string seen =
-        peerCertificate.isNull() ? std::string() : certificateFingerprint(peerCertificate);
-    const bool onlyThisCertificate = std::all_of(errors.begin(), errors.end(), [&](const QSslError& e) {
-        return e.certificate().isNull() || e.certificate() == peerCertificate;
-    });
-    if (pin && peer && pin->first == *peer && !seen.empty()) {
-        if (seen == pin->second) {
-            if (onlyThisCertificate) {
-                reply->ignoreSslErrors(errors);
-                trusted_certificates::remember(*peer, peerCertificate);
-                return;
-            }
-        } else {
-            state.pinMismatch = true;
-        }
-    } else if (peer && onlyThisCertificate && trusted_certificates::accepts(*peer, peerCertificate)) {
-        // A client without a pin of its own (the player's subtitle downloads) accepts what the
-        // panel client accepted for this host and port in this run.
-        reply->ignoreSslErrors(errors);
-        return;
-    }
-    state.refusedPeer = peer;
-    state.refusedFingerprint = seen;
-}
 
 } // namespace
 
@@ -161,11 +123,8 @@ QCoro::Task<HttpResponse> HttpClient::get(QString url, std::chrono::milliseconds
         }
     };
     const auto take = QObject::connect(reply, &QIODevice::readyRead, reply, takeAvailable);
-    const auto pin = _pin;
-    QObject::connect(reply, &QNetworkReply::sslErrors, reply,
-                     [reply, state, pin](const QList<QSslError>& errors) {
-                         judgeCertificate(reply, errors, pin, *state);
-                     });
+    auto refusal = std::make_shared<TlsRefusal>();
+    applyTrustPolicy(reply, _pin, refusal);
 
     QTimer timer;
     timer.setSingleShot(true);
@@ -188,17 +147,17 @@ QCoro::Task<HttpResponse> HttpClient::get(QString url, std::chrono::milliseconds
         throw TimeoutException("Request timed out after " + (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s"
                                                                             : std::to_string(ms) + " ms"));
     }
-    if (reply->error() == QNetworkReply::SslHandshakeFailedError && state->refusedPeer) {
+    if (reply->error() == QNetworkReply::SslHandshakeFailedError && refusal->peer) {
         const std::string where =
-            state->refusedPeer->host.toStdString() + ":" + std::to_string(state->refusedPeer->port);
-        if (state->pinMismatch)
+            refusal->peer->host.toStdString() + ":" + std::to_string(refusal->peer->port);
+        if (refusal->changed)
             throw UntrustedCertificateException(
                 "The certificate of " + where +
                     " has changed since you trusted it (its SHA-256 fingerprint is now " +
-                    state->refusedFingerprint + "); the connection was refused",
-                *state->refusedPeer, state->refusedFingerprint, true);
-        throw UntrustedCertificateException(safeErrorText(reply, url), *state->refusedPeer,
-                                            state->refusedFingerprint, false);
+                    refusal->fingerprint + "); the connection was refused",
+                *refusal->peer, refusal->fingerprint, true);
+        throw UntrustedCertificateException(safeErrorText(reply, url), *refusal->peer, refusal->fingerprint,
+                                            false);
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || reply->error() == QNetworkReply::OperationCanceledError) {

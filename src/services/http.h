@@ -74,15 +74,15 @@ public:
     // The limit for requests that name none; panelJsonDefault until set.
     void setMaxAnswerBytes(qint64 bytes) { _maxBytes = bytes; }
     qint64 maxAnswerBytes() const { return _maxBytes; }
-    // Accept exactly the certificate with this SHA-256 fingerprint at this host and port, besides
-    // every certificate the system's authorities vouch for. Only the errors that concern that very
-    // certificate are overlooked.
+    // The pin of the source this client's requests are for (see applyTrustPolicy): accept exactly
+    // the certificate with this SHA-256 fingerprint at this host and port, besides every certificate
+    // the system's authorities vouch for.
     void setPinnedCertificate(TlsPeer peer, std::string fingerprint);
 
 private:
     QNetworkAccessManager* _manager;
     qint64 _maxBytes = answer_limits::panelJsonDefault;
-    std::optional<std::pair<TlsPeer, std::string>> _pin;
+    std::optional<CertificatePin> _pin;
     QSet<QNetworkReply*> _inFlight;
     bool _closed = false;
 };

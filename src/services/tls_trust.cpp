@@ -3,9 +3,13 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QNetworkReply>
+#include <QSslConfiguration>
+#include <QSslError>
 #include <QTemporaryFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <memory>
@@ -40,16 +44,66 @@ std::optional<TlsPeer> TlsPeer::ofAddress(const QString& url) {
     return TlsPeer{parsed.host().toLower(), port};
 }
 
+std::optional<CertificatePin> CertificatePin::of(const std::string& sourceUrl,
+                                                 const std::optional<std::string>& fingerprint) {
+    if (!fingerprint)
+        return std::nullopt;
+    const auto peer = TlsPeer::ofAddress(QString::fromStdString(sourceUrl));
+    std::string normalised = normalizedFingerprint(*fingerprint);
+    if (!peer || normalised.empty())
+        return std::nullopt;
+    return CertificatePin{*peer, std::move(normalised)};
+}
+
+namespace {
+
+// Decides one handshake that the system's authorities did not vouch for.
+void judgeHandshake(QNetworkReply* reply, const QList<QSslError>& errors,
+                    const std::optional<CertificatePin>& own, TlsRefusal* refusal) {
+    const QSslCertificate certificate = reply->sslConfiguration().peerCertificate();
+    const std::optional<TlsPeer> peer = TlsPeer::ofAddress(reply->url().toString());
+    const std::string seen = certificate.isNull() ? std::string() : certificateFingerprint(certificate);
+    const bool onlyThisCertificate = std::all_of(errors.begin(), errors.end(), [&](const QSslError& e) {
+        return e.certificate().isNull() || e.certificate() == certificate;
+    });
+    // The request's own pin counts for its own host and port; elsewhere (a redirect, a picture on
+    // another server) the pin of a source in use there, if any.
+    const bool ownPinHere = own && peer && own->peer == *peer;
+    const std::optional<std::string> pinned = ownPinHere ? std::optional(own->fingerprint)
+                                              : peer     ? trusted_certificates::pinnedFingerprint(*peer)
+                                                         : std::nullopt;
+    if (pinned && !seen.empty() && seen == *pinned && onlyThisCertificate) {
+        reply->ignoreSslErrors(errors);
+        trusted_certificates::remember(*peer, certificate);
+        return;
+    }
+    if (refusal) {
+        refusal->peer = peer;
+        refusal->fingerprint = seen;
+        refusal->changed = ownPinHere && !seen.empty() && seen != *pinned;
+    }
+}
+
+} // namespace
+
+void applyTrustPolicy(QNetworkReply* reply, const std::optional<CertificatePin>& pin,
+                      std::shared_ptr<TlsRefusal> refusal) {
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply,
+                     [reply, pin, refusal](const QList<QSslError>& errors) {
+                         judgeHandshake(reply, errors, pin, refusal.get());
+                     });
+}
+
 namespace trusted_certificates {
 namespace {
 
 struct Entry {
-    QByteArray der;
+    std::string fingerprint;              // pinned by a source in use
+    QByteArray der;                       // the certificate seen with that fingerprint
     std::unique_ptr<QTemporaryFile> file; // written on first use by the player
 };
 
-// The panel client runs on the interface thread and the player is set up there too; the lock only
-// keeps a worker that might ask one day from seeing half an entry.
+// The interface thread, the picture loader's threads and the guide's worker all ask.
 std::mutex mutex;
 std::map<std::pair<QString, int>, Entry>& entries() {
     static std::map<std::pair<QString, int>, Entry> map;
@@ -57,6 +111,25 @@ std::map<std::pair<QString, int>, Entry>& entries() {
 }
 
 } // namespace
+
+void pin(const CertificatePin& pin) {
+    const std::lock_guard lock(mutex);
+    Entry& entry = entries()[{pin.peer.host, pin.peer.port}];
+    if (entry.fingerprint == pin.fingerprint)
+        return;
+    entry.fingerprint = pin.fingerprint;
+    // A certificate seen under another pin is no longer the trusted one.
+    entry.der.clear();
+    entry.file.reset();
+}
+
+std::optional<std::string> pinnedFingerprint(const TlsPeer& peer) {
+    const std::lock_guard lock(mutex);
+    const auto it = entries().find({peer.host, peer.port});
+    if (it == entries().end() || it->second.fingerprint.empty())
+        return std::nullopt;
+    return it->second.fingerprint;
+}
 
 void remember(const TlsPeer& peer, const QSslCertificate& certificate) {
     const std::lock_guard lock(mutex);
@@ -68,16 +141,10 @@ void remember(const TlsPeer& peer, const QSslCertificate& certificate) {
     entry.file.reset();
 }
 
-bool accepts(const TlsPeer& peer, const QSslCertificate& certificate) {
-    const std::lock_guard lock(mutex);
-    const auto it = entries().find({peer.host, peer.port});
-    return it != entries().end() && !certificate.isNull() && it->second.der == certificate.toDer();
-}
-
 std::optional<QString> caFileFor(const TlsPeer& peer) {
     const std::lock_guard lock(mutex);
     const auto it = entries().find({peer.host, peer.port});
-    if (it == entries().end())
+    if (it == entries().end() || it->second.der.isEmpty())
         return std::nullopt;
     Entry& entry = it->second;
     if (!entry.file) {

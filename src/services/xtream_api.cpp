@@ -162,10 +162,22 @@ struct GuideDecoder {
 XtreamApi::XtreamApi(XtreamServer server)
     : _server(std::move(server)), _client(std::make_unique<HttpClient>()) {
     setAnswerLimit(currentConfigSettings().panelAnswerLimitMb * answer_limits::megabyte);
-    // A certificate the user trusted for this panel counts for the panel's own host and port only.
-    if (const auto& pin = _server.pinnedCertificate())
-        if (const auto peer = TlsPeer::ofAddress(QString::fromStdString(_server.url())))
-            _client->setPinnedCertificate(*peer, *pin);
+    _applyPin();
+}
+
+void XtreamApi::setServer(XtreamServer server) {
+    _server = std::move(server);
+    _applyPin();
+}
+
+void XtreamApi::_applyPin() {
+    // A certificate the user trusted for this panel counts for the panel's own host and port only:
+    // for this client's requests, and for the other requests toward the panel (pictures, subtitle
+    // files, the player's streams) through the pins of the sources in use.
+    if (const auto pin = CertificatePin::of(_server.url(), _server.pinnedCertificate())) {
+        _client->setPinnedCertificate(pin->peer, pin->fingerprint);
+        trusted_certificates::pin(*pin);
+    }
 }
 
 void XtreamApi::setAnswerLimit(qint64 bytes) {

@@ -84,7 +84,7 @@ public:
 
     const XtreamServer& server() const { return _server; }
     // Every later request and address uses the new record.
-    void setServer(XtreamServer server) { _server = std::move(server); }
+    void setServer(XtreamServer server);
 
     QCoro::Task<LoginResult> login();
     QCoro::Task<std::vector<StreamCategory>> getLiveCategories();
@@ -126,6 +126,7 @@ public:
 private:
     static std::vector<SubtitleTrack> _extractSubtitles(panel_json::Object answer);
     std::string _baseUrl() const { return _server.baseApiUrl(); }
+    void _applyPin();
 
     // GET with a limit; a status other than 200 fails with "Server returned <code>".
     QCoro::Task<HttpResponse> _fetch(const std::string& url, std::chrono::milliseconds limit);

@@ -66,7 +66,9 @@ protected:
 
     // Opens the stream address with a real player; the failure text, or "" when it plays.
     std::string openStream() {
-        const std::string url = server.baseUrl() + "/live/viewer/" + kPassword + "/1.ts";
+        return openStreamAt(server.baseUrl() + "/live/viewer/" + kPassword + "/1.ts");
+    }
+    static std::string openStreamAt(const std::string& url) {
         auto player = std::make_shared<MpvVideoPlayer>(url, RequestHeaders{{"User-Agent", "OrvPlayer/1.0"}},
                                                        MpvOptions("null", "null"));
         std::string failure;
@@ -124,6 +126,39 @@ TEST_F(TrustedStreams, RefusedUntilTrustedThenPlaysAndRefusedAgainWhenChanged) {
     EXPECT_NE(openStream(), "");
     EXPECT_THROW(trustAtLogin(*first), UntrustedCertificateException);
     EXPECT_EQ(server.targets().size(), before);
+}
+
+TEST_F(TrustedStreams, ThePinnedCertificateCountsForThePanelsHostAndPortOnly) {
+    // Another port of the same host with the same certificate: a stream there, directly or through
+    // a redirect from the panel, is checked against the system's authorities alone.
+    TlsTestServer other(*first, [](const QByteArray&) {
+        return TlsTestServer::Reply{200, "video/mp2t", *stream};
+    });
+    TlsTestServer redirecting(*first, [&other](const QByteArray& target) {
+        if (target.startsWith("/player_api.php"))
+            return TlsTestServer::Reply{200, "application/json",
+                                        R"({"user_info":{"status":"Active","auth":1}})"};
+        return TlsTestServer::Reply{
+            302, "text/plain", {}, QByteArray::fromStdString(other.baseUrl() + "/1.ts")};
+    });
+    XtreamServer record("Panel", redirecting.baseUrl(), "viewer", kPassword);
+    auto api =
+        std::make_shared<XtreamApi>(record.withPinnedCertificate(certificateFingerprint(first->certificate)));
+    api->setTimeLimits(10s, 10s);
+    await(api->login());
+
+    EXPECT_NE(openStreamAt(other.baseUrl() + "/1.ts"), "");
+    EXPECT_NE(openStreamAt(redirecting.baseUrl() + "/live/viewer/" + kPassword + "/1.ts"), "");
+    EXPECT_TRUE(other.targets().isEmpty()) << "the other port got a request";
+
+    // Switching from a pinned stream to another address leaves no trust behind either.
+    auto player = std::make_shared<MpvVideoPlayer>(server.baseUrl() + "/live/viewer/" + kPassword + "/1.ts",
+                                                   RequestHeaders{}, MpvOptions("null", "null"));
+    trustAtLogin(*first);
+    await(player->initialize());
+    EXPECT_THROW(await(player->load(other.baseUrl() + "/2.ts")), OrvException);
+    player->release();
+    EXPECT_TRUE(other.targets().isEmpty());
 }
 
 TEST_F(TrustedStreams, DebugLogShowsNoStreamCredentials) {

@@ -58,6 +58,7 @@ public:
         int status = 200;
         QByteArray contentType = "application/json";
         QByteArray body;
+        QByteArray location = {}; // sent as a Location header when set (a redirect)
     };
     // Gets the request target as sent (path and query, still percent-encoded).
     using Handler = std::function<Reply(const QByteArray& target)>;
@@ -109,6 +110,7 @@ private:
         const Reply reply = _handler(target);
         QByteArray answer = "HTTP/1.1 " + QByteArray::number(reply.status) +
                             " Answer\r\nContent-Type: " + reply.contentType +
+                            (reply.location.isEmpty() ? QByteArray() : "\r\nLocation: " + reply.location) +
                             "\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
                             "\r\nConnection: close\r\n\r\n" + reply.body;
         socket->write(answer);
