@@ -1,8 +1,10 @@
 #include "app_setup.h"
 #include "player_environment.h"
 #include "services/app_paths.h"
+#include "services/tls_trust.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QMutex>
 #include <QNetworkAccessManager>
@@ -29,7 +31,11 @@ protected:
     QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override {
         QNetworkRequest r(request);
         r.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-        return QNetworkAccessManager::createRequest(op, r, data);
+        QNetworkReply* reply = QNetworkAccessManager::createRequest(op, r, data);
+        // Pictures often come from the panel itself: a pinned panel's pictures are trusted as its
+        // other requests are.
+        applyTrustPolicy(reply);
+        return reply;
     }
 };
 
@@ -54,11 +60,29 @@ private:
 
 } // namespace
 
+bool isPictureAddress(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.isRelative() && !url.host().isEmpty() &&
+           (scheme == u"http" || scheme == u"https");
+}
+
+QUrl PictureAddressGuard::intercept(const QUrl& url, DataType type) {
+    // Components, scripts and module files are the application's own; only plain addresses (an
+    // Image's source among them) may come from outside.
+    if (type != UrlString || url.isEmpty() || isPictureAddress(url))
+        return url;
+    if (url.scheme() == u"qrc" && QFile::exists(QLatin1Char(':') + url.path()))
+        return url;
+    return {};
+}
+
 void installImageDiskCache(QQmlEngine& engine, const QString& cacheDir) {
     QDir().mkpath(cacheDir);
-    // The engine does not take ownership of its factory, and may call it until it is destroyed:
-    // the factory is parented to nothing and lives as long as the program.
+    // The engine does not take ownership of its factory or interceptor, and may call them until it
+    // is destroyed: both are parented to nothing and live as long as the program.
     engine.setNetworkAccessManagerFactory(new DiskCacheFactory(cacheDir));
+    static PictureAddressGuard guard;
+    engine.addUrlInterceptor(&guard);
 }
 
 void prepareApplication(QQmlEngine& engine, const QString& dataDir) {

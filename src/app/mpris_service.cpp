@@ -1,13 +1,14 @@
 #include "mpris_service.h"
 #include "mpris_adaptors.h"
 
+#include "app_setup.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QStringList>
 #include <QUrl>
-#include <QUrlQuery>
 
 #include <atomic>
 #include <chrono>
@@ -126,18 +127,12 @@ QString MediaSession::displayTitle(const QString& title, bool isLive, const QStr
 
 QString MediaSession::publishableArtUrl(const QString& url) {
     const QUrl parsed(url, QUrl::StrictMode);
-    const QString scheme = parsed.scheme().toLower();
-    if (!parsed.isValid() || parsed.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
+    if (!isPictureAddress(parsed))
         return {};
-    if (!parsed.userInfo().isEmpty())
-        return {};
-    const auto items = QUrlQuery(parsed).queryItems();
-    for (const auto& [key, value] : items) {
-        const QString k = key.toLower();
-        if (k == u"username" || k == u"password")
-            return {};
-    }
-    return url;
+    // Anything of the address may carry a secret of the account (a token, a password parameter,
+    // user information): what the desktop sees is where the picture is, not how it was asked for.
+    return parsed.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
+        .toString(QUrl::FullyEncoded);
 }
 
 QString MediaSession::playbackStatus() const {

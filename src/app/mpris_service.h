@@ -76,8 +76,8 @@ public:
 
     // The title shown: a live channel's name with the programme now showing, otherwise the page's title.
     static QString displayTitle(const QString& title, bool isLive, const QString& programme);
-    // `url` when it may be published: http or https, no user information and no credential
-    // parameters in the query; otherwise empty.
+    // What may be published of a picture's address: a picture address (isPictureAddress) without
+    // its user information, query and fragment; empty for anything else.
     static QString publishableArtUrl(const QString& url);
 
 signals:

@@ -120,22 +120,30 @@ TEST(MediaSessionRules, TitleAndArtworkAddress) {
         EXPECT_EQ(MediaSession::displayTitle(c.title, c.isLive, c.programme).toStdString(), c.shown)
             << c.title;
 
+    // What the desktop sees of a picture's address: where the picture is, never how it was asked for.
     struct ArtCase {
         const char* url;
-        bool published;
+        const char* published;
     };
     for (const auto& c : std::initializer_list<ArtCase>{
-             {"http://panel.example/images/logo.png", true},
-             {"https://cdn.example/p/123.jpg?size=300", true},
-             {"http://user:secret@panel.example/logo.png", false},
-             {"http://panel.example/img.php?username=u&password=p&id=3", false},
-             {"http://panel.example/img.php?PASSWORD=p", false},
-             {"file:///home/someone/.ssh/id_rsa", false},
-             {"javascript:alert(1)", false},
-             {"", false},
-             {"not a url", false},
+             {"http://panel.example/images/logo.png", "http://panel.example/images/logo.png"},
+             {"https://cdn.example:8443/p/123.jpg", "https://cdn.example:8443/p/123.jpg"},
+             {"https://cdn.example/p/123.jpg?size=300", "https://cdn.example/p/123.jpg"},
+             {"http://user:secret@panel.example/logo.png", "http://panel.example/logo.png"},
+             {"http://panel.example/img.php?username=u&password=p&id=3", "http://panel.example/img.php"},
+             {"http://panel.example/img.php?token=abc123", "http://panel.example/img.php"},
+             {"http://panel.example/img.php?pass=p&id=3", "http://panel.example/img.php"},
+             {"http://panel.example/logo.png#key=abc", "http://panel.example/logo.png"},
+             {"http://viewer@panel.example/logo.png?t=1#x", "http://panel.example/logo.png"},
+             {"file:///home/someone/.ssh/id_rsa", ""},
+             {"data:image/png;base64,iVBORw0KGgo=", ""},
+             {"ftp://panel.example/logo.png", ""},
+             {"javascript:alert(1)", ""},
+             {"/images/logo.png", ""},
+             {"", ""},
+             {"not a url", ""},
          })
-        EXPECT_EQ(!MediaSession::publishableArtUrl(c.url).isEmpty(), c.published) << c.url;
+        EXPECT_EQ(MediaSession::publishableArtUrl(c.url).toStdString(), c.published) << c.url;
 }
 
 TEST_F(MediaControls, FilmIsShownAndDrivenFromTheDesktopAndLeavesWithThePage) {
