@@ -54,7 +54,9 @@ double readValue(const json& object, const char* key, double fallback) {
 }
 
 template <typename Record>
-    requires requires { typename Record::Fields; }
+requires requires {
+    typename Record::Fields;
+}
 Record readValue(const json& object, const char* key, const Record& fallback) {
     const json* value = present(object, key);
     if (!value)

@@ -79,7 +79,8 @@ double numberField(Object fields, std::string_view key, double fallback) {
             return double(real->get_uint64().value_unsafe());
         if (real->is_double())
             return real->get_double().value_unsafe();
-        throw OrvException("Unexpected type: the doubleValue of \"" + std::string(key) + "\" is not a number");
+        throw OrvException("Unexpected type: the doubleValue of \"" + std::string(key) +
+                           "\" is not a number");
     }
     if (const auto integer = panel_json::find(typed, "integerValue"))
         return parseReal(panel_json::textForm(*integer)).value_or(fallback);
@@ -101,7 +102,9 @@ double documentValue(Object fields, const char* key, double fallback) {
 }
 
 template <typename Record>
-    requires requires { typename Record::Fields; }
+requires requires {
+    typename Record::Fields;
+}
 Record documentValue(Object fields, const char* key, const Record& fallback) {
     const auto map = mapFields(field(fields, key), key);
     return map ? documentRecord<Record>(*map) : fallback;
@@ -130,7 +133,8 @@ std::vector<Record> documentValue(Object fields, const char* key, const std::vec
 
 template <typename Record> Record documentRecord(Object fields) {
     typename Record::Fields values;
-    Record::eachField(values, [&](const char* key, auto& value) { value = documentValue(fields, key, value); });
+    Record::eachField(values,
+                      [&](const char* key, auto& value) { value = documentValue(fields, key, value); });
     return Record(std::move(values));
 }
 
@@ -161,4 +165,3 @@ AppRemoteConfig FirebaseConfigService::parseDocument(std::string_view utf8) {
         return AppRemoteConfig::defaults();
     return documentRecord<AppRemoteConfig>(panel_json::expectObject(*fields, "fields"));
 }
-

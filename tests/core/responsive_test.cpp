@@ -57,9 +57,9 @@ TEST(GridKeys, ArrowsInAGridOfFourColumns) {
         GridKey key;
         int expected;
     } cases[] = {
-        {0, GridKey::left, -1},  // the first tile: out to the rail
-        {4, GridKey::left, -1},  // first column of the second row: out, not onto tile 3
-        {8, GridKey::left, -1},  // first column of the last, short row
+        {0, GridKey::left, -1}, // the first tile: out to the rail
+        {4, GridKey::left, -1}, // first column of the second row: out, not onto tile 3
+        {8, GridKey::left, -1}, // first column of the last, short row
         {5, GridKey::left, 4},   {3, GridKey::right, 4}, // Right at a row's end goes on to the next row
         {9, GridKey::right, -1}, {2, GridKey::up, -1},   {6, GridKey::up, 2},
         {5, GridKey::down, 9},   {6, GridKey::down, -1}, // nothing below in the short row
