@@ -19,7 +19,7 @@ FocusScope {
         _media = {
             "artUrl": poster || ""
         };
-        actions._playVod(ServerProvider.api, streamId, name, extension);
+        actions.playVod(ServerProvider.api, streamId, name, extension);
     }
 
     function _load() {
