@@ -81,9 +81,8 @@ std::vector<Record> readValue(const json& object, const char* key, const std::ve
     return records;
 }
 
-// A record's fields from its object; `what` names the object in the error when it is not one.
-template <typename Record> Record readFields(const json& object, const char* what) {
-    requireObject(object, what);
+template <typename Record> Record readFields(const json& object) {
+    requireObject(object, Record::recordName);
     typename Record::Fields fields;
     Record::eachField(fields, [&](const char* key, auto& value) { value = readValue(object, key, value); });
     return Record(std::move(fields));
@@ -119,7 +118,7 @@ const PortalFeatures& PortalFeatures::defaults() {
 }
 
 PortalFeatures PortalFeatures::fromJson(const json& json) {
-    return readFields<PortalFeatures>(json, "features");
+    return readFields<PortalFeatures>(json);
 }
 
 nlohmann::ordered_json PortalFeatures::toJson() const {
@@ -129,7 +128,7 @@ nlohmann::ordered_json PortalFeatures::toJson() const {
 // --- PortalConfig -----------------------------------------------------------------------------
 
 PortalConfig PortalConfig::fromJson(const json& json) {
-    return readFields<PortalConfig>(json, "portal");
+    return readFields<PortalConfig>(json);
 }
 
 nlohmann::ordered_json PortalConfig::toJson() const {
@@ -163,7 +162,7 @@ std::optional<Argb> AppThemeConfig::_parseColor(const std::string& text) {
 }
 
 AppThemeConfig AppThemeConfig::fromJson(const json& json) {
-    return readFields<AppThemeConfig>(json, "theme");
+    return readFields<AppThemeConfig>(json);
 }
 
 nlohmann::ordered_json AppThemeConfig::toJson() const {
@@ -178,7 +177,7 @@ const PlatformVersionConfig& PlatformVersionConfig::defaults() {
 }
 
 PlatformVersionConfig PlatformVersionConfig::fromJson(const json& json) {
-    return readFields<PlatformVersionConfig>(json, "platform version");
+    return readFields<PlatformVersionConfig>(json);
 }
 
 nlohmann::ordered_json PlatformVersionConfig::toJson() const {
@@ -191,7 +190,7 @@ const AppVersionsConfig& AppVersionsConfig::defaults() {
 }
 
 AppVersionsConfig AppVersionsConfig::fromJson(const json& json) {
-    return readFields<AppVersionsConfig>(json, "appVersions");
+    return readFields<AppVersionsConfig>(json);
 }
 
 nlohmann::ordered_json AppVersionsConfig::toJson() const {
@@ -218,7 +217,7 @@ std::string AppRemoteConfig::liveStreamExtension() const {
 }
 
 AppRemoteConfig AppRemoteConfig::fromJson(const json& json) {
-    return readFields<AppRemoteConfig>(json, "configuration");
+    return readFields<AppRemoteConfig>(json);
 }
 
 nlohmann::ordered_json AppRemoteConfig::toJson() const {

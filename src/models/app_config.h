@@ -38,6 +38,8 @@ public:
     bool radio() const { return _f.radio; }
     const Fields& fields() const { return _f; }
 
+    // What errors call a record of this kind.
+    static constexpr const char* recordName = "features";
     // Calls `visit(key, member)` for each field of `f` (a Fields, const or not).
     template <typename F, typename Visit> static void eachField(F& f, Visit&& visit) {
         visit("liveTV", f.liveTV);
@@ -74,6 +76,8 @@ public:
     const PortalFeatures& features() const { return _f.features; }
     const Fields& fields() const { return _f; }
 
+    // What errors call a record of this kind.
+    static constexpr const char* recordName = "portal";
     // Calls `visit(key, member)` for each field of `f` (a Fields, const or not).
     template <typename F, typename Visit> static void eachField(F& f, Visit&& visit) {
         visit("name", f.name);
@@ -130,6 +134,8 @@ public:
     // Anything else gives none; never throws.
     static std::optional<Argb> _parseColor(const std::string& text);
 
+    // What errors call a record of this kind.
+    static constexpr const char* recordName = "theme";
     // Calls `visit(key, member)` for each field of `f` (a Fields, const or not).
     template <typename F, typename Visit> static void eachField(F& f, Visit&& visit) {
         visit("primaryColor", f.primaryColor);
@@ -165,6 +171,8 @@ public:
     const std::string& updateMessage() const { return _f.updateMessage; }
     const Fields& fields() const { return _f; }
 
+    // What errors call a record of this kind.
+    static constexpr const char* recordName = "platform version";
     // Calls `visit(key, member)` for each field of `f` (a Fields, const or not).
     template <typename F, typename Visit> static void eachField(F& f, Visit&& visit) {
         visit("latestVersion", f.latestVersion);
@@ -197,6 +205,8 @@ public:
     const PlatformVersionConfig& windows() const { return _f.windows; }
     const Fields& fields() const { return _f; }
 
+    // What errors call a record of this kind.
+    static constexpr const char* recordName = "appVersions";
     // Calls `visit(key, member)` for each field of `f` (a Fields, const or not).
     template <typename F, typename Visit> static void eachField(F& f, Visit&& visit) {
         visit("android", f.android);
@@ -246,6 +256,8 @@ public:
     // "m3u8" when the stream type is exactly "hls", otherwise "ts".
     std::string liveStreamExtension() const;
 
+    // What errors call a record of this kind.
+    static constexpr const char* recordName = "configuration";
     // Calls `visit(key, member)` for each field of `f` (a Fields, const or not).
     template <typename F, typename Visit> static void eachField(F& f, Visit&& visit) {
         visit("portals", f.portals);

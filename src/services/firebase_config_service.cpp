@@ -119,7 +119,7 @@ std::vector<Record> documentValue(Object fields, const char* key, const std::vec
     std::vector<Record> records;
     const panel_json::Array list = panel_json::expectArray(*values, key);
     for (const Element element : list) {
-        const Object typed = panel_json::expectObject(element, std::string(key) + " element");
+        const Object typed = panel_json::expectObject(element, Record::recordName);
         const auto mapValue = panel_json::find(typed, "mapValue");
         if (!mapValue || !mapValue->is_object())
             continue;
