@@ -1,17 +1,25 @@
 #include "qml_types.h"
 
 #include <QDesktopServices>
-#include <QFile>
 #include <QUrl>
+
+int ResponsiveAccess::gridStep(int index, int count, int columns, int key) const {
+    switch (key) {
+    case Qt::Key_Left:
+        return gridKeyStep(index, count, columns, GridKey::left);
+    case Qt::Key_Right:
+        return gridKeyStep(index, count, columns, GridKey::right);
+    case Qt::Key_Up:
+        return gridKeyStep(index, count, columns, GridKey::up);
+    case Qt::Key_Down:
+        return gridKeyStep(index, count, columns, GridKey::down);
+    default:
+        return -1;
+    }
+}
 
 QString AppShell::version() {
     return QStringLiteral(ORV_VERSION);
-}
-
-bool AppShell::hasComponent(const QString& fileName) const {
-    if (fileName.contains(u'/') || !fileName.endsWith(QLatin1String(".qml")))
-        return false;
-    return QFile::exists(QStringLiteral(":/qt/qml/Orv/") + fileName);
 }
 
 bool AppShell::canOpenExternally(const QUrl& url) {

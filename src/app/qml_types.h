@@ -2,6 +2,7 @@
 
 // QML faces of the layout metrics and a few desktop services the screens need.
 
+#include "config/grid_keys.h"
 #include "config/responsive.h"
 
 #include <QObject>
@@ -26,6 +27,10 @@ class ResponsiveAccess : public QObject {
 public:
     using QObject::QObject;
     Q_INVOKABLE ResponsiveHelper of(double windowWidth) const { return ResponsiveHelper(windowWidth); }
+
+    // The index an arrow key moves a grid's current cell to, or -1 when the key leaves the grid
+    // (see gridKeyStep); `key` is a Qt key code.
+    Q_INVOKABLE int gridStep(int index, int count, int columns, int key) const;
 };
 
 class AppShell : public QObject {
@@ -37,10 +42,6 @@ class AppShell : public QObject {
 public:
     using QObject::QObject;
     static QString version();
-
-    // Whether the module holds a component file of that name; screens that arrive later are
-    // looked up this way so that the home screen holds whichever exist.
-    Q_INVOKABLE bool hasComponent(const QString& fileName) const;
 
     // Opens a web address in the system browser. Only http and https addresses are opened:
     // the address comes from the remote configuration, and other schemes could start local

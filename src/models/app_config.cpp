@@ -26,7 +26,7 @@ void requireObject(const json& value, const char* what) {
         wrongType(what, "an object", value);
 }
 
-std::string readString(const json& object, const char* key, std::string fallback) {
+std::string readValue(const json& object, const char* key, const std::string& fallback) {
     const json* value = present(object, key);
     if (!value)
         return fallback;
@@ -35,7 +35,7 @@ std::string readString(const json& object, const char* key, std::string fallback
     return value->get<std::string>();
 }
 
-bool readBool(const json& object, const char* key, bool fallback) {
+bool readValue(const json& object, const char* key, bool fallback) {
     const json* value = present(object, key);
     if (!value)
         return fallback;
@@ -44,7 +44,7 @@ bool readBool(const json& object, const char* key, bool fallback) {
     return value->get<bool>();
 }
 
-double readNumber(const json& object, const char* key, double fallback) {
+double readValue(const json& object, const char* key, double fallback) {
     const json* value = present(object, key);
     if (!value)
         return fallback;
@@ -53,12 +53,59 @@ double readNumber(const json& object, const char* key, double fallback) {
     return value->get<double>();
 }
 
-template <typename Record> Record readRecord(const json& object, const char* key, const Record& fallback) {
+template <typename Record>
+requires requires {
+    typename Record::Fields;
+}
+Record readValue(const json& object, const char* key, const Record& fallback) {
     const json* value = present(object, key);
     if (!value)
         return fallback;
     requireObject(*value, key);
     return Record::fromJson(*value);
+}
+
+template <typename Record>
+std::vector<Record> readValue(const json& object, const char* key, const std::vector<Record>& fallback) {
+    const json* list = present(object, key);
+    if (!list)
+        return fallback;
+    if (!list->is_array())
+        wrongType(key, "an array", *list);
+    std::vector<Record> records;
+    records.reserve(list->size());
+    for (const auto& element : *list) {
+        requireObject(element, (std::string(key) + " element").c_str());
+        records.push_back(Record::fromJson(element));
+    }
+    return records;
+}
+
+template <typename Record> Record readFields(const json& object) {
+    requireObject(object, Record::recordName);
+    typename Record::Fields fields;
+    Record::eachField(fields, [&](const char* key, auto& value) { value = readValue(object, key, value); });
+    return Record(std::move(fields));
+}
+
+template <typename Value> nlohmann::ordered_json writeValue(const Value& value) {
+    if constexpr (requires { value.toJson(); })
+        return value.toJson();
+    else
+        return value;
+}
+
+template <typename Record> nlohmann::ordered_json writeValue(const std::vector<Record>& records) {
+    auto list = nlohmann::ordered_json::array();
+    for (const auto& record : records)
+        list.push_back(record.toJson());
+    return list;
+}
+
+template <typename Record> nlohmann::ordered_json writeFields(const typename Record::Fields& fields) {
+    auto object = nlohmann::ordered_json::object();
+    Record::eachField(fields, [&](const char* key, const auto& value) { object[key] = writeValue(value); });
+    return object;
 }
 
 } // namespace
@@ -71,43 +118,21 @@ const PortalFeatures& PortalFeatures::defaults() {
 }
 
 PortalFeatures PortalFeatures::fromJson(const json& json) {
-    requireObject(json, "features");
-    const Fields d;
-    return PortalFeatures({
-        .liveTV = readBool(json, "liveTV", d.liveTV),
-        .vodMovies = readBool(json, "vodMovies", d.vodMovies),
-        .series = readBool(json, "series", d.series),
-        .catchup = readBool(json, "catchup", d.catchup),
-        .radio = readBool(json, "radio", d.radio),
-    });
+    return readFields<PortalFeatures>(json);
 }
 
 nlohmann::ordered_json PortalFeatures::toJson() const {
-    return {{"liveTV", _f.liveTV},
-            {"vodMovies", _f.vodMovies},
-            {"series", _f.series},
-            {"catchup", _f.catchup},
-            {"radio", _f.radio}};
+    return writeFields<PortalFeatures>(_f);
 }
 
 // --- PortalConfig -----------------------------------------------------------------------------
 
 PortalConfig PortalConfig::fromJson(const json& json) {
-    requireObject(json, "portal");
-    const Fields d;
-    return PortalConfig({
-        .name = readString(json, "name", d.name),
-        .address = readString(json, "address", d.address),
-        .enabled = readBool(json, "enabled", d.enabled),
-        .features = readRecord(json, "features", PortalFeatures::defaults()),
-    });
+    return readFields<PortalConfig>(json);
 }
 
 nlohmann::ordered_json PortalConfig::toJson() const {
-    return {{"name", _f.name},
-            {"address", _f.address},
-            {"enabled", _f.enabled},
-            {"features", _f.features.toJson()}};
+    return writeFields<PortalConfig>(_f);
 }
 
 // --- AppThemeConfig ---------------------------------------------------------------------------
@@ -137,22 +162,11 @@ std::optional<Argb> AppThemeConfig::_parseColor(const std::string& text) {
 }
 
 AppThemeConfig AppThemeConfig::fromJson(const json& json) {
-    requireObject(json, "theme");
-    const Fields d;
-    return AppThemeConfig({
-        .primaryColor = readString(json, "primaryColor", d.primaryColor),
-        .accentColor = readString(json, "accentColor", d.accentColor),
-        .backgroundColor = readString(json, "backgroundColor", d.backgroundColor),
-        .backgroundImageUrl = readString(json, "backgroundImageUrl", d.backgroundImageUrl),
-        .containerOpacity = readNumber(json, "containerOpacity", d.containerOpacity),
-        .themeMode = readString(json, "themeMode", d.themeMode),
-    });
+    return readFields<AppThemeConfig>(json);
 }
 
 nlohmann::ordered_json AppThemeConfig::toJson() const {
-    return {{"primaryColor", _f.primaryColor},         {"accentColor", _f.accentColor},
-            {"backgroundColor", _f.backgroundColor},   {"backgroundImageUrl", _f.backgroundImageUrl},
-            {"containerOpacity", _f.containerOpacity}, {"themeMode", _f.themeMode}};
+    return writeFields<AppThemeConfig>(_f);
 }
 
 // --- PlatformVersionConfig / AppVersionsConfig ------------------------------------------------
@@ -163,19 +177,11 @@ const PlatformVersionConfig& PlatformVersionConfig::defaults() {
 }
 
 PlatformVersionConfig PlatformVersionConfig::fromJson(const json& json) {
-    requireObject(json, "platform version");
-    const Fields d;
-    return PlatformVersionConfig({
-        .latestVersion = readString(json, "latestVersion", d.latestVersion),
-        .forceUpdate = readBool(json, "forceUpdate", d.forceUpdate),
-        .updateMessage = readString(json, "updateMessage", d.updateMessage),
-    });
+    return readFields<PlatformVersionConfig>(json);
 }
 
 nlohmann::ordered_json PlatformVersionConfig::toJson() const {
-    return {{"latestVersion", _f.latestVersion},
-            {"forceUpdate", _f.forceUpdate},
-            {"updateMessage", _f.updateMessage}};
+    return writeFields<PlatformVersionConfig>(_f);
 }
 
 const AppVersionsConfig& AppVersionsConfig::defaults() {
@@ -184,17 +190,11 @@ const AppVersionsConfig& AppVersionsConfig::defaults() {
 }
 
 AppVersionsConfig AppVersionsConfig::fromJson(const json& json) {
-    requireObject(json, "appVersions");
-    const auto& d = PlatformVersionConfig::defaults();
-    return AppVersionsConfig({
-        .android = readRecord(json, "android", d),
-        .web = readRecord(json, "web", d),
-        .windows = readRecord(json, "windows", d),
-    });
+    return readFields<AppVersionsConfig>(json);
 }
 
 nlohmann::ordered_json AppVersionsConfig::toJson() const {
-    return {{"android", _f.android.toJson()}, {"web", _f.web.toJson()}, {"windows", _f.windows.toJson()}};
+    return writeFields<AppVersionsConfig>(_f);
 }
 
 // --- AppRemoteConfig --------------------------------------------------------------------------
@@ -217,44 +217,9 @@ std::string AppRemoteConfig::liveStreamExtension() const {
 }
 
 AppRemoteConfig AppRemoteConfig::fromJson(const json& json) {
-    requireObject(json, "configuration");
-    std::vector<PortalConfig> portals;
-    if (const auto* list = present(json, "portals")) {
-        if (!list->is_array())
-            wrongType("portals", "an array", *list);
-        portals.reserve(list->size());
-        for (const auto& element : *list) {
-            requireObject(element, "portals element");
-            portals.push_back(PortalConfig::fromJson(element));
-        }
-    }
-    const Fields d;
-    return AppRemoteConfig({
-        .portals = std::move(portals),
-        .defaultStreamType = readString(json, "defaultStreamType", d.defaultStreamType),
-        .showExpiration = readBool(json, "showExpiration", d.showExpiration),
-        .showSettingsButton = readBool(json, "showSettingsButton", d.showSettingsButton),
-        .apkDownloadUrl = readString(json, "apkDownloadUrl", d.apkDownloadUrl),
-        .webAppUrl = readString(json, "webAppUrl", d.webAppUrl),
-        .windowsDownloadUrl = readString(json, "windowsDownloadUrl", d.windowsDownloadUrl),
-        .theme = readRecord(json, "theme", AppThemeConfig::defaults()),
-        .appVersions = readRecord(json, "appVersions", AppVersionsConfig::defaults()),
-    });
+    return readFields<AppRemoteConfig>(json);
 }
 
 nlohmann::ordered_json AppRemoteConfig::toJson() const {
-    auto portals = nlohmann::ordered_json::array();
-    for (const auto& portal : _f.portals)
-        portals.push_back(portal.toJson());
-    nlohmann::ordered_json out;
-    out["portals"] = std::move(portals);
-    out["defaultStreamType"] = _f.defaultStreamType;
-    out["showExpiration"] = _f.showExpiration;
-    out["showSettingsButton"] = _f.showSettingsButton;
-    out["apkDownloadUrl"] = _f.apkDownloadUrl;
-    out["webAppUrl"] = _f.webAppUrl;
-    out["windowsDownloadUrl"] = _f.windowsDownloadUrl;
-    out["theme"] = _f.theme.toJson();
-    out["appVersions"] = _f.appVersions.toJson();
-    return out;
+    return writeFields<AppRemoteConfig>(_f);
 }

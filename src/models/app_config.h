@@ -6,6 +6,8 @@
 // Every record is an immutable value. It is built from a `Fields` aggregate whose members carry the
 // defaults, so call sites name what they set: PortalConfig({.name = "Main", .enabled = true}).
 // `fromJson`/`toJson` read and write the local cache form (camelCase keys, strict types).
+// Each record's `eachField` names every field with its key, in the stored order: the one list that
+// the cache form and the document service's form both follow.
 
 #include <cstdint>
 #include <optional>
@@ -36,6 +38,16 @@ public:
     bool radio() const { return _f.radio; }
     const Fields& fields() const { return _f; }
 
+    // What errors call a record of this kind.
+    static constexpr const char* recordName = "features";
+    // Calls `visit(key, member)` for each field of `f` (a Fields, const or not).
+    template <typename F, typename Visit> static void eachField(F& f, Visit&& visit) {
+        visit("liveTV", f.liveTV);
+        visit("vodMovies", f.vodMovies);
+        visit("series", f.series);
+        visit("catchup", f.catchup);
+        visit("radio", f.radio);
+    }
     // Throws OrvException when a present value has the wrong JSON type.
     static PortalFeatures fromJson(const nlohmann::json& json);
     nlohmann::ordered_json toJson() const;
@@ -64,6 +76,15 @@ public:
     const PortalFeatures& features() const { return _f.features; }
     const Fields& fields() const { return _f; }
 
+    // What errors call a record of this kind.
+    static constexpr const char* recordName = "portal";
+    // Calls `visit(key, member)` for each field of `f` (a Fields, const or not).
+    template <typename F, typename Visit> static void eachField(F& f, Visit&& visit) {
+        visit("name", f.name);
+        visit("address", f.address);
+        visit("enabled", f.enabled);
+        visit("features", f.features);
+    }
     static PortalConfig fromJson(const nlohmann::json& json);
     nlohmann::ordered_json toJson() const;
     bool operator==(const PortalConfig&) const = default;
@@ -113,6 +134,17 @@ public:
     // Anything else gives none; never throws.
     static std::optional<Argb> _parseColor(const std::string& text);
 
+    // What errors call a record of this kind.
+    static constexpr const char* recordName = "theme";
+    // Calls `visit(key, member)` for each field of `f` (a Fields, const or not).
+    template <typename F, typename Visit> static void eachField(F& f, Visit&& visit) {
+        visit("primaryColor", f.primaryColor);
+        visit("accentColor", f.accentColor);
+        visit("backgroundColor", f.backgroundColor);
+        visit("backgroundImageUrl", f.backgroundImageUrl);
+        visit("containerOpacity", f.containerOpacity);
+        visit("themeMode", f.themeMode);
+    }
     static AppThemeConfig fromJson(const nlohmann::json& json);
     nlohmann::ordered_json toJson() const;
     bool operator==(const AppThemeConfig&) const = default;
@@ -139,6 +171,14 @@ public:
     const std::string& updateMessage() const { return _f.updateMessage; }
     const Fields& fields() const { return _f; }
 
+    // What errors call a record of this kind.
+    static constexpr const char* recordName = "platform version";
+    // Calls `visit(key, member)` for each field of `f` (a Fields, const or not).
+    template <typename F, typename Visit> static void eachField(F& f, Visit&& visit) {
+        visit("latestVersion", f.latestVersion);
+        visit("forceUpdate", f.forceUpdate);
+        visit("updateMessage", f.updateMessage);
+    }
     static PlatformVersionConfig fromJson(const nlohmann::json& json);
     nlohmann::ordered_json toJson() const;
     bool operator==(const PlatformVersionConfig&) const = default;
@@ -165,6 +205,14 @@ public:
     const PlatformVersionConfig& windows() const { return _f.windows; }
     const Fields& fields() const { return _f; }
 
+    // What errors call a record of this kind.
+    static constexpr const char* recordName = "appVersions";
+    // Calls `visit(key, member)` for each field of `f` (a Fields, const or not).
+    template <typename F, typename Visit> static void eachField(F& f, Visit&& visit) {
+        visit("android", f.android);
+        visit("web", f.web);
+        visit("windows", f.windows);
+    }
     static AppVersionsConfig fromJson(const nlohmann::json& json);
     nlohmann::ordered_json toJson() const;
     bool operator==(const AppVersionsConfig&) const = default;
@@ -208,6 +256,20 @@ public:
     // "m3u8" when the stream type is exactly "hls", otherwise "ts".
     std::string liveStreamExtension() const;
 
+    // What errors call a record of this kind.
+    static constexpr const char* recordName = "configuration";
+    // Calls `visit(key, member)` for each field of `f` (a Fields, const or not).
+    template <typename F, typename Visit> static void eachField(F& f, Visit&& visit) {
+        visit("portals", f.portals);
+        visit("defaultStreamType", f.defaultStreamType);
+        visit("showExpiration", f.showExpiration);
+        visit("showSettingsButton", f.showSettingsButton);
+        visit("apkDownloadUrl", f.apkDownloadUrl);
+        visit("webAppUrl", f.webAppUrl);
+        visit("windowsDownloadUrl", f.windowsDownloadUrl);
+        visit("theme", f.theme);
+        visit("appVersions", f.appVersions);
+    }
     static AppRemoteConfig fromJson(const nlohmann::json& json);
     nlohmann::ordered_json toJson() const;
     bool operator==(const AppRemoteConfig&) const = default;

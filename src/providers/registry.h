@@ -14,7 +14,7 @@ class GuideProvider;
 class StorageService;
 
 // The application-wide state holders, registered in this order: config, server, live, vod, series, epg,
-// favorites. Each is created the first time it is asked for and then lives as long as the registry; the
+// favourites. Each is created the first time it is asked for and then lives as long as the registry; the
 // configuration holder starts its load and the favourites holder reads the store as soon as they are created.
 class Providers {
 public:

@@ -22,37 +22,18 @@ FocusScope {
     GlassScaffold {
         anchors.fill: parent
         extendBodyBehindAppBar: true
-        body: FocusScope {
+        body: LoadStates {
             focus: true
+            loading: page.holder.isLoadingCategories
+            failed: page.holder.hasError
+            count: page.holder.categories.count
+            error: page.holder.error
+            emptyText: "No categories"
+            onRetry: page._load()
 
-            // The first state that applies: loading, error, empty, content. The holder has one error
-            // for all its loads; the banner shows only while no categories are held, so that a
-            // failed list of one category never hides the grid, and Retry always asks again.
-            readonly property int count: page.holder.categories.count
-            readonly property string state_: page.holder.isLoadingCategories ? "loading" : page.holder.hasError && count === 0 ? "error" : count === 0 ? "empty" : "content"
-
-            LoadingIndicator {
-                anchors.fill: parent
-                visible: parent.state_ === "loading"
-            }
-            ErrorBanner {
-                anchors.fill: parent
-                visible: parent.state_ === "error"
-                focus: visible
-                message: page.holder.error
-                onRetry: page._load()
-            }
-            Text {
-                anchors.centerIn: parent
-                visible: parent.state_ === "empty"
-                text: "No categories"
-                color: "#9E9E9E"
-                font.pixelSize: 14
-            }
             CategoryGrid {
                 anchors.fill: parent
-                visible: parent.state_ === "content"
-                focus: visible
+                focus: true
                 categories: page.holder.categories
                 onTap: function (category) {
                     AppNavigator.push(page.listScreen, {

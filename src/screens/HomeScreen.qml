@@ -135,14 +135,8 @@ FocusScope {
                             active: wanted
                             visible: shown
                             focus: shown
-                            source: AppShell.hasComponent(modelData.screen) ? modelData.screen : "TabPlaceholder.qml"
-                            onLoaded: {
-                                item.focus = true;
-                                if (item.title !== undefined && item.icon !== undefined) {
-                                    item.title = modelData.label;
-                                    item.icon = modelData.icon;
-                                }
-                            }
+                            source: modelData.screen
+                            onLoaded: item.focus = true
                         }
                     }
                 }

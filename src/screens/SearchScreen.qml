@@ -15,9 +15,14 @@ FocusScope {
     readonly property alias searchState: search
     readonly property bool hasResults: search.channelResults.count + search.vodResults.count + search.seriesResults.count > 0
 
-    Component.onCompleted: Later.call(function () {
-            search._loadAll(ServerProvider.api);
-        })
+    function _loadAll() {
+        search.load(ServerProvider.api);
+    }
+    function _playVodFromSearch(row) {
+        search.playVodResult(ServerProvider.api, row);
+    }
+
+    Component.onCompleted: Later.call(_loadAll)
     Component.onDestruction: search.shown = false
 
     SearchScreenState {
@@ -209,7 +214,7 @@ FocusScope {
                         rightPadding: clearButton.visible ? 44 : 12
                         topPadding: 12
                         bottomPadding: 12
-                        onTextEdited: search._onSearchChanged(text)
+                        onTextEdited: search.edit(text)
                         Keys.onDownPressed: page._focusFirstResult()
                         Accessible.name: "Search"
                         background: Rectangle {
@@ -324,7 +329,7 @@ FocusScope {
                                         label: name
                                         showRating: ratingShown
                                         ratingText: rating === undefined || rating === null ? "" : rating
-                                        onTap: search._playVodFromSearch(ServerProvider.api, index)
+                                        onTap: page._playVodFromSearch(index)
                                     }
                                 }
                             }

@@ -105,14 +105,14 @@ void PageActions::replay(const QVariant& api, qint64 streamId, const QString& ch
     replay(apiOf(api), streamId, channelName.toStdString(), programFrom(program));
 }
 
-void PageActions::_playVod(const QVariant& api, qint64 streamId, const QString& name,
-                           const QString& extension) {
+void PageActions::playVod(const QVariant& api, qint64 streamId, const QString& name,
+                          const QString& extension) {
     [[maybe_unused]] auto running =
         playVod(apiOf(api), streamId, name.toStdString(), extension.toStdString());
 }
 
-void PageActions::_playEpisode(const QVariant& api, const QString& seriesName, qint64 seriesId,
-                               const QVariantMap& episode) {
+void PageActions::playEpisode(const QVariant& api, const QString& seriesName, qint64 seriesId,
+                              const QVariantMap& episode) {
     [[maybe_unused]] auto running =
         playEpisode(apiOf(api), seriesName.toStdString(), seriesId, episodeFrom(episode));
 }

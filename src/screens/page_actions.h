@@ -52,12 +52,12 @@ public:
     // `program` as the guide's list model gives a row: title, description, start, end.
     Q_INVOKABLE void replay(const QVariant& api, qint64 streamId, const QString& channelName,
                             const QVariantMap& program);
-    Q_INVOKABLE void _playVod(const QVariant& api, qint64 streamId, const QString& name,
-                              const QString& extension);
+    Q_INVOKABLE void playVod(const QVariant& api, qint64 streamId, const QString& name,
+                             const QString& extension);
     // `episode` as the episode list model gives a row: id, episodeNum, season, title,
     // containerExtension, directSource.
-    Q_INVOKABLE void _playEpisode(const QVariant& api, const QString& seriesName, qint64 seriesId,
-                                  const QVariantMap& episode);
+    Q_INVOKABLE void playEpisode(const QVariant& api, const QString& seriesName, qint64 seriesId,
+                                 const QVariantMap& episode);
 
     static Api apiOf(const QVariant& api);
     static EpgProgram programFrom(const QVariantMap& program);

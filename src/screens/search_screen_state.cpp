@@ -238,7 +238,7 @@ QCoro::Task<void> SearchScreenState::loadAll(Api api) {
         co_return;
     rebuild();
     // A query typed while the catalogues loaded is answered now, without another key.
-    _applyFilter(_fieldText);
+    applyFilter(_fieldText);
 }
 
 void SearchScreenState::setCatalogues(std::shared_ptr<const SearchCatalogues> catalogues) {
@@ -246,21 +246,21 @@ void SearchScreenState::setCatalogues(std::shared_ptr<const SearchCatalogues> ca
     _loaded = _catalogues != nullptr;
     _loading = false;
     rebuild();
-    _applyFilter(_fieldText);
+    applyFilter(_fieldText);
 }
 
-void SearchScreenState::_loadAll(const QVariant& api) {
+void SearchScreenState::load(const QVariant& api) {
     [[maybe_unused]] auto running = loadAll(apiOf(api));
 }
 
-void SearchScreenState::_onSearchChanged(const QString& text) {
+void SearchScreenState::edit(const QString& text) {
     _fieldText = text;
     if (!_debounce)
         _debounce = _timers();
-    _debounce->start(debounceMs, [this, text] { _applyFilter(text); });
+    _debounce->start(debounceMs, [this, text] { applyFilter(text); });
 }
 
-void SearchScreenState::_applyFilter(const QString& query) {
+void SearchScreenState::applyFilter(const QString& query) {
     std::vector<std::size_t> channels, vod, series;
     if (!query.trimmed().isEmpty() && _catalogues) {
         // The query is lower-cased but not trimmed: its own spaces take part in the match.
@@ -280,7 +280,7 @@ void SearchScreenState::clearQuery() {
     if (_debounce)
         _debounce->stop();
     _fieldText.clear();
-    _applyFilter(QString());
+    applyFilter(QString());
 }
 
 void SearchScreenState::playChannelResult(const QVariant& api, int row, const QString& extension) {
@@ -290,7 +290,7 @@ void SearchScreenState::playChannelResult(const QVariant& api, int row, const QS
     playChannel(apiOf(api), c.streamId(), c.name(), extension.toStdString());
 }
 
-QCoro::Task<bool> SearchScreenState::_playVodFromSearch(Api api, int row) {
+QCoro::Task<bool> SearchScreenState::playVodFromSearch(Api api, int row) {
     if (!api || row < 0 || row >= _vodResults->count())
         co_return false;
     // A copy: the results may change while the subtitle lookup runs.
@@ -300,6 +300,6 @@ QCoro::Task<bool> SearchScreenState::_playVodFromSearch(Api api, int row) {
     co_return opened;
 }
 
-void SearchScreenState::_playVodFromSearch(const QVariant& api, int row) {
-    [[maybe_unused]] auto running = _playVodFromSearch(apiOf(api), row);
+void SearchScreenState::playVodResult(const QVariant& api, int row) {
+    [[maybe_unused]] auto running = playVodFromSearch(apiOf(api), row);
 }

@@ -90,18 +90,18 @@ public:
 
     // Loads the three catalogues once; a failure of any of them stores nothing and is not reported.
     QCoro::Task<void> loadAll(Api api);
-    Q_INVOKABLE void _loadAll(const QVariant& api);
+    Q_INVOKABLE void load(const QVariant& api);
     // Each edit of the field: filter the new text 300 ms after the last edit of a burst.
-    Q_INVOKABLE void _onSearchChanged(const QString& text);
+    Q_INVOKABLE void edit(const QString& text);
     // One filter pass now; rebuilds.
-    Q_INVOKABLE void _applyFilter(const QString& query);
+    Q_INVOKABLE void applyFilter(const QString& query);
     // The clear button: the field is emptied and the results with it, without waiting.
     Q_INVOKABLE void clearQuery();
 
     // Row actions on the results shown.
     Q_INVOKABLE void playChannelResult(const QVariant& api, int row, const QString& extension);
-    QCoro::Task<bool> _playVodFromSearch(Api api, int row);
-    Q_INVOKABLE void _playVodFromSearch(const QVariant& api, int row);
+    QCoro::Task<bool> playVodFromSearch(Api api, int row);
+    Q_INVOKABLE void playVodResult(const QVariant& api, int row);
     // The whole series record of a result, for the series detail page.
     Q_INVOKABLE QVariantMap seriesAt(int row) const { return _seriesResults->get(row); }
 

@@ -1,6 +1,7 @@
 #include "services/firebase_config_service.h"
 
 #include "core/errors.h"
+#include "core/panel_json.h"
 #include "services/http.h"
 
 #include <charconv>
@@ -65,6 +66,78 @@ std::optional<double> parseReal(const std::string& text) {
     return value;
 }
 
+// A number field: a doubleValue, or an integerValue (a decimal text in this form).
+double numberField(Object fields, std::string_view key, double fallback) {
+    const auto typedValue = field(fields, key);
+    if (!typedValue)
+        return fallback;
+    const Object typed = panel_json::expectObject(*typedValue, key);
+    if (const auto real = panel_json::find(typed, "doubleValue")) {
+        if (real->is_int64())
+            return double(real->get_int64().value_unsafe());
+        if (real->is_uint64())
+            return double(real->get_uint64().value_unsafe());
+        if (real->is_double())
+            return real->get_double().value_unsafe();
+        throw OrvException("Unexpected type: the doubleValue of \"" + std::string(key) +
+                           "\" is not a number");
+    }
+    if (const auto integer = panel_json::find(typed, "integerValue"))
+        return parseReal(panel_json::textForm(*integer)).value_or(fallback);
+    return fallback;
+}
+
+// Each field of a record read from its typed value, by the record's own field list; a field that is
+// missing, null or of another kind keeps its default.
+template <typename Record> Record documentRecord(Object fields);
+
+std::string documentValue(Object fields, const char* key, const std::string& fallback) {
+    return stringField(fields, key, fallback);
+}
+bool documentValue(Object fields, const char* key, bool fallback) {
+    return boolField(fields, key, fallback);
+}
+double documentValue(Object fields, const char* key, double fallback) {
+    return numberField(fields, key, fallback);
+}
+
+template <typename Record>
+requires requires {
+    typename Record::Fields;
+}
+Record documentValue(Object fields, const char* key, const Record& fallback) {
+    const auto map = mapFields(field(fields, key), key);
+    return map ? documentRecord<Record>(*map) : fallback;
+}
+
+// A list of map values; an element that is not a map is skipped, the others keep their order.
+template <typename Record>
+std::vector<Record> documentValue(Object fields, const char* key, const std::vector<Record>& fallback) {
+    const auto values = follow(field(fields, key), {"arrayValue", "values"});
+    if (!values || !values->is_array())
+        return fallback;
+    std::vector<Record> records;
+    const panel_json::Array list = panel_json::expectArray(*values, key);
+    for (const Element element : list) {
+        const Object typed = panel_json::expectObject(element, Record::recordName);
+        const auto mapValue = panel_json::find(typed, "mapValue");
+        if (!mapValue || !mapValue->is_object())
+            continue;
+        const auto recordFields = panel_json::find(mapValue->get_object().value_unsafe(), "fields");
+        if (!recordFields || !recordFields->is_object())
+            continue;
+        records.push_back(documentRecord<Record>(recordFields->get_object().value_unsafe()));
+    }
+    return records;
+}
+
+template <typename Record> Record documentRecord(Object fields) {
+    typename Record::Fields values;
+    Record::eachField(values,
+                      [&](const char* key, auto& value) { value = documentValue(fields, key, value); });
+    return Record(std::move(values));
+}
+
 } // namespace
 
 FirebaseConfigService::FirebaseConfigService(ConfigSettings settings, std::chrono::milliseconds timeLimit)
@@ -90,114 +163,5 @@ AppRemoteConfig FirebaseConfigService::parseDocument(std::string_view utf8) {
     const auto fields = panel_json::find(root, "fields");
     if (!fields)
         return AppRemoteConfig::defaults();
-    return _parseFirestoreFields(panel_json::expectObject(*fields, "fields"));
-}
-
-AppRemoteConfig FirebaseConfigService::_parseFirestoreFields(Object fields) {
-    std::vector<PortalConfig> portals;
-    if (auto values = follow(field(fields, "portals"), {"arrayValue", "values"});
-        values && values->is_array()) {
-        const panel_json::Array list = panel_json::expectArray(*values, "portals");
-        for (const Element element : list) {
-            const Object typed = panel_json::expectObject(element, "portal");
-            // A portal that is not a map is skipped, the others keep their order.
-            const auto mapValue = panel_json::find(typed, "mapValue");
-            if (!mapValue || !mapValue->is_object())
-                continue;
-            const auto portalFields = panel_json::find(mapValue->get_object().value_unsafe(), "fields");
-            if (!portalFields || !portalFields->is_object())
-                continue;
-            portals.push_back(_parsePortal(portalFields->get_object().value_unsafe()));
-        }
-    }
-
-    AppThemeConfig theme = AppThemeConfig::defaults();
-    if (const auto t = mapFields(field(fields, "theme"), "theme")) {
-        const AppThemeConfig::Fields d;
-        theme = AppThemeConfig({
-            .primaryColor = stringField(*t, "primaryColor", d.primaryColor),
-            .accentColor = stringField(*t, "accentColor", d.accentColor),
-            .backgroundColor = stringField(*t, "backgroundColor", d.backgroundColor),
-            .backgroundImageUrl = stringField(*t, "backgroundImageUrl", d.backgroundImageUrl),
-            .containerOpacity = _parseDouble(field(*t, "containerOpacity")),
-            .themeMode = stringField(*t, "themeMode", d.themeMode),
-        });
-    }
-
-    AppVersionsConfig versions = AppVersionsConfig::defaults();
-    if (const auto v = mapFields(field(fields, "appVersions"), "appVersions"))
-        versions = _parseAppVersions(*v);
-
-    const AppRemoteConfig::Fields d;
-    return AppRemoteConfig({
-        .portals = std::move(portals),
-        .defaultStreamType = stringField(fields, "defaultStreamType", d.defaultStreamType),
-        .showExpiration = boolField(fields, "showExpiration", d.showExpiration),
-        .showSettingsButton = boolField(fields, "showSettingsButton", d.showSettingsButton),
-        .apkDownloadUrl = stringField(fields, "apkDownloadUrl", d.apkDownloadUrl),
-        .webAppUrl = stringField(fields, "webAppUrl", d.webAppUrl),
-        .windowsDownloadUrl = stringField(fields, "windowsDownloadUrl", d.windowsDownloadUrl),
-        .theme = std::move(theme),
-        .appVersions = std::move(versions),
-    });
-}
-
-PortalConfig FirebaseConfigService::_parsePortal(Object fields) {
-    const auto featureFields = mapFields(field(fields, "features"), "features");
-    PortalFeatures features = PortalFeatures::defaults();
-    if (featureFields) {
-        const PortalFeatures::Fields d;
-        features = PortalFeatures({
-            .liveTV = boolField(*featureFields, "liveTV", d.liveTV),
-            .vodMovies = boolField(*featureFields, "vodMovies", d.vodMovies),
-            .series = boolField(*featureFields, "series", d.series),
-            .catchup = boolField(*featureFields, "catchup", d.catchup),
-            .radio = boolField(*featureFields, "radio", d.radio),
-        });
-    }
-    const PortalConfig::Fields d;
-    return PortalConfig({
-        .name = stringField(fields, "name", d.name),
-        .address = stringField(fields, "address", d.address),
-        .enabled = boolField(fields, "enabled", d.enabled),
-        .features = features,
-    });
-}
-
-AppVersionsConfig FirebaseConfigService::_parseAppVersions(Object fields) {
-    return AppVersionsConfig({
-        .android = _parsePlatformVersion(mapFields(field(fields, "android"), "android")),
-        .web = _parsePlatformVersion(mapFields(field(fields, "web"), "web")),
-        .windows = _parsePlatformVersion(mapFields(field(fields, "windows"), "windows")),
-    });
-}
-
-PlatformVersionConfig FirebaseConfigService::_parsePlatformVersion(std::optional<Object> fields) {
-    if (!fields)
-        return PlatformVersionConfig::defaults();
-    const PlatformVersionConfig::Fields d;
-    return PlatformVersionConfig({
-        .latestVersion = stringField(*fields, "latestVersion", d.latestVersion),
-        .forceUpdate = boolField(*fields, "forceUpdate", d.forceUpdate),
-        .updateMessage = stringField(*fields, "updateMessage", d.updateMessage),
-    });
-}
-
-double FirebaseConfigService::_parseDouble(std::optional<Element> typedValue) {
-    constexpr double fallback = 0.1;
-    if (!typedValue)
-        return fallback;
-    const Object typed = panel_json::expectObject(*typedValue, "containerOpacity");
-    if (const auto real = panel_json::find(typed, "doubleValue")) {
-        if (real->is_int64())
-            return double(real->get_int64().value_unsafe());
-        if (real->is_uint64())
-            return double(real->get_uint64().value_unsafe());
-        if (real->is_double())
-            return real->get_double().value_unsafe();
-        throw OrvException("Unexpected type: the doubleValue of \"containerOpacity\" is not a number");
-    }
-    if (const auto integer = panel_json::find(typed, "integerValue"))
-        return parseReal(panel_json::textForm(*integer)).value_or(fallback);
-    return fallback;
+    return documentRecord<AppRemoteConfig>(panel_json::expectObject(*fields, "fields"));
 }

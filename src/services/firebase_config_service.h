@@ -4,12 +4,10 @@
 // is a typed value ({"stringValue": "..."}, {"mapValue": {"fields": {...}}}, ...); a field that is
 // missing, null, or of another kind than expected takes its default.
 
-#include "core/panel_json.h"
 #include "models/app_config.h"
 #include "services/config_settings.h"
 
 #include <chrono>
-#include <optional>
 #include <string_view>
 
 #include <QCoro/QCoroTask>
@@ -32,12 +30,6 @@ public:
     const ConfigSettings& settings() const { return _settings; }
 
 private:
-    static AppRemoteConfig _parseFirestoreFields(panel_json::Object fields);
-    static PortalConfig _parsePortal(panel_json::Object fields);
-    static AppVersionsConfig _parseAppVersions(panel_json::Object fields);
-    static PlatformVersionConfig _parsePlatformVersion(std::optional<panel_json::Object> fields);
-    static double _parseDouble(std::optional<panel_json::Element> typedValue);
-
     ConfigSettings _settings;
     std::chrono::milliseconds _timeLimit;
 };

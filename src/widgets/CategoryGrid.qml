@@ -18,7 +18,16 @@ GridView {
     model: categories
     clip: true
     focus: true
-    keyNavigationEnabled: true
+    // Arrows step by the grid rule; a key that leaves the grid (Left from the first column, Up
+    // from the first row) goes on to the page around it: the rail, the guide button.
+    keyNavigationEnabled: false
+    Keys.onPressed: function (event) {
+        const next = Responsive.gridStep(currentIndex, count, columns, event.key);
+        if (next >= 0) {
+            currentIndex = next;
+            event.accepted = true;
+        }
+    }
     // A model that fills after a reset leaves no current item; the first one takes the focus.
     onCountChanged: if (currentIndex < 0 && count > 0)
         currentIndex = 0

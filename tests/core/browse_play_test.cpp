@@ -146,7 +146,7 @@ TEST_F(BrowsePanel, SearchLoadsOnceAndAnswersTheQueryTypedMeanwhile) {
     state.setTimers(timers.factory());
     auto loading = state.loadAll(api);
     EXPECT_TRUE(state.loading());
-    state._onSearchChanged(query);
+    state.edit(query);
     timers.advance(300);
     EXPECT_EQ(state.vodResults()->count(), 0);
     await(std::move(loading));
@@ -181,7 +181,7 @@ TEST_F(BrowsePanel, SearchWithAFailedCatalogueHoldsNothing) {
     EXPECT_FALSE(state.loaded());
     EXPECT_FALSE(state.loading());
     EXPECT_GE(rebuilds, 2);
-    state._applyFilter("a");
+    state.applyFilter("a");
     EXPECT_EQ(state.channelResults()->count() + state.vodResults()->count() + state.seriesResults()->count(),
               0);
     // without a connection nothing loads

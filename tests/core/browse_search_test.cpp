@@ -35,7 +35,7 @@ struct Search : ::testing::Test {
         state.setTimers(timers.factory());
         state.setCatalogues(fixture());
     }
-    void type(const QString& text) { state._onSearchChanged(text); }
+    void type(const QString& text) { state.edit(text); }
 };
 
 } // namespace
@@ -76,19 +76,19 @@ TEST_F(Search, CaseFoldingSpacesAndTheCap) {
         {"zzz", {}, 0, {}},
     };
     for (const auto& c : cases) {
-        state._applyFilter(c.query);
+        state.applyFilter(c.query);
         EXPECT_EQ(names(state.channelResults()), c.channels) << c.query.toStdString();
         EXPECT_EQ(state.vodResults()->count(), c.vod) << c.query.toStdString();
         EXPECT_EQ(names(state.seriesResults()), c.series) << c.query.toStdString();
     }
     // the cap keeps the first 20 in catalogue order
-    state._applyFilter("MOVIE");
+    state.applyFilter("MOVIE");
     EXPECT_EQ(state.vodResults()->get(0).value("name"), "Movie 0");
     EXPECT_EQ(state.vodResults()->get(19).value("name"), "Movie 19");
 }
 
 TEST_F(Search, RatingStarOnResultRows) {
-    state._applyFilter("news");
+    state.applyFilter("news");
     // "The News Hour" has rating "0", "Old News" "0.0"
     EXPECT_FALSE(state.vodResults()->get(0).value("ratingShown").toBool());
     EXPECT_TRUE(state.vodResults()->get(1).value("ratingShown").toBool());
@@ -124,7 +124,7 @@ TEST(SearchLoad, QueryTypedBeforeTheCataloguesIsAnsweredWhenTheyArrive) {
     ManualTimers timers;
     SearchScreenState state;
     state.setTimers(timers.factory());
-    state._onSearchChanged("sky");
+    state.edit("sky");
     timers.advance(300);
     EXPECT_FALSE(state.loaded());
     EXPECT_EQ(state.channelResults()->count(), 0);

@@ -2,8 +2,8 @@
 #include "providers/favorites_provider.h"
 #include "services/preferences_store.h"
 #include "support/await.h"
-#include "support/build_programs.h"
 #include "support/await_failure.h"
+#include "support/build_programs.h"
 #include "support/store_files.h"
 
 #include <QCoro/QCoroFuture>

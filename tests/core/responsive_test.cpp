@@ -1,3 +1,4 @@
+#include "config/grid_keys.h"
 #include "config/responsive.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,26 @@ TEST(ResponsiveHelper, MetricsThatDoNotFollowTheSizeOrder) {
     EXPECT_EQ(phone.vodGridColumns(), phone.seriesGridColumns());
     EXPECT_EQ(tv.navLabelSize(), 14);
     EXPECT_EQ(tablet.navLabelSize(), 10);
+}
+
+TEST(GridKeys, ArrowsInAGridOfFourColumns) {
+    // Ten tiles in four columns: rows 0-3, 4-7 and 8-9.
+    struct Case {
+        int index;
+        GridKey key;
+        int expected;
+    } cases[] = {
+        {0, GridKey::left, -1}, // the first tile: out to the rail
+        {4, GridKey::left, -1}, // first column of the second row: out, not onto tile 3
+        {8, GridKey::left, -1}, // first column of the last, short row
+        {5, GridKey::left, 4},   {3, GridKey::right, 4}, // Right at a row's end goes on to the next row
+        {9, GridKey::right, -1}, {2, GridKey::up, -1},   {6, GridKey::up, 2},
+        {5, GridKey::down, 9},   {6, GridKey::down, -1}, // nothing below in the short row
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(gridKeyStep(c.index, 10, 4, c.key), c.expected) << c.index << " key " << int(c.key);
+    EXPECT_EQ(gridKeyStep(0, 0, 4, GridKey::right), -1);
+    EXPECT_EQ(gridKeyStep(-1, 10, 4, GridKey::down), -1);
 }
 
 } // namespace

@@ -25,6 +25,10 @@ depends=$(field Depends)
 for needed in libmpv libqt6quick6 libqt6dbus6 libsecret-1-0 libssl3 qml6-module-qtquick-controls qt6-qpa-plugins; do
     [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
+recommends=$(field Recommends)
+for wanted in fonts-noto-cjk fonts-noto-color-emoji gnome-keyring; do
+    [[ "$recommends" == *"$wanted"* ]] || fail "Recommends lacks $wanted: $recommends"
+done
 # Every package named exists on this machine (installed, as the build needed them).
 for name in $(echo "$depends" | tr ',|' '\n\n' | sed 's/(.*)//; s/ //g' | sort -u); do
     dpkg-query -W -f='${Status}\n' "$name" 2>/dev/null | grep -q 'install ok installed' ||

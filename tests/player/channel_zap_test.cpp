@@ -72,7 +72,7 @@ TEST(ChannelRing, OrderAndWrappingFromEachKindOfList) {
     guideRows.setChannels(channels);
     SearchScreenState search;
     search.setCatalogues(std::make_shared<const SearchCatalogues>(SearchCatalogues::build(channels, {}, {})));
-    search._applyFilter(QStringLiteral("bbc")); // BBC One, BBC Two
+    search.applyFilter(QStringLiteral("bbc")); // BBC One, BBC Two
     QVariantList maps;
     for (const auto& c : channels)
         maps.push_back(QVariantMap{{"streamId", c.streamId()},

@@ -1,8 +1,8 @@
 // Real libmpv, headless (vo=null, ao=null), against the demo panel's generated streams.
 #include "player_fakes.h"
 
-#include "core/errors.h"
 #include "build_tree.h"
+#include "core/errors.h"
 #include "panel_server.h"
 #include "player/mpv_video_player.h"
 #include "player/subtitles.h"

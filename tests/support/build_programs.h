@@ -5,7 +5,9 @@
 
 #include <QString>
 
-inline QString orvCliProgram() { return QString::fromStdString(orv::demo::inBuildTree("tools/cli/orv-cli")); }
+inline QString orvCliProgram() {
+    return QString::fromStdString(orv::demo::inBuildTree("tools/cli/orv-cli"));
+}
 
 inline QString storeWriterProgram() {
     return QString::fromStdString(orv::demo::inBuildTree("tests/orv_store_writer"));

@@ -185,6 +185,16 @@ private slots:
         FOCUS_IS(j, QStringLiteral("sideNavItem0"));
         j.key(Qt::Key_Right);
         FOCUS_IS(j, QStringLiteral("categoryTile0"));
+        // So does Left from the first column of a lower row, not the last tile of the row above.
+        j.key(Qt::Key_Down);
+        QTRY_VERIFY(focusedName(j.app.window) != QLatin1String("categoryTile0"));
+        const QString below = focusedName(j.app.window);
+        j.key(Qt::Key_Left);
+        FOCUS_IS(j, QStringLiteral("sideNavItem0"));
+        j.key(Qt::Key_Right);
+        FOCUS_IS(j, below);
+        j.key(Qt::Key_Up);
+        FOCUS_IS(j, QStringLiteral("categoryTile0"));
 
         j.key(Qt::Key_Return);
         QVERIFY(j.onPage("LiveChannelsScreen"));

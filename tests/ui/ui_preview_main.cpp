@@ -31,7 +31,8 @@ int main(int argc, char* argv[]) {
     engine.rootContext()->setContextProperty(QStringLiteral("previewScenario"), args[1]);
     engine.rootContext()->setContextProperty(QStringLiteral("previewWidth"), args[2].toInt());
     engine.rootContext()->setContextProperty(QStringLiteral("previewHeight"), args[3].toInt());
-    engine.load(QUrl::fromLocalFile(QString::fromStdString(orv::demo::inSourceTree("tests/ui/preview/Preview.qml"))));
+    engine.load(
+        QUrl::fromLocalFile(QString::fromStdString(orv::demo::inSourceTree("tests/ui/preview/Preview.qml"))));
     if (engine.rootObjects().isEmpty())
         return 1;
     if (args.size() > 4) {

@@ -19,7 +19,9 @@ std::filesystem::path buildTree() {
     return {};
 }
 
-std::string inBuildTree(const std::string& relative) { return (buildTree() / relative).string(); }
+std::string inBuildTree(const std::string& relative) {
+    return (buildTree() / relative).string();
+}
 
 std::string inSourceTree(const std::string& relative) {
     static const std::string key = "CMAKE_HOME_DIRECTORY:INTERNAL=";

@@ -18,6 +18,8 @@ std::string inBuildTree(const std::string& relative);
 std::string inSourceTree(const std::string& relative);
 
 // The streams' cache shared by every program of one build (the panel locks it while making it).
-inline std::string demoMediaCache() { return inBuildTree("demo-media"); }
+inline std::string demoMediaCache() {
+    return inBuildTree("demo-media");
+}
 
 } // namespace orv::demo

@@ -77,37 +77,21 @@ FocusScope {
             title: page.categoryName
             showBack: true
         }
-        body: FocusScope {
+        body: LoadStates {
             focus: true
+            loading: LiveProvider.isLoadingChannels
+            failed: LiveProvider.hasError
+            count: page.channels ? page.channels.count : 0
+            error: LiveProvider.error
+            emptyText: "No channels"
+            onRetry: page._load()
 
-            readonly property int count: page.channels ? page.channels.count : 0
-            readonly property string state_: LiveProvider.isLoadingChannels && count === 0 ? "loading" : LiveProvider.hasError && count === 0 ? "error" : count === 0 ? "empty" : "content"
-
-            LoadingIndicator {
-                anchors.fill: parent
-                visible: parent.state_ === "loading"
-            }
-            ErrorBanner {
-                anchors.fill: parent
-                visible: parent.state_ === "error"
-                focus: visible
-                message: LiveProvider.error
-                onRetry: page._load()
-            }
-            Text {
-                anchors.centerIn: parent
-                visible: parent.state_ === "empty"
-                text: "No channels"
-                color: "#9E9E9E"
-                font.pixelSize: 14
-            }
             ListView {
                 id: list
                 objectName: "channelList"
                 anchors.fill: parent
                 anchors.topMargin: 56
-                visible: parent.state_ === "content"
-                focus: visible
+                focus: true
                 clip: true
                 model: page.channels
                 cacheBuffer: 200

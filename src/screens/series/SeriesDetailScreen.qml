@@ -37,7 +37,7 @@ FocusScope {
         _media = {
             "artUrl": series.cover || ""
         };
-        actions._playEpisode(ServerProvider.api, series.name || "", seriesId, episode);
+        actions.playEpisode(ServerProvider.api, series.name || "", seriesId, episode);
     }
 
     // Keys: the focus starts on the season strip (Left and Right between seasons, Select shows

@@ -25,36 +25,20 @@ FocusScope {
             title: page.categoryName
             showBack: true
         }
-        body: FocusScope {
+        body: LoadStates {
             focus: true
+            loading: SeriesProvider.isLoadingSeries
+            failed: SeriesProvider.hasError
+            count: page.series ? page.series.count : 0
+            error: SeriesProvider.error
+            emptyText: "No series"
+            onRetry: page._load()
 
-            readonly property int count: page.series ? page.series.count : 0
-            readonly property string state_: SeriesProvider.isLoadingSeries && count === 0 ? "loading" : SeriesProvider.hasError && count === 0 ? "error" : count === 0 ? "empty" : "content"
-
-            LoadingIndicator {
-                anchors.fill: parent
-                visible: parent.state_ === "loading"
-            }
-            ErrorBanner {
-                anchors.fill: parent
-                visible: parent.state_ === "error"
-                focus: visible
-                message: SeriesProvider.error
-                onRetry: page._load()
-            }
-            Text {
-                anchors.centerIn: parent
-                visible: parent.state_ === "empty"
-                text: "No series"
-                color: "#9E9E9E"
-                font.pixelSize: 14
-            }
             PosterGrid {
                 id: posters
                 anchors.fill: parent
                 anchors.topMargin: 56
-                visible: parent.state_ === "content"
-                focus: visible
+                focus: true
                 model: page.series
                 columns: metrics.seriesGridColumns
                 // A focus scope, so that the card inside keeps the focus the grid gives its current cell.

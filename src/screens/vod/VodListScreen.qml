@@ -19,7 +19,7 @@ FocusScope {
         _media = {
             "artUrl": poster || ""
         };
-        actions._playVod(ServerProvider.api, streamId, name, extension);
+        actions.playVod(ServerProvider.api, streamId, name, extension);
     }
 
     function _load() {
@@ -46,36 +46,20 @@ FocusScope {
             title: page.categoryName
             showBack: true
         }
-        body: FocusScope {
+        body: LoadStates {
             focus: true
+            loading: VodProvider.isLoadingVod
+            failed: VodProvider.hasError
+            count: page.movies ? page.movies.count : 0
+            error: VodProvider.error
+            emptyText: "No movies"
+            onRetry: page._load()
 
-            readonly property int count: page.movies ? page.movies.count : 0
-            readonly property string state_: VodProvider.isLoadingVod && count === 0 ? "loading" : VodProvider.hasError && count === 0 ? "error" : count === 0 ? "empty" : "content"
-
-            LoadingIndicator {
-                anchors.fill: parent
-                visible: parent.state_ === "loading"
-            }
-            ErrorBanner {
-                anchors.fill: parent
-                visible: parent.state_ === "error"
-                focus: visible
-                message: VodProvider.error
-                onRetry: page._load()
-            }
-            Text {
-                anchors.centerIn: parent
-                visible: parent.state_ === "empty"
-                text: "No movies"
-                color: "#9E9E9E"
-                font.pixelSize: 14
-            }
             PosterGrid {
                 id: posters
                 anchors.fill: parent
                 anchors.topMargin: 56
-                visible: parent.state_ === "content"
-                focus: visible
+                focus: true
                 model: page.movies
                 columns: metrics.vodGridColumns
                 // A focus scope, so that the card inside keeps the focus the grid gives its current cell.
