@@ -26,38 +26,36 @@ FocusScope {
         const fingerprint = ServerProvider.untrustedCertificate;
         return fingerprint ? String(fingerprint) : "";
     }
-    readonly property bool canConnect: !connecting && !configLoading && portals.length > 0
-    // After a configuration change a stored position beyond the end means the last portal.
-    readonly property int chosenPortal: Math.max(0, Math.min(selectedPortal, portals.length - 1))
+    // The form's rules (which portal, when Connect may be pressed, what it sends, what a saved
+    // source does when chosen) are C++'s.
+    LoginForm {
+        id: form
+        portals: screen.portals
+        selectedPortal: screen.selectedPortal
+        connecting: screen.connecting
+        configLoading: screen.configLoading
+    }
+    readonly property bool canConnect: form.canConnect
+    readonly property int chosenPortal: form.chosenPortal
 
     function _connect() {
-        const username = usernameField.text.trim();
-        // A password may begin or end with a space: it is sent exactly as typed.
-        const password = passwordField.text;
-        if (username.length === 0 || password.length === 0)
+        const request = form.connectRequest(usernameField.text, passwordField.text);
+        if (request.address === undefined)
             return;
-        const portals = screen.portals;
-        if (portals.length === 0)
-            return;
-        const portal = portals[Math.min(selectedPortal, portals.length - 1)];
-        const address = portal.address ? String(portal.address) : "";
-        if (address.length === 0)
-            return;
-        ServerProvider.connect(address, username, password, portal.name ? String(portal.name) : "");
+        ServerProvider.connect(request.address, request.username, request.password, request.portalName);
     }
 
     // The list follows the store by itself (SavedServers reads it again after every change).
     function _connectSaved(id, locked) {
-        if (connecting)
-            return;
-        if (locked)
+        const choice = form.savedChoice(locked);
+        if (choice === LoginForm.AskPassword)
             unlockingId = id;
-        else
+        else if (choice === LoginForm.ConnectSaved)
             SavedServers.reconnect(id);
     }
 
     function _unlockSaved(id, password) {
-        if (connecting || password.length === 0)
+        if (!form.mayUnlock(password))
             return;
         SavedServers.unlock(id, password);
         unlockingId = "";
@@ -350,7 +348,7 @@ FocusScope {
                                     required property int index
                                     required property var modelData
                                     readonly property bool chosen: index === screen.chosenPortal
-                                    readonly property string label: modelData.name ? String(modelData.name) : "Portal " + (index + 1)
+                                    readonly property string label: form.portalLabel(modelData, index)
                                     objectName: "portalRow" + index
                                     width: portalList.width
                                     implicitHeight: 48
