@@ -97,7 +97,7 @@ struct SavedServersForeign {
 
 public:
     static SavedServers* create(QQmlEngine*, QJSEngine*) {
-        static SavedServers* list = new SavedServers([](const XtreamServer& saved) {
+        static SavedServers* list = new SavedServers([](const SavedSource& saved) {
             // Runs on by itself; the connection records its own outcome.
             [[maybe_unused]] auto running = Providers::instance().server()->reconnect(saved);
         });

@@ -137,6 +137,12 @@ XtreamServer XtreamServer::withPinnedCertificate(std::string fingerprint) const 
     return copy;
 }
 
+XtreamServer XtreamServer::withPassword(std::string password) const {
+    XtreamServer copy = *this;
+    copy._password = std::move(password);
+    return copy;
+}
+
 bool XtreamServer::mayStreamFrom(const std::string& announcedBase) const {
     const QString panelScheme = QUrl(QString::fromStdString(_url)).scheme().toLower();
     const QString streamScheme = QUrl(QString::fromStdString(announcedBase)).scheme().toLower();

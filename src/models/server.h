@@ -40,6 +40,9 @@ public:
 
     // The same record, trusting exactly the certificate with this SHA-256 fingerprint.
     XtreamServer withPinnedCertificate(std::string fingerprint) const;
+    // The same record (name, stream base, pinned certificate, time of use) with another password:
+    // a locked entry whose password is typed again stays the entry it was.
+    XtreamServer withPassword(std::string password) const;
 
     // True when streams may come from `announcedBase`, the stream base the panel reports at login:
     // never from an address weaker than the panel's own (plain HTTP where the panel is on HTTPS),

@@ -1,19 +1,19 @@
 #include "providers/catalogue_provider.h"
 
-#include "services/xtream_api.h"
+#include "services/source.h"
 
 CatalogueProvider::CatalogueProvider(CategoryQuery categoryQuery, QObject* parent)
     : QObject(parent), _categoryQuery(categoryQuery), _categoriesModel(new CategoryListModel(this)) {
     _categoriesModel->follow(this, [this] { return _categories; });
 }
 
-QCoro::Task<void> CatalogueProvider::loadCategories(ApiPtr api) {
-    if (!api || !_categories->empty())
+QCoro::Task<void> CatalogueProvider::loadCategories(SourcePtr source) {
+    if (!source || !_categories->empty())
         co_return;
     const std::uint64_t generation = _begin(_isLoadingCategories);
     emit changed();
     try {
-        auto pending = ((*api).*_categoryQuery)();
+        auto pending = ((*source).*_categoryQuery)();
         std::vector<StreamCategory> answer = co_await std::move(pending);
         if (_isCurrent(generation))
             _categories = makeSharedList(std::move(answer));
@@ -32,8 +32,8 @@ void CatalogueProvider::clear() {
     emit changed();
 }
 
-void CatalogueProvider::loadCategories(const QVariant& api) {
-    [[maybe_unused]] auto running = loadCategories(apiFromVariant(api));
+void CatalogueProvider::loadCategories(const QVariant& source) {
+    [[maybe_unused]] auto running = loadCategories(sourceFromVariant(source));
 }
 
 std::uint64_t CatalogueProvider::_begin(bool& loading) {

@@ -9,6 +9,7 @@
 #include "models/category.h"
 #include "providers/list_models.h"
 #include "providers/shared_list.h"
+#include "services/source.h"
 
 #include <QObject>
 #include <QString>
@@ -45,7 +46,7 @@ class CatalogueProvider : public QObject {
     Q_PROPERTY(RecordListModel* categories READ categoriesModel CONSTANT)
 
 public:
-    using CategoryQuery = QCoro::Task<std::vector<StreamCategory>> (XtreamApi::*)();
+    using CategoryQuery = QCoro::Task<std::vector<StreamCategory>> (Source::*)();
 
     const SharedList<StreamCategory>& categories() const { return _categories; }
     bool isLoadingCategories() const { return _isLoadingCategories; }
@@ -53,13 +54,13 @@ public:
 
     // Loads never fail: a failure's full text goes to `error`. Nothing is asked while categories
     // are held; an empty answer is asked for again at the next call.
-    QCoro::Task<void> loadCategories(ApiPtr api);
+    QCoro::Task<void> loadCategories(SourcePtr source);
     // Empties the list and every cache and clears the error. Loads in flight keep their flags
     // raised until they end, but their answers and failures are dropped.
     Q_INVOKABLE void clear();
 
-    // For QML: `api` is ServerProvider.api; when it is undefined nothing happens.
-    Q_INVOKABLE void loadCategories(const QVariant& api);
+    // For QML: `source` is ServerProvider.source; when it is undefined nothing happens.
+    Q_INVOKABLE void loadCategories(const QVariant& source);
 
 signals:
     void changed();
@@ -71,8 +72,8 @@ protected:
 
     // Fills `cache[key]` from `query(key)` unless an entry is held (an empty list counts as held).
     template <typename Key, typename T, typename Arg>
-    QCoro::Task<void> loadEntry(KeyedCache<Key, T>& cache, ApiPtr api, Key key,
-                                QCoro::Task<std::vector<T>> (XtreamApi::*query)(Arg));
+    QCoro::Task<void> loadEntry(KeyedCache<Key, T>& cache, SourcePtr source, Key key,
+                                QCoro::Task<std::vector<T>> (Source::*query)(Arg));
 
 private:
     // Raises a flag and clears the error (the caller notifies); gives the load's generation, which
@@ -94,16 +95,16 @@ private:
     CategoryListModel* _categoriesModel;
 };
 
-// Instantiated only where XtreamApi is complete (the holders' own sources).
+// Instantiated only where Source is complete (the holders' own sources).
 template <typename Key, typename T, typename Arg>
-QCoro::Task<void> CatalogueProvider::loadEntry(KeyedCache<Key, T>& cache, ApiPtr api, Key key,
-                                               QCoro::Task<std::vector<T>> (XtreamApi::*query)(Arg)) {
-    if (!api || cache.entries.contains(key))
+QCoro::Task<void> CatalogueProvider::loadEntry(KeyedCache<Key, T>& cache, SourcePtr source, Key key,
+                                               QCoro::Task<std::vector<T>> (Source::*query)(Arg)) {
+    if (!source || cache.entries.contains(key))
         co_return;
     const std::uint64_t generation = _begin(cache.isLoading);
     emit changed();
     try {
-        auto pending = ((*api).*query)(Arg(key));
+        auto pending = ((*source).*query)(Arg(key));
         std::vector<T> answer = co_await std::move(pending);
         if (_isCurrent(generation))
             cache.entries[key] = makeSharedList(std::move(answer));

@@ -1,7 +1,7 @@
 #include "providers/epg_provider.h"
 
 #include "core/logging.h"
-#include "services/xtream_api.h"
+#include "services/source.h"
 
 #include <QDateTime>
 
@@ -49,9 +49,9 @@ std::optional<SharedList<EpgProgram>> EpgProvider::_stored(const std::string& ep
     return makeSharedList(std::move(*programmes));
 }
 
-QCoro::Task<void> EpgProvider::loadEpg(ApiPtr api, long long streamId, std::string epgChannelId,
+QCoro::Task<void> EpgProvider::loadEpg(SourcePtr source, long long streamId, std::string epgChannelId,
                                        std::string name) {
-    if (!api || _programsByStream.contains(streamId) || _loadingStreams.contains(streamId))
+    if (!source || _programsByStream.contains(streamId) || _loadingStreams.contains(streamId))
         co_return;
     if (auto stored = _stored(epgChannelId, name, 0, kRowAhead, kRowEntries)) {
         _programsByStream[streamId] = std::move(*stored);
@@ -64,7 +64,7 @@ QCoro::Task<void> EpgProvider::loadEpg(ApiPtr api, long long streamId, std::stri
     const std::uint64_t generation = _generation;
     SharedList<EpgProgram> guide;
     try {
-        guide = makeSharedList(co_await api->getShortEpg(streamId));
+        guide = makeSharedList(co_await source->channelGuide(streamId, 20));
     } catch (...) {
         // Time-outs, network failures and malformed answers all show as "no guide", and are not
         // asked for again until the holder is cleared.
@@ -79,9 +79,9 @@ QCoro::Task<void> EpgProvider::loadEpg(ApiPtr api, long long streamId, std::stri
     notify();
 }
 
-QCoro::Task<SharedList<EpgProgram>> EpgProvider::fetchFullEpg(ApiPtr api, long long streamId,
+QCoro::Task<SharedList<EpgProgram>> EpgProvider::fetchFullEpg(SourcePtr source, long long streamId,
                                                               std::string epgChannelId, std::string name) {
-    if (!api)
+    if (!source)
         co_return programsFor(streamId);
     if (auto stored = _stored(epgChannelId, name, kSheetBehind, kSheetAhead, kSheetEntries)) {
         _programsByStream[streamId] = *stored;
@@ -91,7 +91,7 @@ QCoro::Task<SharedList<EpgProgram>> EpgProvider::fetchFullEpg(ApiPtr api, long l
     const std::uint64_t generation = _generation;
     SharedList<EpgProgram> guide;
     try {
-        guide = makeSharedList(co_await api->getShortEpg(streamId, 100));
+        guide = makeSharedList(co_await source->channelGuide(streamId, 100));
     } catch (...) {
         // The sheet keeps showing the guide held before.
         logDroppedFailure(lcHolders(), "a guide sheet's guide");
@@ -127,16 +127,16 @@ void EpgProvider::clear() {
     notify();
 }
 
-void EpgProvider::loadEpg(const QVariant& api, qint64 streamId, const QString& epgChannelId,
+void EpgProvider::loadEpg(const QVariant& source, qint64 streamId, const QString& epgChannelId,
                           const QString& name) {
     [[maybe_unused]] auto running =
-        loadEpg(apiFromVariant(api), streamId, epgChannelId.toStdString(), name.toStdString());
+        loadEpg(sourceFromVariant(source), streamId, epgChannelId.toStdString(), name.toStdString());
 }
 
-void EpgProvider::fetchFullEpg(const QVariant& api, qint64 streamId, const QString& epgChannelId,
+void EpgProvider::fetchFullEpg(const QVariant& source, qint64 streamId, const QString& epgChannelId,
                                const QString& name) {
     [[maybe_unused]] auto running =
-        fetchFullEpg(apiFromVariant(api), streamId, epgChannelId.toStdString(), name.toStdString());
+        fetchFullEpg(sourceFromVariant(source), streamId, epgChannelId.toStdString(), name.toStdString());
 }
 
 QVariant EpgProvider::nowPlayingInfo(qint64 streamId) const {

@@ -3,6 +3,7 @@
 #include "models/epg.h"
 #include "providers/list_models.h"
 #include "providers/shared_list.h"
+#include "services/source.h"
 
 #include <QObject>
 #include <QVariant>
@@ -41,11 +42,11 @@ public:
     const std::unordered_set<long long>& loadingStreams() const { return _loadingStreams; }
 
     // The channel row's guide (20 entries). Never fails.
-    QCoro::Task<void> loadEpg(ApiPtr api, long long streamId, std::string epgChannelId = {},
+    QCoro::Task<void> loadEpg(SourcePtr source, long long streamId, std::string epgChannelId = {},
                               std::string name = {});
     // The guide sheet's longer guide (100 entries), replacing what is held. On failure the held guide
     // (or an empty one) is returned and nothing changes. Never fails.
-    QCoro::Task<SharedList<EpgProgram>> fetchFullEpg(ApiPtr api, long long streamId,
+    QCoro::Task<SharedList<EpgProgram>> fetchFullEpg(SourcePtr source, long long streamId,
                                                      std::string epgChannelId = {}, std::string name = {});
     // The first held programme on now, by the clock at the call.
     std::optional<EpgProgram> nowPlaying(long long streamId) const;
@@ -53,11 +54,11 @@ public:
     Q_INVOKABLE bool isLoading(qint64 streamId) const { return _loadingStreams.contains(streamId); }
     Q_INVOKABLE void clear();
 
-    // For QML: `api` is ServerProvider.api; when it is undefined nothing happens.
+    // For QML: `source` is ServerProvider.source; when it is undefined nothing happens.
     // `epgChannelId` and `name` find the channel in the stored full guide.
-    Q_INVOKABLE void loadEpg(const QVariant& api, qint64 streamId, const QString& epgChannelId = {},
+    Q_INVOKABLE void loadEpg(const QVariant& source, qint64 streamId, const QString& epgChannelId = {},
                              const QString& name = {});
-    Q_INVOKABLE void fetchFullEpg(const QVariant& api, qint64 streamId, const QString& epgChannelId = {},
+    Q_INVOKABLE void fetchFullEpg(const QVariant& source, qint64 streamId, const QString& epgChannelId = {},
                                   const QString& name = {});
     // The programme on now as a map (title, description, start, end, isNow, isPast, progress,
     // durationMinutes), or undefined.

@@ -2,7 +2,7 @@
 
 #include "services/app_paths.h"
 #include "services/guide_job.h"
-#include "services/xtream_api.h"
+#include "services/source.h"
 
 #include <QDateTime>
 
@@ -18,8 +18,8 @@ GuideProvider::GuideProvider(QString guidePath, QObject* parent)
     connect(this, &GuideProvider::changed, this, &GuideProvider::statusChanged);
     connect(this, &GuideProvider::progressChanged, this, &GuideProvider::statusChanged);
     connect(&_refresh, &QTimer::timeout, this, [this] {
-        if (_api)
-            sync(_api);
+        if (_source)
+            sync(_source);
     });
     try {
         _reopen();
@@ -44,21 +44,21 @@ void GuideProvider::_notify() {
     emit changed();
 }
 
-void GuideProvider::start(ApiPtr api) {
-    _api = std::move(api);
+void GuideProvider::start(SourcePtr source) {
+    _source = std::move(source);
     _refresh.start();
-    sync(_api);
+    sync(_source);
 }
 
 void GuideProvider::stop() {
-    _api.reset();
+    _source.reset();
     _refresh.stop();
     if (_cancel)
         _cancel->store(true);
 }
 
-void GuideProvider::syncNow(const QVariant& api) {
-    if (auto pointer = apiFromVariant(api))
+void GuideProvider::syncNow(const QVariant& source) {
+    if (auto pointer = sourceFromVariant(source))
         sync(pointer);
 }
 
@@ -76,8 +76,11 @@ void GuideProvider::_onProgress(qint64 received, qint64 total) {
     emit progressChanged();
 }
 
-QCoro::Task<void> GuideProvider::sync(ApiPtr api) {
-    if (_syncing || !api)
+QCoro::Task<void> GuideProvider::sync(SourcePtr source) {
+    if (_syncing || !source)
+        co_return;
+    const std::vector<std::string> addresses = source->guideAddresses();
+    if (addresses.empty())
         co_return;
     _syncing = true;
     _received = 0;
@@ -98,7 +101,8 @@ QCoro::Task<void> GuideProvider::sync(ApiPtr api) {
             },
             Qt::QueuedConnection);
     };
-    const std::string url = api->server().xmltvUrl();
+    // The source's first guide; more guides of one source are not read yet.
+    const std::string url = addresses.front();
     const std::string path = _path;
     GuideIngestOptions options = _options;
     // The guide comes from the panel: it is trusted as the panel's own requests are.

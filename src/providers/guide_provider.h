@@ -5,6 +5,7 @@
 #include "services/guide_ingest.h"
 #include "services/guide_mapping.h"
 #include "services/guide_store.h"
+#include "services/source.h"
 
 #include <QObject>
 #include <QString>
@@ -41,12 +42,12 @@ public:
     ~GuideProvider() override;
 
     // After login: fetch now and then every 12 hours with this client's account.
-    void start(ApiPtr api);
+    void start(SourcePtr source);
     // On disconnect: the fetch in flight is abandoned, no more are scheduled; the stored guide stays.
     void stop();
     // Fetches now (unless a fetch is running). Never fails.
-    QCoro::Task<void> sync(ApiPtr api);
-    Q_INVOKABLE void syncNow(const QVariant& api);
+    QCoro::Task<void> sync(SourcePtr source);
+    Q_INVOKABLE void syncNow(const QVariant& source);
 
     // The stored guide channel of a catalogue channel, when the guide covers it.
     std::optional<std::string> channelKey(const std::string& epgChannelId, const std::string& name) const;
@@ -88,7 +89,7 @@ private:
     std::unique_ptr<GuideStore> _store;
     GuideMapping _mapping;
     GuideSummary _summary;
-    ApiPtr _api;
+    SourcePtr _source;
     QTimer _refresh;
     std::shared_ptr<std::atomic<bool>> _cancel;
     bool _syncing = false;

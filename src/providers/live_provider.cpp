@@ -1,11 +1,11 @@
 #include "providers/live_provider.h"
 
-#include "services/xtream_api.h"
+#include "services/source.h"
 
-LiveProvider::LiveProvider(QObject* parent) : CatalogueProvider(&XtreamApi::getLiveCategories, parent) {}
+LiveProvider::LiveProvider(QObject* parent) : CatalogueProvider(&Source::liveCategories, parent) {}
 
-QCoro::Task<void> LiveProvider::loadChannels(ApiPtr api, std::string categoryId) {
-    return loadEntry(_channels, std::move(api), std::move(categoryId), &XtreamApi::getLiveStreams);
+QCoro::Task<void> LiveProvider::loadChannels(SourcePtr source, std::string categoryId) {
+    return loadEntry(_channels, std::move(source), std::move(categoryId), &Source::liveChannels);
 }
 
 SharedList<LiveChannel> LiveProvider::channelsFor(const std::string& categoryId) const {
@@ -13,8 +13,8 @@ SharedList<LiveChannel> LiveProvider::channelsFor(const std::string& categoryId)
     return held ? held : emptySharedList<LiveChannel>();
 }
 
-void LiveProvider::loadChannels(const QVariant& api, const QString& categoryId) {
-    [[maybe_unused]] auto running = loadChannels(apiFromVariant(api), categoryId.toStdString());
+void LiveProvider::loadChannels(const QVariant& source, const QString& categoryId) {
+    [[maybe_unused]] auto running = loadChannels(sourceFromVariant(source), categoryId.toStdString());
 }
 
 RecordListModel* LiveProvider::channelsModel(const QString& categoryId) {

@@ -17,11 +17,11 @@ public:
     const ChannelCache& channelsByCategory() const { return _channels.entries; }
     bool isLoadingChannels() const { return _channels.isLoading; }
 
-    QCoro::Task<void> loadChannels(ApiPtr api, std::string categoryId);
+    QCoro::Task<void> loadChannels(SourcePtr source, std::string categoryId);
     // The held channels of a category, or an empty list (nothing is stored for it).
     SharedList<LiveChannel> channelsFor(const std::string& categoryId) const;
 
-    Q_INVOKABLE void loadChannels(const QVariant& api, const QString& categoryId);
+    Q_INVOKABLE void loadChannels(const QVariant& source, const QString& categoryId);
     // A new model of one category's channels that follows the holder; owned by the caller (QML).
     Q_INVOKABLE RecordListModel* channelsModel(const QString& categoryId);
 

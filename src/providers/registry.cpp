@@ -60,15 +60,15 @@ ServerProvider* Providers::server() {
             storage = _ownStorage.get();
         }
         _server = std::make_unique<ServerProvider>(*storage);
-        // The full guide follows the connection: a new panel client starts a fetch, losing it stops.
+        // The full guide follows the connection: a new source starts a fetch, losing it stops.
         ServerProvider* connection = _server.get();
         QObject::connect(connection, &ServerProvider::changed, connection, [this, connection] {
-            const auto api = connection->api();
-            if (api.get() == _guideApi)
+            const auto source = connection->source();
+            if (source.get() == _guideSource)
                 return;
-            _guideApi = api.get();
-            if (api)
-                guide()->start(api);
+            _guideSource = source.get();
+            if (source)
+                guide()->start(source);
             else if (_guide)
                 _guide->stop();
         });

@@ -63,5 +63,5 @@ private:
     std::unique_ptr<EpgProvider> _epg;
     std::unique_ptr<FavoritesProvider> _favorites;
     std::unique_ptr<GuideProvider> _guide;
-    const void* _guideApi = nullptr; // the panel client the guide holder was last started with
+    const void* _guideSource = nullptr; // the source the guide holder was last started with
 };

@@ -30,7 +30,7 @@ QVariant SavedServers::data(const QModelIndex& index, int role) const {
         return row.id;
     case nameRole:
     case Qt::DisplayRole:
-        return QString::fromStdString(row.entry.server.name());
+        return QString::fromStdString(row.entry.source.name());
     case lockedRole:
         return row.entry.locked;
     default:
@@ -42,10 +42,8 @@ QHash<int, QByteArray> SavedServers::roleNames() const {
     return {{idRole, "serverId"}, {nameRole, "name"}, {lockedRole, "locked"}};
 }
 
-QString SavedServers::_idFor(const XtreamServer& server) {
-    // Two entries are the same server when address and username match.
-    const QString identity =
-        QString::fromStdString(server.url()) + QChar(u'\n') + QString::fromStdString(server.username());
+QString SavedServers::_idFor(const SavedSource& source) {
+    const QString identity = QString::fromStdString(source.identity());
     auto it = _ids.find(identity);
     if (it == _ids.end())
         it = _ids.insert(identity, QUuid::createUuid().toString(QUuid::WithoutBraces));
@@ -66,9 +64,9 @@ void SavedServers::reload() {
 QCoro::Task<void> SavedServers::load() {
     QPointer<SavedServers> self(this);
     const int ticket = ++_reading;
-    std::vector<SavedServerEntry> entries;
+    std::vector<SavedSourceEntry> entries;
     try {
-        entries = co_await _storage.getSavedServerEntries();
+        entries = co_await _storage.getSavedSourceEntries();
     } catch (const std::exception&) {
         co_return; // the list keeps what it showed
     }
@@ -77,7 +75,7 @@ QCoro::Task<void> SavedServers::load() {
     std::vector<Row> rows;
     rows.reserve(entries.size());
     for (auto& entry : entries)
-        rows.push_back({_idFor(entry.server), std::move(entry)});
+        rows.push_back({_idFor(entry.source), std::move(entry)});
     const bool countChanges = rows.size() != _rows.size();
     beginResetModel();
     _rows = std::move(rows);
@@ -88,12 +86,12 @@ QCoro::Task<void> SavedServers::load() {
 
 void SavedServers::removeServer(const QString& id) {
     if (const Row* row = _find(id)) [[maybe_unused]]
-        auto removing = _remove(row->entry.server);
+        auto removing = _remove(row->entry.source);
 }
 
-QCoro::Task<void> SavedServers::_remove(XtreamServer server) {
+QCoro::Task<void> SavedServers::_remove(SavedSource source) {
     try {
-        co_await _storage.removeServer(std::move(server));
+        co_await _storage.removeSource(std::move(source));
     } catch (const std::exception&) {
         // The list stays as stored; nothing is shown.
     }
@@ -102,13 +100,13 @@ QCoro::Task<void> SavedServers::_remove(XtreamServer server) {
 void SavedServers::reconnect(const QString& id) {
     const Row* row = _find(id);
     if (row && !row->entry.locked && _reconnect)
-        _reconnect(row->entry.server);
+        _reconnect(row->entry.source);
 }
 
 void SavedServers::unlock(const QString& id, const QString& password) {
     const Row* row = _find(id);
     if (!row || password.isEmpty() || !_reconnect)
         return;
-    const XtreamServer& saved = row->entry.server;
-    _reconnect(XtreamServer(saved.name(), saved.url(), saved.username(), password.toStdString()));
+    // Only the password is new: the pinned certificate and the rest of the entry stay its own.
+    _reconnect(row->entry.source.withSecret(password.toStdString()));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/server.h"
+#include "models/saved_source.h"
 #include "services/storage_service.h"
 
 #include <QAbstractListModel>
@@ -14,7 +14,7 @@
 
 class StoreThread;
 
-// The saved servers as the login and settings screens list them, one model for both. Each row has
+// The saved sources as the login and settings screens list them, one model for both. Each row has
 // an opaque `serverId` (standing for the record within this run), the `name`, and `locked` when the
 // password was sealed under a key this machine no longer has. Addresses, usernames and passwords
 // never reach QML.
@@ -29,7 +29,7 @@ class SavedServers : public QAbstractListModel {
 public:
     enum Role { idRole = Qt::UserRole + 1, nameRole, lockedRole };
     // `reconnect` connects with a saved record (its password, or the one typed for a locked entry).
-    using Reconnect = std::function<void(const XtreamServer&)>;
+    using Reconnect = std::function<void(const SavedSource&)>;
 
     explicit SavedServers(Reconnect reconnect, QObject* parent = nullptr); // the application's store
     SavedServers(Reconnect reconnect, StoreThread& thread, QObject* parent = nullptr);
@@ -58,15 +58,15 @@ signals:
 private:
     struct Row {
         QString id;
-        SavedServerEntry entry;
+        SavedSourceEntry entry;
     };
-    QCoro::Task<void> _remove(XtreamServer server);
-    QString _idFor(const XtreamServer& server);
+    QCoro::Task<void> _remove(SavedSource source);
+    QString _idFor(const SavedSource& source);
     const Row* _find(const QString& id) const;
 
     Reconnect _reconnect;
     StorageService _storage;
     std::vector<Row> _rows;
-    QHash<QString, QString> _ids; // identity (address + username) -> id, stable for the run
+    QHash<QString, QString> _ids; // the source's identity -> id, stable for the run
     int _reading = 0;             // reads on their way; only the last one's answer is shown
 };

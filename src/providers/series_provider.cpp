@@ -1,16 +1,15 @@
 #include "providers/series_provider.h"
 
-#include "services/xtream_api.h"
+#include "services/source.h"
 
-SeriesProvider::SeriesProvider(QObject* parent)
-    : CatalogueProvider(&XtreamApi::getSeriesCategories, parent) {}
+SeriesProvider::SeriesProvider(QObject* parent) : CatalogueProvider(&Source::seriesCategories, parent) {}
 
-QCoro::Task<void> SeriesProvider::loadSeries(ApiPtr api, std::string categoryId) {
-    return loadEntry(_series, std::move(api), std::move(categoryId), &XtreamApi::getSeries);
+QCoro::Task<void> SeriesProvider::loadSeries(SourcePtr source, std::string categoryId) {
+    return loadEntry(_series, std::move(source), std::move(categoryId), &Source::series);
 }
 
-QCoro::Task<void> SeriesProvider::loadSeasons(ApiPtr api, long long seriesId) {
-    return loadEntry(_seasons, std::move(api), seriesId, &XtreamApi::getSeriesInfo);
+QCoro::Task<void> SeriesProvider::loadSeasons(SourcePtr source, long long seriesId) {
+    return loadEntry(_seasons, std::move(source), seriesId, &Source::seasons);
 }
 
 SharedList<Series> SeriesProvider::seriesFor(const std::string& categoryId) const {
@@ -18,12 +17,12 @@ SharedList<Series> SeriesProvider::seriesFor(const std::string& categoryId) cons
     return held ? held : emptySharedList<Series>();
 }
 
-void SeriesProvider::loadSeries(const QVariant& api, const QString& categoryId) {
-    [[maybe_unused]] auto running = loadSeries(apiFromVariant(api), categoryId.toStdString());
+void SeriesProvider::loadSeries(const QVariant& source, const QString& categoryId) {
+    [[maybe_unused]] auto running = loadSeries(sourceFromVariant(source), categoryId.toStdString());
 }
 
-void SeriesProvider::loadSeasons(const QVariant& api, qint64 seriesId) {
-    [[maybe_unused]] auto running = loadSeasons(apiFromVariant(api), seriesId);
+void SeriesProvider::loadSeasons(const QVariant& source, qint64 seriesId) {
+    [[maybe_unused]] auto running = loadSeasons(sourceFromVariant(source), seriesId);
 }
 
 RecordListModel* SeriesProvider::seriesModel(const QString& categoryId) {

@@ -21,14 +21,14 @@ public:
     bool isLoadingSeries() const { return _series.isLoading; }
     bool isLoadingSeasons() const { return _seasons.isLoading; }
 
-    QCoro::Task<void> loadSeries(ApiPtr api, std::string categoryId);
-    QCoro::Task<void> loadSeasons(ApiPtr api, long long seriesId);
+    QCoro::Task<void> loadSeries(SourcePtr source, std::string categoryId);
+    QCoro::Task<void> loadSeasons(SourcePtr source, long long seriesId);
     SharedList<Series> seriesFor(const std::string& categoryId) const;
     // Null when the seasons were never loaded, so "never loaded" and "no seasons" stay apart.
     SharedList<Season> seasonsFor(long long seriesId) const { return _seasons.find(seriesId); }
 
-    Q_INVOKABLE void loadSeries(const QVariant& api, const QString& categoryId);
-    Q_INVOKABLE void loadSeasons(const QVariant& api, qint64 seriesId);
+    Q_INVOKABLE void loadSeries(const QVariant& source, const QString& categoryId);
+    Q_INVOKABLE void loadSeasons(const QVariant& source, qint64 seriesId);
     Q_INVOKABLE bool hasSeasons(qint64 seriesId) const { return _seasons.entries.contains(seriesId); }
     Q_INVOKABLE RecordListModel* seriesModel(const QString& categoryId);
     // Seasons in ascending order; empty until loaded.

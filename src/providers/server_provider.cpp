@@ -1,43 +1,25 @@
 #include "providers/server_provider.h"
 
 #include "core/errors.h"
-#include "models/server_info.h"
 #include "services/http.h"
+#include "services/panel_source.h"
 #include "services/storage_service.h"
-#include "services/xtream_api.h"
-
-#include <QUrl>
-
-std::string connectionName(const std::string& address, const std::string& username,
-                           const std::optional<std::string>& portalName) {
-    if (portalName && !portalName->empty())
-        return *portalName + " - " + username;
-    // An address without a scheme has no host part, and the name then ends with "@".
-    const QString host = QUrl(QString::fromStdString(address)).host();
-    return username + "@" + host.toStdString();
-}
-
-std::optional<std::string> reportedStreamBase(const ServerInfo& info) {
-    if (info.url().empty() || info.port().empty())
-        return std::nullopt;
-    const std::string protocol = info.serverProtocol().empty() ? "http" : info.serverProtocol();
-    return protocol + "://" + info.url() + ":" + info.port();
-}
 
 ServerProvider::ServerProvider(StorageService& storage, QObject* parent)
-    : QObject(parent), _storage(storage),
-      _apiFactory([](const XtreamServer& server) { return std::make_shared<XtreamApi>(server); }) {}
+    : QObject(parent), _storage(storage), _sourceFactory(&makeSource) {}
 
 ServerProvider::~ServerProvider() = default;
 
-void ServerProvider::setApiFactory(ApiFactory factory) {
-    _apiFactory = std::move(factory);
+void ServerProvider::setSourceFactory(SourceFactory factory) {
+    _sourceFactory = std::move(factory);
 }
 
 QCoro::Task<bool> ServerProvider::connect(std::string address, std::string username, std::string password,
                                           std::optional<std::string> portalName) {
-    const Attempt attempt{std::move(address), std::move(username), std::move(password), std::move(portalName),
-                          std::nullopt};
+    std::string name = connectionName(address, username, portalName);
+    const Attempt attempt{
+        SavedSource::panel(std::move(name), std::move(address), std::move(username), std::move(password)),
+        std::nullopt};
     const bool connected = co_await _connect(attempt);
     co_return connected;
 }
@@ -46,7 +28,7 @@ QCoro::Task<bool> ServerProvider::connectTrusting(std::string fingerprint) {
     if (!_untrusted)
         co_return false;
     Attempt attempt = *_untrusted;
-    attempt.pinnedCertificate = std::move(fingerprint);
+    attempt.trusting = std::move(fingerprint);
     const bool connected = co_await _connect(attempt);
     co_return connected;
 }
@@ -68,34 +50,22 @@ QCoro::Task<bool> ServerProvider::_connect(Attempt attempt) {
     _untrustedFingerprint.clear();
     emit changed();
 
-    const std::string& address = attempt.address;
-    const std::string& username = attempt.username;
-    const std::string& password = attempt.password;
-    // A failure after the login took effect (saving) leaves the record, client and account in place.
+    // A failure after the login took effect (saving) leaves the record, source and account in place.
     try {
-        XtreamServer record(connectionName(address, username, attempt.portalName), address, username,
-                            password);
-        if (attempt.pinnedCertificate)
-            record = record.withPinnedCertificate(*attempt.pinnedCertificate);
-        std::shared_ptr<XtreamApi> api = _apiFactory(record);
+        SavedSource record = attempt.record;
+        if (attempt.trusting)
+            record = record.trusting(*attempt.trusting);
+        SourcePtr source = _sourceFactory(record);
+        co_await source->open();
 
-        const LoginResult result = co_await api->login();
-
-        // Streams come from the panel the user chose unless the panel names an address that is no
-        // weaker than its own.
-        if (auto base = reportedStreamBase(result.serverInfo); base && record.mayStreamFrom(*base)) {
-            record = record.copyWith(std::move(base));
-            api->setServer(record);
-        }
-
-        _server = record;
-        _api = api;
-        _userInfo = result.userInfo;
+        _server = source->saved();
+        _source = source;
+        _userInfo = source->account();
         _isLoading = false;
         emit changed();
 
         // The saved copy carries the time of use; the connection's own record keeps it absent.
-        co_await _storage.saveServer(record);
+        co_await _storage.saveSource(*_server);
         co_return true;
     } catch (const UntrustedCertificateException& e) {
         _error = stripExceptionPrefix(errorText(e));
@@ -112,11 +82,9 @@ QCoro::Task<bool> ServerProvider::_connect(Attempt attempt) {
     co_return false;
 }
 
-QCoro::Task<bool> ServerProvider::reconnect(XtreamServer saved) {
-    // The saved name and stream base are not reused: both come from this connect. A certificate the
-    // user trusted for this server is.
-    const Attempt attempt{saved.url(), saved.username(), saved.password(), std::nullopt,
-                          saved.pinnedCertificate()};
+QCoro::Task<bool> ServerProvider::reconnect(SavedSource saved) {
+    // The saved name and the certificate the user trusted for this source are kept.
+    const Attempt attempt{saved.forConnect(), std::nullopt};
     const bool connected = co_await _connect(attempt);
     co_return connected;
 }
@@ -136,11 +104,12 @@ void ServerProvider::reconnect(const QString& address, const QString& username) 
 }
 
 QCoro::Task<void> ServerProvider::_reconnectSaved(std::string address, std::string username) {
-    std::optional<XtreamServer> entry;
+    std::optional<SavedSource> entry;
+    const std::string identity = SavedSource::panel({}, address, username, {}).identity();
     try {
-        for (XtreamServer& saved : co_await _storage.getSavedServers())
-            if (saved.url() == address && saved.username() == username) {
-                entry = std::move(saved);
+        for (SavedSourceEntry& saved : co_await _storage.getSavedSourceEntries())
+            if (!saved.locked && saved.source.identity() == identity) {
+                entry = std::move(saved.source);
                 break;
             }
     } catch (...) {
@@ -153,10 +122,10 @@ QCoro::Task<void> ServerProvider::_reconnectSaved(std::string address, std::stri
 }
 
 void ServerProvider::disconnect() {
-    if (_api)
-        _api->dispose();
+    if (_source)
+        _source->dispose();
     _server.reset();
-    _api.reset();
+    _source.reset();
     _userInfo.reset();
     _error.reset();
     _untrusted.reset();
@@ -171,12 +140,13 @@ QString ServerProvider::errorForQml() const {
 QVariantMap ServerProvider::serverForQml() const {
     if (!_server)
         return {};
+    const auto& panel = _server->panelRecord();
     return {
         {QStringLiteral("name"), QString::fromStdString(_server->name())},
-        {QStringLiteral("url"), QString::fromStdString(_server->url())},
-        {QStringLiteral("username"), QString::fromStdString(_server->username())},
+        {QStringLiteral("url"), QString::fromStdString(panel.url())},
+        {QStringLiteral("username"), QString::fromStdString(panel.username())},
         {QStringLiteral("streamBaseUrl"),
-         _server->streamBaseUrl() ? QVariant(QString::fromStdString(*_server->streamBaseUrl())) : QVariant()},
+         panel.streamBaseUrl() ? QVariant(QString::fromStdString(*panel.streamBaseUrl())) : QVariant()},
     };
 }
 
@@ -194,6 +164,6 @@ QVariantMap ServerProvider::userInfoForQml() const {
     };
 }
 
-QVariant ServerProvider::apiForQml() const {
-    return _api ? QVariant::fromValue(_api) : QVariant();
+QVariant ServerProvider::sourceForQml() const {
+    return _source ? QVariant::fromValue(_source) : QVariant();
 }

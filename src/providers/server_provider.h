@@ -1,9 +1,9 @@
 #pragma once
 
-#include "models/server.h"
-#include "models/server_info.h"
+#include "models/saved_source.h"
 #include "models/user_info.h"
 #include "providers/shared_list.h"
+#include "services/source.h"
 
 #include <QObject>
 #include <QString>
@@ -18,11 +18,10 @@
 #include <string>
 
 class StorageService;
-class XtreamApi;
 
-// The connection to one panel account: logs in, keeps the connected server record, its panel client and the
-// account record, and tells the screens whether a connect is running and why the last one failed. The
-// application root shows the login screen until both `server` and `api` are present.
+// The connection to one source: opens it (a panel logs in), keeps the connected source, its saved record
+// and the account record, and tells the screens whether a connect is running and why the last one
+// failed. The application root shows the login screen until both `server` and `source` are present.
 class ServerProvider : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
@@ -35,33 +34,36 @@ class ServerProvider : public QObject {
     Q_PROPERTY(QVariantMap server READ serverForQml NOTIFY changed)
     // username, status, expDate, activeCons, maxConnections, expiryDisplay; empty when idle.
     Q_PROPERTY(QVariantMap userInfo READ userInfoForQml NOTIFY changed)
-    // The panel client as an opaque value for the holders' loads; undefined when not connected.
-    Q_PROPERTY(QVariant api READ apiForQml NOTIFY changed)
+    // The connected source as an opaque value for the holders' loads; undefined when not connected.
+    Q_PROPERTY(QVariant source READ sourceForQml NOTIFY changed)
+    // The same value under the name the pages have used for it.
+    Q_PROPERTY(QVariant api READ sourceForQml NOTIFY changed)
     // SHA-256 fingerprint of the certificate that made the last connect fail because no authority
     // vouches for it; the user may trust it with trustCertificate(). Empty otherwise.
     Q_PROPERTY(QString untrustedCertificate READ untrustedCertificateForQml NOTIFY changed)
 
 public:
-    using ApiFactory = std::function<std::shared_ptr<XtreamApi>(const XtreamServer&)>;
+    using SourceFactory = std::function<SourcePtr(const SavedSource&)>;
 
     // `storage` is where successful connections are saved; it must outlive the holder.
     explicit ServerProvider(StorageService& storage, QObject* parent = nullptr);
     ~ServerProvider() override;
 
-    const std::optional<XtreamServer>& server() const { return _server; }
-    std::shared_ptr<XtreamApi> api() const { return _api; }
+    // The connected source's record as it is saved (name, address, trust; the password too).
+    const std::optional<SavedSource>& server() const { return _server; }
+    const SourcePtr& source() const { return _source; }
     const std::optional<UserInfo>& userInfo() const { return _userInfo; }
     bool isLoading() const { return _isLoading; }
     const std::optional<std::string>& error() const { return _error; }
-    bool isConnected() const { return _server.has_value() && _api != nullptr; }
+    bool isConnected() const { return _server.has_value() && _source != nullptr; }
 
     // Completes with true once logged in and saved; false after any failure, whose text is in `error`. Never
     // throws.
     QCoro::Task<bool> connect(std::string address, std::string username, std::string password,
                               std::optional<std::string> portalName = std::nullopt);
-    // Connects again with a saved record's address and credentials; the name and the stream base are worked
-    // out anew.
-    QCoro::Task<bool> reconnect(XtreamServer saved);
+    // Connects again with a saved record: its address, credentials, name and trusted certificate; what
+    // the source reports at this connect (a panel's stream base) is worked out anew.
+    QCoro::Task<bool> reconnect(SavedSource saved);
     Q_INVOKABLE void disconnect();
 
     // For QML: starts a connect; progress and outcome show in the properties.
@@ -76,18 +78,18 @@ public:
     Q_INVOKABLE void trustCertificate();
     QCoro::Task<bool> connectTrusting(std::string fingerprint);
 
-    // How a connect builds its panel client; the default makes a plain XtreamApi. Tests use it to shorten
+    // How a connect makes the source of a record; the default is makeSource. Tests use it to shorten
     // time limits.
-    void setApiFactory(ApiFactory factory);
+    void setSourceFactory(SourceFactory factory);
 
 signals:
     void changed();
 
 private:
+    // What a connect opens; a certificate the user trusted from the error replaces the record's pin.
     struct Attempt {
-        std::string address, username, password;
-        std::optional<std::string> portalName;
-        std::optional<std::string> pinnedCertificate;
+        SavedSource record;
+        std::optional<std::string> trusting;
     };
     QCoro::Task<bool> _connect(Attempt attempt);
     QString untrustedCertificateForQml() const;
@@ -95,15 +97,15 @@ private:
     QString errorForQml() const;
     bool hasError() const { return _error.has_value(); }
     bool hasServer() const { return _server.has_value(); }
-    bool hasApi() const { return _api != nullptr; }
+    bool hasApi() const { return _source != nullptr; }
     QVariantMap serverForQml() const;
     QVariantMap userInfoForQml() const;
-    QVariant apiForQml() const;
+    QVariant sourceForQml() const;
 
     StorageService& _storage;
-    ApiFactory _apiFactory;
-    std::optional<XtreamServer> _server;
-    std::shared_ptr<XtreamApi> _api;
+    SourceFactory _sourceFactory;
+    std::optional<SavedSource> _server;
+    SourcePtr _source;
     std::optional<UserInfo> _userInfo;
     bool _isLoading = false;
     std::optional<std::string> _error;
@@ -111,10 +113,3 @@ private:
     std::optional<Attempt> _untrusted;
     std::string _untrustedFingerprint;
 };
-
-// The record's display name: "<portal> - <username>" for a named portal, else "<username>@<host>".
-std::string connectionName(const std::string& address, const std::string& username,
-                           const std::optional<std::string>& portalName);
-
-// The stream base the panel reports, or absent when it leaves out its host or port.
-std::optional<std::string> reportedStreamBase(const ServerInfo& info);

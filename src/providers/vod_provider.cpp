@@ -1,11 +1,11 @@
 #include "providers/vod_provider.h"
 
-#include "services/xtream_api.h"
+#include "services/source.h"
 
-VodProvider::VodProvider(QObject* parent) : CatalogueProvider(&XtreamApi::getVodCategories, parent) {}
+VodProvider::VodProvider(QObject* parent) : CatalogueProvider(&Source::movieCategories, parent) {}
 
-QCoro::Task<void> VodProvider::loadVod(ApiPtr api, std::string categoryId) {
-    return loadEntry(_vod, std::move(api), std::move(categoryId), &XtreamApi::getVodStreams);
+QCoro::Task<void> VodProvider::loadVod(SourcePtr source, std::string categoryId) {
+    return loadEntry(_vod, std::move(source), std::move(categoryId), &Source::movies);
 }
 
 SharedList<VodItem> VodProvider::vodFor(const std::string& categoryId) const {
@@ -13,8 +13,8 @@ SharedList<VodItem> VodProvider::vodFor(const std::string& categoryId) const {
     return held ? held : emptySharedList<VodItem>();
 }
 
-void VodProvider::loadVod(const QVariant& api, const QString& categoryId) {
-    [[maybe_unused]] auto running = loadVod(apiFromVariant(api), categoryId.toStdString());
+void VodProvider::loadVod(const QVariant& source, const QString& categoryId) {
+    [[maybe_unused]] auto running = loadVod(sourceFromVariant(source), categoryId.toStdString());
 }
 
 RecordListModel* VodProvider::vodModel(const QString& categoryId) {

@@ -16,10 +16,10 @@ public:
     const VodCache& vodByCategory() const { return _vod.entries; }
     bool isLoadingVod() const { return _vod.isLoading; }
 
-    QCoro::Task<void> loadVod(ApiPtr api, std::string categoryId);
+    QCoro::Task<void> loadVod(SourcePtr source, std::string categoryId);
     SharedList<VodItem> vodFor(const std::string& categoryId) const;
 
-    Q_INVOKABLE void loadVod(const QVariant& api, const QString& categoryId);
+    Q_INVOKABLE void loadVod(const QVariant& source, const QString& categoryId);
     Q_INVOKABLE RecordListModel* vodModel(const QString& categoryId);
 
 private:

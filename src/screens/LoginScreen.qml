@@ -5,8 +5,9 @@ import Orv
 
 // The first screen: pick a configured portal and sign in, or tap a saved server.
 // Keys: Up and Down step through every actionable item top to bottom (Retry, the portals, the two
-// fields, Connect, the saved servers); Right on a saved server reaches its delete button; Return,
-// Enter and Select activate. The first saved server, or else the username field, starts focused.
+// fields, Connect, the saved servers); Right on a saved server reaches its delete button, which
+// asks before it deletes; Return, Enter and Select activate. The first saved server, or else the
+// username field, starts focused.
 FocusScope {
     id: screen
     // A Loader or a page stack that shows the screen hands its focus on to it.
@@ -25,38 +26,36 @@ FocusScope {
         const fingerprint = ServerProvider.untrustedCertificate;
         return fingerprint ? String(fingerprint) : "";
     }
-    readonly property bool canConnect: !connecting && !configLoading && portals.length > 0
-    // After a configuration change a stored position beyond the end means the last portal.
-    readonly property int chosenPortal: Math.max(0, Math.min(selectedPortal, portals.length - 1))
+    // The form's rules (which portal, when Connect may be pressed, what it sends, what a saved
+    // source does when chosen) are C++'s.
+    LoginForm {
+        id: form
+        portals: screen.portals
+        selectedPortal: screen.selectedPortal
+        connecting: screen.connecting
+        configLoading: screen.configLoading
+    }
+    readonly property bool canConnect: form.canConnect
+    readonly property int chosenPortal: form.chosenPortal
 
     function _connect() {
-        const username = usernameField.text.trim();
-        // A password may begin or end with a space: it is sent exactly as typed.
-        const password = passwordField.text;
-        if (username.length === 0 || password.length === 0)
+        const request = form.connectRequest(usernameField.text, passwordField.text);
+        if (request.address === undefined)
             return;
-        const portals = screen.portals;
-        if (portals.length === 0)
-            return;
-        const portal = portals[Math.min(selectedPortal, portals.length - 1)];
-        const address = portal.address ? String(portal.address) : "";
-        if (address.length === 0)
-            return;
-        ServerProvider.connect(address, username, password, portal.name ? String(portal.name) : "");
+        ServerProvider.connect(request.address, request.username, request.password, request.portalName);
     }
 
     // The list follows the store by itself (SavedServers reads it again after every change).
     function _connectSaved(id, locked) {
-        if (connecting)
-            return;
-        if (locked)
+        const choice = form.savedChoice(locked);
+        if (choice === LoginForm.AskPassword)
             unlockingId = id;
-        else
+        else if (choice === LoginForm.ConnectSaved)
             SavedServers.reconnect(id);
     }
 
     function _unlockSaved(id, password) {
-        if (connecting || password.length === 0)
+        if (!form.mayUnlock(password))
             return;
         SavedServers.unlock(id, password);
         unlockingId = "";
@@ -76,7 +75,8 @@ FocusScope {
         for (let i = 0; i < savedRepeater.count; ++i) {
             const row = savedRepeater.itemAt(i);
             if (row)
-                order.push(row, row.unlockField, row.unlockButton);
+                for (const item of row.focusItems)
+                    order.push(item);
         }
         return order.filter(function (item) {
                 return item && item.visible && item.enabled;
@@ -348,7 +348,7 @@ FocusScope {
                                     required property int index
                                     required property var modelData
                                     readonly property bool chosen: index === screen.chosenPortal
-                                    readonly property string label: modelData.name ? String(modelData.name) : "Portal " + (index + 1)
+                                    readonly property string label: form.portalLabel(modelData, index)
                                     objectName: "portalRow" + index
                                     width: portalList.width
                                     implicitHeight: 48
@@ -543,156 +543,29 @@ FocusScope {
                     Repeater {
                         id: savedRepeater
                         model: SavedServers
-                        // The row takes the focus as a whole: Select connects (or asks for the
-                        // password of a locked entry), Right reaches the delete button.
-                        delegate: Item {
+                        delegate: SavedSourceRow {
                             id: savedRow
                             required property int index
                             required property string serverId
-                            required property string name
-                            required property bool locked
-                            readonly property bool unlocking: screen.unlockingId === serverId && locked
-                            readonly property Item deleteButton: deleteSaved
-                            readonly property Item unlockField: unlockPassword
-                            readonly property Item unlockButton: unlockConnect
-                            // The password row closes (unlocked, or another entry chosen): the
-                            // focus goes back to the row.
-                            onUnlockingChanged: if (!unlocking && (unlockPassword.activeFocus || unlockConnect.activeFocus))
-                                screen._focus(savedRow)
                             objectName: "savedServer" + index
                             Layout.fillWidth: true
-                            implicitHeight: savedCard.implicitHeight
-                            activeFocusOnTab: true
-                            Accessible.role: Accessible.Button
-                            Accessible.name: name
-                            Accessible.description: locked ? "locked" : ""
-                            Accessible.onPressAction: screen._connectSaved(serverId, locked)
-
-                            function _activate() {
+                            sourceId: serverId
+                            connectable: true
+                            busy: screen.connecting
+                            unlocking: screen.unlockingId === serverId && locked
+                            onActivated: {
                                 screen._connectSaved(serverId, locked);
                                 if (locked)
                                     Later.call(function () {
-                                            screen._focus(unlockPassword);
+                                            screen._focus(savedRow.unlockField);
                                         });
                             }
-                            // Keys reach this handler from the unlock field and button too;
-                            // only the row's own focus counts here.
-                            Keys.onPressed: function (event) {
-                                if (!savedRow.activeFocus)
-                                    return;
-                                if (event.key === Qt.Key_Right) {
-                                    event.accepted = true;
-                                    screen._focus(deleteSaved);
-                                } else if (FocusStyle.isActivateKey(event.key)) {
-                                    event.accepted = true;
-                                    if (!event.isAutoRepeat)
-                                        savedRow._activate();
-                                }
+                            onUnlockRequested: function (password) {
+                                screen._unlockSaved(serverId, password);
                             }
-
-                            GlassCard {
-                                id: savedCard
-                                width: parent.width
-                                leftPadding: 14
-                                rightPadding: 6
-                                topPadding: 6
-                                bottomPadding: 6
-                                interactive: !screen.connecting
-                                onTap: savedRow._activate()
-                                ColumnLayout {
-                                    spacing: 6
-                                    RowLayout {
-                                        Layout.fillWidth: true
-                                        spacing: 12
-                                        MaterialIcon {
-                                            name: savedRow.locked ? "lock" : "dns"
-                                            size: 22
-                                            color: savedRow.locked ? "#FFB74D" : "#3B82F6"
-                                        }
-                                        Text {
-                                            Layout.fillWidth: true
-                                            text: savedRow.name
-                                            textFormat: Text.PlainText
-                                            color: "white"
-                                            font.pixelSize: 14
-                                            elide: Text.ElideRight
-                                        }
-                                        Text {
-                                            objectName: "lockedLabel"
-                                            visible: savedRow.locked
-                                            text: "locked"
-                                            color: "#FFB74D"
-                                            font.pixelSize: 12
-                                        }
-                                        ToolButton {
-                                            id: deleteSaved
-                                            objectName: "deleteSaved"
-                                            Accessible.role: Accessible.Button
-                                            Accessible.name: "Delete " + savedRow.name
-                                            contentItem: MaterialIcon {
-                                                name: "delete_outline"
-                                                size: 22
-                                                color: "#EF5350"
-                                            }
-                                            background: Rectangle {
-                                                implicitWidth: 40
-                                                implicitHeight: 40
-                                                radius: 20
-                                                color: deleteSaved.pressed ? "#33EF5350" : "transparent"
-                                            }
-                                            onClicked: screen._deleteSaved(savedRow.serverId)
-                                            Keys.onPressed: function (event) {
-                                                if (!FocusStyle.isActivateKey(event.key))
-                                                    return;
-                                                event.accepted = true;
-                                                if (!event.isAutoRepeat)
-                                                    screen._deleteSaved(savedRow.serverId);
-                                            }
-                                            Keys.onLeftPressed: screen._focus(savedRow)
-                                            FocusRing {
-                                                shown: deleteSaved.activeFocus
-                                                radius: 20
-                                                outset: 2
-                                            }
-                                        }
-                                    }
-                                    // A locked entry's password could not be opened here: type it again.
-                                    RowLayout {
-                                        visible: savedRow.unlocking
-                                        Layout.fillWidth: true
-                                        Layout.rightMargin: 8
-                                        Layout.bottomMargin: 6
-                                        spacing: 8
-                                        ThemedTextField {
-                                            id: unlockPassword
-                                            objectName: "unlockPassword"
-                                            Layout.fillWidth: true
-                                            label: "Password"
-                                            leadingIcon: "lock"
-                                            echoMode: TextInput.Password
-                                            // Taken here, so the row around does not also
-                                            // take the key as its own Select.
-                                            Keys.onPressed: function (event) {
-                                                if (!FocusStyle.isActivateKey(event.key))
-                                                    return;
-                                                event.accepted = true;
-                                                if (!event.isAutoRepeat)
-                                                    screen._unlockSaved(savedRow.serverId, text);
-                                            }
-                                        }
-                                        RaisedButton {
-                                            id: unlockConnect
-                                            objectName: "unlockConnect"
-                                            text: "Connect"
-                                            Accessible.name: "Connect to " + savedRow.name
-                                            enabled: !screen.connecting
-                                            onClicked: screen._unlockSaved(savedRow.serverId, unlockPassword.text)
-                                        }
-                                    }
-                                }
-                            }
-                            FocusRing {
-                                shown: savedRow.activeFocus
+                            onDeleteConfirmed: screen._deleteSaved(serverId)
+                            onFocusMoved: function (item) {
+                                screen._reveal(item);
                             }
                         }
                     }

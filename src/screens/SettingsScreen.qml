@@ -5,7 +5,7 @@ import Orv
 
 // The last home tab: the active account, the disconnect button, the saved servers and "About".
 // Keys: Up and Down step through the buttons top to bottom (Disconnect, each saved server's delete
-// button, Update guide); Return, Enter and Select press them. The page's first button takes the
+// button and the question it opens, Update guide); Return, Enter and Select press them. The page's first button takes the
 // focus when the page gets it.
 FocusScope {
     id: page
@@ -31,9 +31,10 @@ FocusScope {
     function _focusOrder() {
         const order = [disconnectButton];
         for (let i = 0; i < serverRepeater.count; ++i) {
-            const card = serverRepeater.itemAt(i);
-            if (card)
-                order.push(card.deleteButton);
+            const row = serverRepeater.itemAt(i);
+            if (row)
+                for (const item of row.focusItems)
+                    order.push(item);
         }
         order.push(updateGuideButton);
         return order.filter(function (item) {
@@ -132,7 +133,10 @@ FocusScope {
             radius: button.ringRadius
         }
     }
+    // A label and its value; a value too long for a narrow window wraps onto more lines rather
+    // than losing its beginning.
     component InfoRow: RowLayout {
+        id: info
         property string label
         property string value
         Layout.fillWidth: true
@@ -140,22 +144,21 @@ FocusScope {
         Layout.bottomMargin: 4
         spacing: 12
         Text {
-            text: parent.label
+            Layout.alignment: Qt.AlignTop
+            text: info.label
             textFormat: Text.PlainText
             color: "#9E9E9E"
             font.pixelSize: 13
         }
-        Item {
-            Layout.fillWidth: true
-        }
         Text {
-            text: parent.value
+            objectName: "infoValue"
+            Layout.fillWidth: true
+            text: info.value
             textFormat: Text.PlainText
             color: "white"
             font.pixelSize: 13
             horizontalAlignment: Text.AlignRight
-            elide: Text.ElideLeft
-            Layout.maximumWidth: parent.width * 0.6
+            wrapMode: Text.Wrap
         }
     }
 
@@ -280,57 +283,16 @@ FocusScope {
                 Repeater {
                     id: serverRepeater
                     model: SavedServers
-                    delegate: GlassCard {
-                        id: serverCard
+                    delegate: SavedSourceRow {
                         required property int index
                         required property string serverId
-                        required property string name
-                        required property bool locked
-                        readonly property Item deleteButton: deleteServer
                         objectName: "savedServer" + index
                         Layout.fillWidth: true
-                        interactive: false
-                        leftPadding: 16
-                        rightPadding: 16
-                        topPadding: 12
-                        bottomPadding: 12
-                        bottomMargin: 8
-                        RowLayout {
-                            spacing: 12
-                            MaterialIcon {
-                                name: serverCard.locked ? "lock" : "dns"
-                                size: 20
-                                color: serverCard.locked ? "#FFB74D" : "#2196F3"
-                            }
-                            Text {
-                                Layout.fillWidth: true
-                                text: serverCard.name
-                                textFormat: Text.PlainText
-                                color: "white"
-                                font.pixelSize: 14
-                                elide: Text.ElideRight
-                            }
-                            Text {
-                                objectName: "lockedLabel"
-                                visible: serverCard.locked
-                                text: "locked"
-                                color: "#FFB74D"
-                                font.pixelSize: 12
-                            }
-                            PageButton {
-                                id: deleteServer
-                                objectName: "deleteServer"
-                                name: "Delete " + serverCard.name
-                                ringRadius: 4
-                                padding: 0
-                                contentItem: MaterialIcon {
-                                    name: "delete_outline"
-                                    size: 20
-                                    color: "#EF5350"
-                                }
-                                background: null
-                                onClicked: page._deleteServer(serverCard.serverId)
-                            }
+                        Layout.bottomMargin: 8
+                        sourceId: serverId
+                        onDeleteConfirmed: page._deleteServer(serverId)
+                        onFocusMoved: function (item) {
+                            page._reveal(item);
                         }
                     }
                 }
@@ -355,6 +317,7 @@ FocusScope {
                         width: parent ? parent.width : 0
                         spacing: 0
                         InfoRow {
+                            objectName: "guideStored"
                             label: "Stored"
                             value: GuideProvider.storedAt > 0 ? Qt.formatDateTime(new Date(GuideProvider.storedAt * 1000), "d MMM yyyy HH:mm") + " · " + GuideProvider.programmeCount + " programmes" : "No guide stored yet"
                         }
@@ -378,22 +341,27 @@ FocusScope {
                     Layout.fillWidth: true
                     topPadding: 14
                     bottomPadding: 14
-                    enabled: !GuideProvider.syncing
+                    // Never turned off while the guide updates: a turned-off button would lose
+                    // the focus to its neighbour (a delete button), and a second Select would land
+                    // there. A press while updating does nothing.
+                    readonly property bool updating: GuideProvider.syncing
+                    Accessible.description: updating ? "Updating" : ""
                     contentItem: Text {
                         horizontalAlignment: Text.AlignHCenter
                         text: "Update guide"
                         textFormat: Text.PlainText
-                        color: updateGuideButton.enabled ? "#3B82F6" : "#757575"
+                        color: updateGuideButton.updating ? "#757575" : "#3B82F6"
                         font.pixelSize: 15
                         font.weight: Font.DemiBold
                     }
                     background: Rectangle {
                         radius: 12
-                        color: updateGuideButton.down ? "#263B82F6" : (updateGuideButton.hovered ? "#123B82F6" : "transparent")
-                        border.color: updateGuideButton.enabled ? "#3B82F6" : "#757575"
+                        color: !updateGuideButton.updating && updateGuideButton.down ? "#263B82F6" : (!updateGuideButton.updating && updateGuideButton.hovered ? "#123B82F6" : "transparent")
+                        border.color: updateGuideButton.updating ? "#757575" : "#3B82F6"
                         border.width: 1
                     }
-                    onClicked: GuideProvider.syncNow(ServerProvider.api)
+                    onClicked: if (!updating)
+                        GuideProvider.syncNow(ServerProvider.api)
                 }
             }
 

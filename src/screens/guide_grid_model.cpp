@@ -5,7 +5,7 @@
 #include "providers/guide_provider.h"
 #include "providers/shared_list.h"
 #include "screens/guide_grid.h"
-#include "services/xtream_api.h"
+#include "services/source.h"
 
 #include <algorithm>
 
@@ -121,8 +121,8 @@ void GuideGridModel::setFavouritesOnly(bool only) {
     _filter();
 }
 
-QCoro::Task<void> GuideGridModel::load(std::shared_ptr<XtreamApi> api, std::string categoryId) {
-    if (!api)
+QCoro::Task<void> GuideGridModel::load(SourcePtr source, std::string categoryId) {
+    if (!source)
         co_return;
     const int generation = ++_generation;
     _loading = true;
@@ -135,7 +135,7 @@ QCoro::Task<void> GuideGridModel::load(std::shared_ptr<XtreamApi> api, std::stri
     std::vector<LiveChannel> channels;
     QString failure;
     try {
-        auto request = api->getLiveStreams(category);
+        auto request = source->liveChannels(category);
         channels = co_await std::move(request);
     } catch (const std::exception& e) {
         failure = QString::fromStdString(errorText(e));
@@ -149,8 +149,8 @@ QCoro::Task<void> GuideGridModel::load(std::shared_ptr<XtreamApi> api, std::stri
     emit loadingChanged();
 }
 
-void GuideGridModel::load(const QVariant& api, const QString& categoryId) {
-    [[maybe_unused]] auto running = load(apiFromVariant(api), categoryId.toStdString());
+void GuideGridModel::load(const QVariant& source, const QString& categoryId) {
+    [[maybe_unused]] auto running = load(sourceFromVariant(source), categoryId.toStdString());
 }
 
 int GuideGridModel::rowCount(const QModelIndex& parent) const {

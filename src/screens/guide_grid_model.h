@@ -5,6 +5,7 @@
 // programmes of the time window it shows, when it shows them.
 
 #include "models/channel.h"
+#include "services/source.h"
 
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>
@@ -21,7 +22,6 @@
 
 class FavoritesProvider;
 class GuideProvider;
-class XtreamApi;
 
 class GuideGridModel : public QAbstractListModel {
     Q_OBJECT
@@ -57,8 +57,8 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     // The channels of a category (empty: every live channel). Never fails: the reason shows in `error`.
-    QCoro::Task<void> load(std::shared_ptr<XtreamApi> api, std::string categoryId);
-    Q_INVOKABLE void load(const QVariant& api, const QString& categoryId);
+    QCoro::Task<void> load(SourcePtr source, std::string categoryId);
+    Q_INVOKABLE void load(const QVariant& source, const QString& categoryId);
     // Shows these channels (through the favourites filter), for callers that already hold them.
     void setChannels(std::vector<LiveChannel> channels);
 

@@ -1,7 +1,7 @@
 #include "screens/page_actions.h"
 
 #include "providers/shared_list.h"
-#include "services/xtream_api.h"
+#include "services/source.h"
 
 #include <QPointer>
 
@@ -14,30 +14,30 @@ void PageActions::setShown(bool shown) {
     emit shownChanged();
 }
 
-bool PageActions::playChannel(const Api& api, long long streamId, const std::string& name,
+bool PageActions::playChannel(const Api& source, long long streamId, const std::string& name,
                               const std::string& extension) {
-    if (!api)
+    if (!source)
         return false;
-    emit playerRequested(play_flows::liveChannel(*api, streamId, name, extension).toVariant());
+    emit playerRequested(play_flows::liveChannel(*source, streamId, name, extension).toVariant());
     return true;
 }
 
-bool PageActions::playChannelIn(const Api& api, std::vector<RingChannel> channels, long long streamId,
+bool PageActions::playChannelIn(const Api& source, std::vector<RingChannel> channels, long long streamId,
                                 const std::string& extension) {
-    if (!api)
+    if (!source)
         return false;
-    auto request = play_flows::liveChannelIn(*api, std::move(channels), streamId, extension);
+    auto request = play_flows::liveChannelIn(*source, std::move(channels), streamId, extension);
     if (!request)
         return false;
     emit playerRequested(request->toVariant());
     return true;
 }
 
-bool PageActions::replay(const Api& api, long long streamId, const std::string& channelName,
+bool PageActions::replay(const Api& source, long long streamId, const std::string& channelName,
                          const EpgProgram& program) {
-    if (!api)
+    if (!source)
         return false;
-    emit playerRequested(play_flows::catchup(*api, streamId, channelName, program).toVariant());
+    emit playerRequested(play_flows::catchup(*source, streamId, channelName, program).toVariant());
     return true;
 }
 
@@ -51,27 +51,28 @@ QCoro::Task<bool> PageActions::openWhenShown(QCoro::Task<PlayerRequest> request)
     co_return true;
 }
 
-QCoro::Task<bool> PageActions::playVod(Api api, long long streamId, std::string name, std::string extension) {
-    if (!api)
+QCoro::Task<bool> PageActions::playVod(Api source, long long streamId, std::string name,
+                                       std::string extension) {
+    if (!source)
         co_return false;
-    auto request = play_flows::vod(api, streamId, std::move(name), std::move(extension));
+    auto request = play_flows::vod(source, streamId, std::move(name), std::move(extension));
     auto opening = openWhenShown(std::move(request));
     const bool opened = co_await std::move(opening);
     co_return opened;
 }
 
-QCoro::Task<bool> PageActions::playEpisode(Api api, std::string seriesName, long long seriesId,
+QCoro::Task<bool> PageActions::playEpisode(Api source, std::string seriesName, long long seriesId,
                                            Episode episode) {
-    if (!api)
+    if (!source)
         co_return false;
-    auto request = play_flows::episode(api, std::move(seriesName), seriesId, std::move(episode));
+    auto request = play_flows::episode(source, std::move(seriesName), seriesId, std::move(episode));
     auto opening = openWhenShown(std::move(request));
     const bool opened = co_await std::move(opening);
     co_return opened;
 }
 
-PageActions::Api PageActions::apiOf(const QVariant& api) {
-    return apiFromVariant(api);
+PageActions::Api PageActions::sourceOf(const QVariant& source) {
+    return sourceFromVariant(source);
 }
 
 EpgProgram PageActions::programFrom(const QVariantMap& p) {
@@ -90,29 +91,29 @@ Episode PageActions::episodeFrom(const QVariantMap& e) {
                    e.value("containerExtension").toString().toStdString(), std::move(directSource));
 }
 
-void PageActions::playChannel(const QVariant& api, qint64 streamId, const QString& name,
+void PageActions::playChannel(const QVariant& source, qint64 streamId, const QString& name,
                               const QString& extension) {
-    playChannel(apiOf(api), streamId, name.toStdString(), extension.toStdString());
+    playChannel(sourceOf(source), streamId, name.toStdString(), extension.toStdString());
 }
 
-void PageActions::playChannelIn(const QVariant& api, const QVariant& channels, qint64 streamId,
+void PageActions::playChannelIn(const QVariant& source, const QVariant& channels, qint64 streamId,
                                 const QString& extension) {
-    playChannelIn(apiOf(api), ringChannelsFrom(channels, {}), streamId, extension.toStdString());
+    playChannelIn(sourceOf(source), ringChannelsFrom(channels, {}), streamId, extension.toStdString());
 }
 
-void PageActions::replay(const QVariant& api, qint64 streamId, const QString& channelName,
+void PageActions::replay(const QVariant& source, qint64 streamId, const QString& channelName,
                          const QVariantMap& program) {
-    replay(apiOf(api), streamId, channelName.toStdString(), programFrom(program));
+    replay(sourceOf(source), streamId, channelName.toStdString(), programFrom(program));
 }
 
-void PageActions::playVod(const QVariant& api, qint64 streamId, const QString& name,
-                          const QString& extension) {
+void PageActions::playVod(const QVariant& source, qint64 streamId, const QString& name,
+                           const QString& extension) {
     [[maybe_unused]] auto running =
-        playVod(apiOf(api), streamId, name.toStdString(), extension.toStdString());
+        playVod(sourceOf(source), streamId, name.toStdString(), extension.toStdString());
 }
 
-void PageActions::playEpisode(const QVariant& api, const QString& seriesName, qint64 seriesId,
-                              const QVariantMap& episode) {
+void PageActions::playEpisode(const QVariant& source, const QString& seriesName, qint64 seriesId,
+                               const QVariantMap& episode) {
     [[maybe_unused]] auto running =
-        playEpisode(apiOf(api), seriesName.toStdString(), seriesId, episodeFrom(episode));
+        playEpisode(sourceOf(source), seriesName.toStdString(), seriesId, episodeFrom(episode));
 }

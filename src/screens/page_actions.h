@@ -15,51 +15,49 @@
 #include <memory>
 #include <string>
 
-class XtreamApi;
-
 class PageActions : public QObject {
     Q_OBJECT
     // True from creation until the page leaves the screen.
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
 
 public:
-    using Api = std::shared_ptr<XtreamApi>;
+    using Api = SourcePtr;
 
     explicit PageActions(QObject* parent = nullptr);
 
     bool shown() const { return _shown; }
     void setShown(bool shown);
 
-    // Each returns whether the player was asked for (playerRequested emitted). Without a panel
-    // client nothing happens.
-    bool playChannel(const Api& api, long long streamId, const std::string& name,
+    // Each returns whether the player was asked for (playerRequested emitted). Without a
+    // source nothing happens.
+    bool playChannel(const Api& source, long long streamId, const std::string& name,
                      const std::string& extension);
     // A live channel of a list the page shows; the player then changes channels within the list.
-    bool playChannelIn(const Api& api, std::vector<RingChannel> channels, long long streamId,
+    bool playChannelIn(const Api& source, std::vector<RingChannel> channels, long long streamId,
                        const std::string& extension);
-    bool replay(const Api& api, long long streamId, const std::string& channelName,
+    bool replay(const Api& source, long long streamId, const std::string& channelName,
                 const EpgProgram& program);
-    QCoro::Task<bool> playVod(Api api, long long streamId, std::string name, std::string extension);
-    QCoro::Task<bool> playEpisode(Api api, std::string seriesName, long long seriesId, Episode episode);
+    QCoro::Task<bool> playVod(Api source, long long streamId, std::string name, std::string extension);
+    QCoro::Task<bool> playEpisode(Api source, std::string seriesName, long long seriesId, Episode episode);
 
-    // For QML: `api` is ServerProvider.api (undefined when not connected).
-    Q_INVOKABLE void playChannel(const QVariant& api, qint64 streamId, const QString& name,
+    // For QML: `source` is ServerProvider.source (undefined when not connected).
+    Q_INVOKABLE void playChannel(const QVariant& source, qint64 streamId, const QString& name,
                                  const QString& extension);
     // `channels` is the list model the page shows (or a list of channel maps): streamId, name,
     // streamIcon or logo, num or number. The channel is found in it by its stream id.
-    Q_INVOKABLE void playChannelIn(const QVariant& api, const QVariant& channels, qint64 streamId,
+    Q_INVOKABLE void playChannelIn(const QVariant& source, const QVariant& channels, qint64 streamId,
                                    const QString& extension);
     // `program` as the guide's list model gives a row: title, description, start, end.
-    Q_INVOKABLE void replay(const QVariant& api, qint64 streamId, const QString& channelName,
+    Q_INVOKABLE void replay(const QVariant& source, qint64 streamId, const QString& channelName,
                             const QVariantMap& program);
-    Q_INVOKABLE void playVod(const QVariant& api, qint64 streamId, const QString& name,
-                             const QString& extension);
+    Q_INVOKABLE void playVod(const QVariant& source, qint64 streamId, const QString& name,
+                              const QString& extension);
     // `episode` as the episode list model gives a row: id, episodeNum, season, title,
     // containerExtension, directSource.
-    Q_INVOKABLE void playEpisode(const QVariant& api, const QString& seriesName, qint64 seriesId,
-                                 const QVariantMap& episode);
+    Q_INVOKABLE void playEpisode(const QVariant& source, const QString& seriesName, qint64 seriesId,
+                                  const QVariantMap& episode);
 
-    static Api apiOf(const QVariant& api);
+    static Api sourceOf(const QVariant& source);
     static EpgProgram programFrom(const QVariantMap& program);
     static Episode episodeFrom(const QVariantMap& episode);
 

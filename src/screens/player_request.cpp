@@ -1,7 +1,7 @@
 #include "screens/player_request.h"
 
 #include "screens/browse_rules.h"
-#include "services/xtream_api.h"
+#include "services/source.h"
 
 QVariantMap PlayerRequest::toVariant() const {
     QVariantList tracks;
@@ -24,53 +24,53 @@ QVariantMap PlayerRequest::toVariant() const {
 
 namespace play_flows {
 
-PlayerRequest liveChannel(const XtreamApi& api, long long streamId, const std::string& name,
+PlayerRequest liveChannel(const Source& source, long long streamId, const std::string& name,
                           const std::string& extension) {
-    return {name, api.liveUrl(streamId, extension), true, {}};
+    return {name, source.liveAddress(streamId, extension), true, {}};
 }
 
-std::optional<PlayerRequest> liveChannelIn(const XtreamApi& api, std::vector<RingChannel> channels,
+std::optional<PlayerRequest> liveChannelIn(const Source& source, std::vector<RingChannel> channels,
                                            long long streamId, const std::string& extension) {
     for (auto& channel : channels)
-        channel.url = api.liveUrl(channel.streamId, extension);
+        channel.url = source.liveAddress(channel.streamId, extension);
     const int index = ChannelRing(channels).indexOf(streamId);
     if (index < 0)
         return std::nullopt;
-    PlayerRequest request = liveChannel(api, streamId, channels[size_t(index)].name, extension);
+    PlayerRequest request = liveChannel(source, streamId, channels[size_t(index)].name, extension);
     request.channels = std::move(channels);
     request.channelIndex = index;
     return request;
 }
 
-PlayerRequest catchup(const XtreamApi& api, long long streamId, const std::string& channelName,
+PlayerRequest catchup(const Source& source, long long streamId, const std::string& channelName,
                       const EpgProgram& program) {
     return {channelName + " - " + program.title(),
-            api.catchupUrl(streamId, program.start(), program.durationMinutes()),
+            source.catchupAddress(streamId, program.start(), program.durationMinutes()),
             false,
             {}};
 }
 
-QCoro::Task<PlayerRequest> vod(std::shared_ptr<XtreamApi> api, long long streamId, std::string name,
+QCoro::Task<PlayerRequest> vod(SourcePtr source, long long streamId, std::string name,
                                std::string extension) {
     PlayerRequest request;
     request.title = std::move(name);
-    request.url = api->vodUrl(streamId, extension);
-    auto lookup = api->getVodSubtitles(streamId);
+    request.url = source->movieAddress(streamId, extension);
+    auto lookup = source->movieSubtitles(streamId);
     std::vector<SubtitleTrack> tracks = co_await std::move(lookup);
     request.subtitles = std::move(tracks);
     co_return request;
 }
 
-QCoro::Task<PlayerRequest> episode(std::shared_ptr<XtreamApi> api, std::string seriesName, long long seriesId,
+QCoro::Task<PlayerRequest> episode(SourcePtr source, std::string seriesName, long long seriesId,
                                    Episode episode) {
     // The address is settled before the wait, from the episode as it was tapped.
     std::string url = series_detail::usesDirectSource(episode.directSource())
                           ? *episode.directSource()
-                          : api->seriesUrl(episode.id(), episode.containerExtension());
+                          : source->episodeAddress(episode.id(), episode.containerExtension());
     PlayerRequest request;
     request.title = series_detail::playerTitle(seriesName, episode.season(), episode.episodeNum());
     request.url = std::move(url);
-    auto lookup = api->getSeriesSubtitles(seriesId);
+    auto lookup = source->seriesSubtitles(seriesId);
     std::vector<SubtitleTrack> tracks = co_await std::move(lookup);
     request.subtitles = std::move(tracks);
     co_return request;

@@ -2,7 +2,7 @@
 
 #include "core/logging.h"
 #include "screens/browse_rules.h"
-#include "services/xtream_api.h"
+#include "services/source.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPointer>
@@ -201,17 +201,17 @@ void SearchScreenState::rebuild() {
     emit changed();
 }
 
-QCoro::Task<void> SearchScreenState::loadAll(Api api) {
-    if (!api || _loaded || _loading)
+QCoro::Task<void> SearchScreenState::loadAll(Api source) {
+    if (!source || _loaded || _loading)
         co_return;
     QPointer<SearchScreenState> self(this);
     _loading = true;
     rebuild();
 
     // The three requests run together; each is waited for even when another has failed.
-    auto channelsRequest = api->getLiveStreams();
-    auto vodRequest = api->getVodStreams();
-    auto seriesRequest = api->getSeries();
+    auto channelsRequest = source->liveChannels({});
+    auto vodRequest = source->movies({});
+    auto seriesRequest = source->series({});
     auto channels = co_await settled(std::move(channelsRequest));
     auto vod = co_await settled(std::move(vodRequest));
     auto series = co_await settled(std::move(seriesRequest));
@@ -249,8 +249,8 @@ void SearchScreenState::setCatalogues(std::shared_ptr<const SearchCatalogues> ca
     applyFilter(_fieldText);
 }
 
-void SearchScreenState::load(const QVariant& api) {
-    [[maybe_unused]] auto running = loadAll(apiOf(api));
+void SearchScreenState::load(const QVariant& source) {
+    [[maybe_unused]] auto running = loadAll(sourceOf(source));
 }
 
 void SearchScreenState::edit(const QString& text) {
@@ -283,23 +283,23 @@ void SearchScreenState::clearQuery() {
     applyFilter(QString());
 }
 
-void SearchScreenState::playChannelResult(const QVariant& api, int row, const QString& extension) {
+void SearchScreenState::playChannelResult(const QVariant& source, int row, const QString& extension) {
     if (row < 0 || row >= _channelResults->count())
         return;
     const LiveChannel& c = _catalogues->channels[_channelResults->rows()[std::size_t(row)]];
-    playChannel(apiOf(api), c.streamId(), c.name(), extension.toStdString());
+    playChannel(sourceOf(source), c.streamId(), c.name(), extension.toStdString());
 }
 
-QCoro::Task<bool> SearchScreenState::playVodFromSearch(Api api, int row) {
-    if (!api || row < 0 || row >= _vodResults->count())
+QCoro::Task<bool> SearchScreenState::playVodFromSearch(Api source, int row) {
+    if (!source || row < 0 || row >= _vodResults->count())
         co_return false;
     // A copy: the results may change while the subtitle lookup runs.
     const VodItem movie = _catalogues->vod[_vodResults->rows()[std::size_t(row)]];
-    auto playing = playVod(std::move(api), movie.streamId(), movie.name(), movie.containerExtension());
+    auto playing = playVod(std::move(source), movie.streamId(), movie.name(), movie.containerExtension());
     const bool opened = co_await std::move(playing);
     co_return opened;
 }
 
-void SearchScreenState::playVodResult(const QVariant& api, int row) {
-    [[maybe_unused]] auto running = playVodFromSearch(apiOf(api), row);
+void SearchScreenState::playVodResult(const QVariant& source, int row) {
+    [[maybe_unused]] auto running = playVodFromSearch(sourceOf(source), row);
 }

@@ -89,8 +89,8 @@ public:
     void setCatalogues(std::shared_ptr<const SearchCatalogues> catalogues);
 
     // Loads the three catalogues once; a failure of any of them stores nothing and is not reported.
-    QCoro::Task<void> loadAll(Api api);
-    Q_INVOKABLE void load(const QVariant& api);
+    QCoro::Task<void> loadAll(Api source);
+    Q_INVOKABLE void load(const QVariant& source);
     // Each edit of the field: filter the new text 300 ms after the last edit of a burst.
     Q_INVOKABLE void edit(const QString& text);
     // One filter pass now; rebuilds.
@@ -99,9 +99,9 @@ public:
     Q_INVOKABLE void clearQuery();
 
     // Row actions on the results shown.
-    Q_INVOKABLE void playChannelResult(const QVariant& api, int row, const QString& extension);
-    QCoro::Task<bool> playVodFromSearch(Api api, int row);
-    Q_INVOKABLE void playVodResult(const QVariant& api, int row);
+    Q_INVOKABLE void playChannelResult(const QVariant& source, int row, const QString& extension);
+    QCoro::Task<bool> playVodFromSearch(Api source, int row);
+    Q_INVOKABLE void playVodResult(const QVariant& source, int row);
     // The whole series record of a result, for the series detail page.
     Q_INVOKABLE QVariantMap seriesAt(int row) const { return _seriesResults->get(row); }
 

@@ -17,19 +17,15 @@ using Session = StoreThread::Session;
 // Thrown inside a list update to leave the list as it is (the transaction is rolled back).
 struct NothingToWrite {};
 
-bool sameServer(const XtreamServer& a, const XtreamServer& b) {
-    return a.url() == b.url() && a.username() == b.username();
-}
-
 // Entries without a last use sort as if last used at the start of 2000, local time.
-QDateTime sortTime(const XtreamServer& server) {
+QDateTime sortTime(const SavedSource& source) {
     static const QDateTime never(QDate(2000, 1, 1), QTime(0, 0), Qt::LocalTime);
-    return server.lastUsed().value_or(never);
+    return source.lastUsed().value_or(never);
 }
 
 // A saved entry with the text it was read from: a locked entry is written back exactly as read.
 struct StoredServer {
-    SavedServerEntry entry;
+    SavedSourceEntry entry;
     std::string text;
 };
 
@@ -60,11 +56,11 @@ ServerList decodeServers(const std::vector<std::string>& texts, SecretVault& vau
                 list.sawPlain = true;
             }
         }
-        list.servers.push_back({{XtreamServer::fromJson(json), locked}, text});
+        list.servers.push_back({{SavedSource::fromJson(json), locked}, text});
     }
     std::stable_sort(list.servers.begin(), list.servers.end(),
                      [](const StoredServer& a, const StoredServer& b) {
-                         return sortTime(a.entry.server) > sortTime(b.entry.server);
+                         return sortTime(a.entry.source) > sortTime(b.entry.source);
                      });
     return list;
 }
@@ -77,8 +73,8 @@ std::vector<std::string> encodeServers(const std::vector<StoredServer>& servers,
             texts.push_back(stored.text);
             continue;
         }
-        auto json = stored.entry.server.toJson();
-        json["password"] = vault.seal(stored.entry.server.password());
+        auto json = stored.entry.source.toJson();
+        json["password"] = vault.seal(stored.entry.source.secret());
         texts.push_back(stored_json::dump(json, "Saved server"));
     }
     return texts;
@@ -185,16 +181,49 @@ StoreThread& StorageService::_thread() {
     return _threadOverride ? *_threadOverride : StoreThread::instance();
 }
 
-QCoro::Task<std::vector<SavedServerEntry>> StorageService::getSavedServerEntries() {
-    QFuture<std::vector<SavedServerEntry>> job = _thread().run([](Session& session) {
+QCoro::Task<std::vector<SavedSourceEntry>> StorageService::getSavedSourceEntries() {
+    QFuture<std::vector<SavedSourceEntry>> job = _thread().run([](Session& session) {
         ServerList list = decodeServers(session.store().getStringList(savedServersKey), session.vault());
-        std::vector<SavedServerEntry> entries;
+        std::vector<SavedSourceEntry> entries;
         entries.reserve(list.servers.size());
         for (auto& stored : list.servers)
             entries.push_back(std::move(stored.entry));
         return entries;
     });
     co_return co_await job;
+}
+
+QCoro::Task<void> StorageService::saveSource(SavedSource source) {
+    const SavedSource saved = source.withLastUsed(QDateTime::currentDateTime());
+    QFuture<void> job = _thread().run([saved](Session& session) {
+        updateServers(session, [&](std::vector<StoredServer>& servers) {
+            std::erase_if(servers, [&](const StoredServer& s) {
+                return s.entry.source.identity() == saved.identity();
+            });
+            servers.insert(servers.begin(), StoredServer{{saved, false}, {}});
+        });
+    });
+    co_await job;
+}
+
+QCoro::Task<void> StorageService::removeSource(SavedSource source) {
+    QFuture<void> job = _thread().run([source](Session& session) {
+        updateServers(session, [&](std::vector<StoredServer>& servers) {
+            std::erase_if(servers, [&](const StoredServer& s) {
+                return s.entry.source.identity() == source.identity();
+            });
+        });
+    });
+    co_await job;
+}
+
+QCoro::Task<std::vector<SavedServerEntry>> StorageService::getSavedServerEntries() {
+    std::vector<SavedSourceEntry> sources = co_await getSavedSourceEntries();
+    std::vector<SavedServerEntry> entries;
+    entries.reserve(sources.size());
+    for (auto& entry : sources)
+        entries.push_back({entry.source.panelRecord(), entry.locked});
+    co_return entries;
 }
 
 QCoro::Task<std::vector<XtreamServer>> StorageService::getSavedServers() {
@@ -207,23 +236,15 @@ QCoro::Task<std::vector<XtreamServer>> StorageService::getSavedServers() {
 }
 
 QCoro::Task<void> StorageService::saveServer(XtreamServer server) {
-    const XtreamServer saved = server.copyWith(std::nullopt, QDateTime::currentDateTime());
-    QFuture<void> job = _thread().run([saved](Session& session) {
-        updateServers(session, [&](std::vector<StoredServer>& servers) {
-            std::erase_if(servers, [&](const StoredServer& s) { return sameServer(s.entry.server, saved); });
-            servers.insert(servers.begin(), StoredServer{{saved, false}, {}});
-        });
-    });
-    co_await job;
+    const SavedSource source(std::move(server));
+    auto saving = saveSource(source);
+    co_await std::move(saving);
 }
 
 QCoro::Task<void> StorageService::removeServer(XtreamServer server) {
-    QFuture<void> job = _thread().run([server](Session& session) {
-        updateServers(session, [&](std::vector<StoredServer>& servers) {
-            std::erase_if(servers, [&](const StoredServer& s) { return sameServer(s.entry.server, server); });
-        });
-    });
-    co_await job;
+    const SavedSource source(std::move(server));
+    auto removing = removeSource(source);
+    co_await std::move(removing);
 }
 
 QCoro::Task<std::vector<WatchHistoryItem>> StorageService::getWatchHistory() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/saved_source.h"
 #include "models/server.h"
 #include "models/watch_history.h"
 
@@ -15,6 +16,11 @@ class StoreThread;
 // the user may delete it or connect again by typing the password, which replaces it.
 struct SavedServerEntry {
     XtreamServer server;
+    bool locked = false;
+};
+// The same for a saved source of any kind.
+struct SavedSourceEntry {
+    SavedSource source;
     bool locked = false;
 };
 
@@ -42,6 +48,12 @@ public:
     QCoro::Task<std::vector<SavedServerEntry>> getSavedServerEntries();
     QCoro::Task<void> saveServer(XtreamServer server);
     QCoro::Task<void> removeServer(XtreamServer server);
+
+    // The saved sources, under the same key: every saved server is a saved source. An entry is
+    // replaced by one with the same identity.
+    QCoro::Task<std::vector<SavedSourceEntry>> getSavedSourceEntries();
+    QCoro::Task<void> saveSource(SavedSource source);
+    QCoro::Task<void> removeSource(SavedSource source);
 
     QCoro::Task<std::vector<WatchHistoryItem>> getWatchHistory();
     QCoro::Task<void> addToHistory(WatchHistoryItem item);

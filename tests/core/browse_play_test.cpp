@@ -4,6 +4,7 @@
 #include "panel_server.h"
 #include "screens/page_actions.h"
 #include "screens/search_screen_state.h"
+#include "services/panel_source.h"
 #include "services/xtream_api.h"
 #include "support/await.h"
 
@@ -24,8 +25,8 @@ struct BrowsePanel : ::testing::Test {
         static PanelServer server(PanelOptions{.channels = 60, .movies = 80, .series = 30});
         return server;
     }
-    std::shared_ptr<XtreamApi> api =
-        std::make_shared<XtreamApi>(XtreamServer("demo", panel().baseUrl(), "demo", "demo"));
+    SourcePtr api = std::make_shared<PanelSource>(
+        std::make_shared<XtreamApi>(XtreamServer("demo", panel().baseUrl(), "demo", "demo")));
     void TearDown() override { panel().clearFaults(); }
 
     static const MovieRecord& movieWithSubtitles() {

@@ -19,6 +19,7 @@
 #include "providers/server_provider.h"
 #include "providers/vod_provider.h"
 #include "services/http.h"
+#include "services/panel_source.h"
 #include "services/preferences_store.h"
 #include "services/secret_vault.h"
 #include "services/storage_service.h"
@@ -266,13 +267,14 @@ struct Cell {
     std::chrono::milliseconds configLimit() const {
         return column.shortLimits ? kShortLimit : FirebaseConfigService::defaultTimeLimit;
     }
-    ApiPtr api() const {
+    std::shared_ptr<PanelSource> api() const {
         auto api = std::make_shared<XtreamApi>(XtreamServer("Matrix", panel.baseUrl(), kUser, kPassword));
         api->setTimeLimits(singleLimit(), listLimit());
-        return api;
+        return std::make_shared<PanelSource>(api);
     }
-    ApiPtr plainApi() const {
-        return std::make_shared<XtreamApi>(XtreamServer("Matrix", panel.baseUrl(), kUser, kPassword));
+    SourcePtr plainApi() const {
+        return std::make_shared<PanelSource>(
+            std::make_shared<XtreamApi>(XtreamServer("Matrix", panel.baseUrl(), kUser, kPassword)));
     }
     ConfigSettings configSettings() const {
         return {panel.configBaseUrl(), PanelServer::configProject, "demo"};
@@ -283,10 +285,10 @@ struct Cell {
 
 Seen login(const Cell& c) {
     ServerProvider holder(c.storage);
-    holder.setApiFactory([&c](const XtreamServer& server) {
-        auto api = std::make_shared<XtreamApi>(server);
+    holder.setSourceFactory([&c](const SavedSource& saved) {
+        auto api = std::make_shared<XtreamApi>(saved.panelRecord());
         api->setTimeLimits(c.singleLimit(), c.listLimit());
-        return api;
+        return std::make_shared<PanelSource>(api);
     });
     c.inject();
     const bool ok = await(holder.connect(c.panel.baseUrl(), kUser, kPassword, std::string("Matrix")));
@@ -355,13 +357,13 @@ Seen seriesInfo(const Cell& c) {
 Seen seriesSubtitles(const Cell& c) {
     const auto& reference = c.refs.seriesTracks();
     c.inject();
-    return {classify(await(c.api()->getSeriesSubtitles(c.refs.seriesId)), reference), std::nullopt};
+    return {classify(await(c.api()->seriesSubtitles(c.refs.seriesId)), reference), std::nullopt};
 }
 
 Seen vodInfo(const Cell& c) {
     const auto& reference = c.refs.movieTracks();
     c.inject();
-    return {classify(await(c.api()->getVodSubtitles(c.refs.movieId)), reference), std::nullopt};
+    return {classify(await(c.api()->movieSubtitles(c.refs.movieId)), reference), std::nullopt};
 }
 
 // Guides move with the clock, so a guide is judged by its size: the panel gives the same number of

@@ -37,12 +37,12 @@ struct Kind {
     std::string streamsAction;
     std::string categoriesTarget; // as a fault names it
     std::string streamsTarget;
-    std::function<QCoro::Task<void>(Holders&, ApiPtr)> loadCategories;
-    std::function<QCoro::Task<void>(Holders&, ApiPtr, std::string)> loadStreams;
+    std::function<QCoro::Task<void>(Holders&, SourcePtr)> loadCategories;
+    std::function<QCoro::Task<void>(Holders&, SourcePtr, std::string)> loadStreams;
     std::function<size_t(Holders&)> categoryCount;
     std::function<std::optional<size_t>(Holders&, const std::string&)> held; // size of the entry, if any
     std::function<size_t(Holders&, const std::string&)> listFor;
-    std::function<size_t(ApiPtr, const std::string&)> askDirectly;
+    std::function<size_t(SourcePtr, const std::string&)> askDirectly;
     std::function<State(Holders&)> state;
     std::function<void(Holders&)> clear;
     std::function<QObject*(Holders&)> holder;
@@ -57,12 +57,12 @@ template <typename Cache> std::optional<size_t> entrySize(const Cache& cache, co
 const std::vector<Kind>& kinds() {
     static const std::vector<Kind> all = {
         {"live", "action=get_live_categories", "action=get_live_streams", "get_live_categories",
-         "get_live_streams", [](Holders& h, ApiPtr api) { return h.live.loadCategories(api); },
-         [](Holders& h, ApiPtr api, std::string id) { return h.live.loadChannels(api, id); },
+         "get_live_streams", [](Holders& h, SourcePtr api) { return h.live.loadCategories(api); },
+         [](Holders& h, SourcePtr api, std::string id) { return h.live.loadChannels(api, id); },
          [](Holders& h) { return h.live.categories()->size(); },
          [](Holders& h, const std::string& id) { return entrySize(h.live.channelsByCategory(), id); },
          [](Holders& h, const std::string& id) { return h.live.channelsFor(id)->size(); },
-         [](ApiPtr api, const std::string& id) { return await(api->getLiveStreams(id)).size(); },
+         [](SourcePtr api, const std::string& id) { return await(api->liveChannels(id)).size(); },
          [](Holders& h) {
              return State{h.live.isLoadingCategories(), h.live.isLoadingChannels(), h.live.error()};
          },
@@ -71,12 +71,12 @@ const std::vector<Kind>& kinds() {
              return QObject::connect(&h.live, &LiveProvider::changed, f);
          }},
         {"vod", "action=get_vod_categories", "action=get_vod_streams", "get_vod_categories",
-         "get_vod_streams", [](Holders& h, ApiPtr api) { return h.vod.loadCategories(api); },
-         [](Holders& h, ApiPtr api, std::string id) { return h.vod.loadVod(api, id); },
+         "get_vod_streams", [](Holders& h, SourcePtr api) { return h.vod.loadCategories(api); },
+         [](Holders& h, SourcePtr api, std::string id) { return h.vod.loadVod(api, id); },
          [](Holders& h) { return h.vod.categories()->size(); },
          [](Holders& h, const std::string& id) { return entrySize(h.vod.vodByCategory(), id); },
          [](Holders& h, const std::string& id) { return h.vod.vodFor(id)->size(); },
-         [](ApiPtr api, const std::string& id) { return await(api->getVodStreams(id)).size(); },
+         [](SourcePtr api, const std::string& id) { return await(api->movies(id)).size(); },
          [](Holders& h) {
              return State{h.vod.isLoadingCategories(), h.vod.isLoadingVod(), h.vod.error()};
          },
@@ -85,12 +85,12 @@ const std::vector<Kind>& kinds() {
              return QObject::connect(&h.vod, &VodProvider::changed, f);
          }},
         {"series", "action=get_series_categories", "action=get_series&", "get_series_categories",
-         "get_series", [](Holders& h, ApiPtr api) { return h.series.loadCategories(api); },
-         [](Holders& h, ApiPtr api, std::string id) { return h.series.loadSeries(api, id); },
+         "get_series", [](Holders& h, SourcePtr api) { return h.series.loadCategories(api); },
+         [](Holders& h, SourcePtr api, std::string id) { return h.series.loadSeries(api, id); },
          [](Holders& h) { return h.series.categories()->size(); },
          [](Holders& h, const std::string& id) { return entrySize(h.series.seriesByCategory(), id); },
          [](Holders& h, const std::string& id) { return h.series.seriesFor(id)->size(); },
-         [](ApiPtr api, const std::string& id) { return await(api->getSeries(id)).size(); },
+         [](SourcePtr api, const std::string& id) { return await(api->series(id)).size(); },
          [](Holders& h) {
              return State{h.series.isLoadingCategories(), h.series.isLoadingSeries(), h.series.error()};
          },
@@ -106,7 +106,7 @@ class CatalogueHolders : public ::testing::TestWithParam<size_t> {
 protected:
     void SetUp() override {
         panel = std::make_unique<PanelServer>(PanelOptions{.channels = 120, .movies = 120, .series = 40});
-        api = demoApi(*panel);
+        api = demoSource(*panel);
         const Kind& k = kind();
         _connection = k.onChanged(holders, [this, &k] { log.push_back(k.state(holders)); });
     }
@@ -125,7 +125,7 @@ protected:
 
     std::unique_ptr<PanelServer> panel;
     Holders holders;
-    ApiPtr api;
+    SourcePtr api;
     std::vector<State> log;
 
 private:
@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CatalogueHolders, ::testing::Range<size_t>(0, 3)
 
 TEST(SeriesSeasons, HeldSortedAndKeptApartFromNeverLoaded) {
     PanelServer panel(PanelOptions{.channels = 10, .movies = 10, .series = 40});
-    const auto api = demoApi(panel);
+    const SourcePtr api = demoSource(panel);
     SeriesProvider holder;
     const auto& all = panel.catalogue().series;
     const auto outOfOrder = std::find_if(all.begin(), all.end(), [](const SeriesRecord& s) {
@@ -271,7 +271,7 @@ TEST(SeriesSeasons, HeldSortedAndKeptApartFromNeverLoaded) {
 
 TEST(CatalogueModels, FollowTheHolderAndShareItsLists) {
     PanelServer panel(PanelOptions{.channels = 60, .movies = 10, .series = 10});
-    const auto api = demoApi(panel);
+    const SourcePtr api = demoSource(panel);
     const std::string id = panel.catalogue().liveCategories.front().id;
     LiveProvider live;
     std::unique_ptr<RecordListModel> model(live.channelsModel(QString::fromStdString(id)));

@@ -25,7 +25,8 @@ protected:
     }
 
     PanelServer panel{PanelOptions{.channels = 60, .movies = 10, .series = 10}};
-    ApiPtr api = demoApi(panel);
+    std::shared_ptr<PanelSource> panelSource = demoSource(panel);
+    SourcePtr api = panelSource;
     EpgProvider epg;
     int notifications = 0;
 };
@@ -66,14 +67,14 @@ TEST_F(EpgHolder, AChannelNeverAskedForHasNothingAndIsNotLoading) {
     EXPECT_FALSE(epg.isLoading(channel(1)));
     EXPECT_TRUE(epg.programsByStream().empty());
     // Without a client there is nothing to ask with.
-    await(epg.loadEpg(ApiPtr(), channel(1)));
+    await(epg.loadEpg(SourcePtr(), channel(1)));
     EXPECT_EQ(notifications, 0);
 }
 
 TEST_F(EpgHolder, AGuideThatTimedOutIsHeldEmptyAndNotAskedForAgain) {
     // The limit leaves the request time to reach the panel on a loaded or instrumented build, so
     // that the count below tells a second request from a first one that never arrived.
-    api->setTimeLimits(500ms, 500ms);
+    panelSource->client()->setTimeLimits(500ms, 500ms);
     panel.setFault("get_short_epg", PanelFault{.delayMs = 10000});
     await(epg.loadEpg(api, channel(2)));
     panel.clearFaults();
@@ -118,7 +119,7 @@ TEST_F(EpgHolder, AClearDuringALoadLeavesTheEmptiedStateAndANewerRequestAlone) {
     // Connected again (to a slower panel) and the row asks anew while the old answer is still coming.
     PanelServer slow(PanelOptions{.channels = 60, .movies = 10, .series = 10});
     slow.setFault("get_short_epg", PanelFault{.delayMs = 400});
-    auto fresh = epg.loadEpg(demoApi(slow), channel(5));
+    auto fresh = epg.loadEpg(demoSource(slow), channel(5));
     EXPECT_TRUE(epg.isLoading(channel(5)));
 
     await(std::move(stale));

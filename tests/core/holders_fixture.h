@@ -5,6 +5,7 @@
 
 #include "models/server.h"
 #include "panel_server.h"
+#include "services/panel_source.h"
 #include "services/xtream_api.h"
 
 #include <QObject>
@@ -24,6 +25,12 @@ inline std::shared_ptr<XtreamApi> demoApi(const PanelServer& panel, std::string 
                                           std::string password = "demo") {
     return std::make_shared<XtreamApi>(
         XtreamServer("Demo", panel.baseUrl(), std::move(username), std::move(password)));
+}
+
+// The same account as a source, as the holders take it.
+inline std::shared_ptr<PanelSource> demoSource(const PanelServer& panel, std::string username = "demo",
+                                               std::string password = "demo") {
+    return std::make_shared<PanelSource>(demoApi(panel, std::move(username), std::move(password)));
 }
 
 // How many requests so far carried `fragment` in their path and query.

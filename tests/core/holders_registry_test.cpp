@@ -67,7 +67,7 @@ TEST(Registry, HoldersAreMadeOnceAndDisconnectEmptiesOnlyTheCatalogues) {
     QObject::connect(providers.guide(), &GuideProvider::changed,
                      [&] { guideFetchStarted = guideFetchStarted || providers.guide()->syncing(); });
     ASSERT_TRUE(await(server->connect(panel.baseUrl(), "demo", "demo")));
-    const auto api = server->api();
+    const auto api = server->source();
     EXPECT_TRUE(guideFetchStarted);
     const long long channel = panel.catalogue().channels.front().streamId;
     await(providers.live()->loadCategories(api));

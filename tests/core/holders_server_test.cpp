@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "providers/server_provider.h"
+#include "services/panel_source.h"
 #include "services/preferences_store.h"
 #include "services/secret_vault.h"
 #include "services/storage_service.h"
@@ -35,10 +36,10 @@ void PrintTo(const Snapshot& s, std::ostream* os) {
 class Connection : public ::testing::Test {
 protected:
     Connection() {
-        holder.setApiFactory([this](const XtreamServer& server) {
-            auto api = std::make_shared<XtreamApi>(server);
+        holder.setSourceFactory([this](const SavedSource& saved) {
+            auto api = std::make_shared<XtreamApi>(saved.panelRecord());
             api->setTimeLimits(limit, limit);
-            return api;
+            return std::make_shared<PanelSource>(api);
         });
         QObject::connect(&holder, &ServerProvider::changed, [this] { log.push_back(snapshot()); });
     }
@@ -60,13 +61,13 @@ TEST_F(Connection, ConnectsAdoptsTheReportedStreamBaseAndSaves) {
     EXPECT_TRUE(await(holder.connect(panel.baseUrl(), "demo", "demo", "Demo Portal")));
     EXPECT_EQ(log, (std::vector<Snapshot>{{true, {}, false}, {false, {}, true}}));
 
-    const XtreamServer& server = *holder.server();
+    const XtreamServer& server = holder.server()->panelRecord();
     EXPECT_EQ(server.name(), "Demo Portal - demo");
     EXPECT_EQ(server.url(), panel.baseUrl());
     EXPECT_FALSE(server.lastUsed()); // only the saved copy carries the time of use
     ASSERT_TRUE(server.streamBaseUrl());
-    EXPECT_EQ(holder.api()->server(), server);
-    EXPECT_EQ(holder.api()->liveUrl(7, "ts").rfind(*server.streamBaseUrl(), 0), 0u);
+    EXPECT_EQ(std::static_pointer_cast<PanelSource>(holder.source())->client()->server(), server);
+    EXPECT_EQ(holder.source()->liveAddress(7, "ts").rfind(*server.streamBaseUrl(), 0), 0u);
     EXPECT_EQ(holder.userInfo()->status(), "Active");
 
     const auto list = saved();
@@ -94,9 +95,9 @@ TEST_F(Connection, StreamBaseOnlyFromAReportedHostAndPort) {
         scripted.answer(std::string(R"({"user_info":{"status":"Active"},"server_info":)") + c.serverInfo +
                         "}");
         ASSERT_TRUE(await(holder.connect(scripted.baseUrl(), "bob", "secret"))) << c.serverInfo;
-        EXPECT_EQ(holder.server()->streamBaseUrl(), c.base) << c.serverInfo;
+        EXPECT_EQ(holder.server()->panelRecord().streamBaseUrl(), c.base) << c.serverInfo;
         const std::string start = c.base.value_or(scripted.baseUrl());
-        EXPECT_EQ(holder.api()->liveUrl(7, "ts").rfind(start + "/", 0), 0u) << c.serverInfo;
+        EXPECT_EQ(holder.source()->liveAddress(7, "ts").rfind(start + "/", 0), 0u) << c.serverInfo;
     }
 }
 
@@ -175,7 +176,7 @@ TEST_F(Connection, FailedConnectsFromIdleShowTheMessageAlone) {
         EXPECT_TRUE(c.errorFits(*holder.error())) << c.what << ": " << *holder.error();
         EXPECT_EQ(holder.error()->find("Exception: "), std::string::npos) << c.what;
         EXPECT_FALSE(holder.isLoading()) << c.what;
-        EXPECT_FALSE(holder.server() || holder.api() || holder.userInfo()) << c.what;
+        EXPECT_FALSE(holder.server() || holder.source() || holder.userInfo()) << c.what;
     }
     EXPECT_TRUE(saved().empty());
 }
@@ -196,11 +197,11 @@ TEST_F(Connection, ASavingFailureAfterLoginLeavesTheConnectionUp) {
 
 TEST_F(Connection, AFailureKeepsAnEarlierConnectionAndTheNextConnectClearsTheError) {
     ASSERT_TRUE(await(holder.connect(panel.baseUrl(), "demo", "demo", "First")));
-    const auto api = holder.api();
+    const auto source = holder.source();
     EXPECT_FALSE(await(holder.connect(panel.baseUrl(), "demo", "wrong")));
     EXPECT_TRUE(holder.isConnected());
     EXPECT_EQ(holder.server()->name(), "First - demo");
-    EXPECT_EQ(holder.api(), api);
+    EXPECT_EQ(holder.source(), source);
     ASSERT_TRUE(holder.error());
 
     log.clear();
@@ -213,12 +214,12 @@ TEST_F(Connection, DisconnectClosesTheClientAndForgetsEverything) {
     EXPECT_EQ(log, (std::vector<Snapshot>{{false, {}, false}}));
 
     ASSERT_TRUE(await(holder.connect(panel.baseUrl(), "demo", "demo")));
-    const auto api = holder.api();
+    const auto source = holder.source();
     log.clear();
     holder.disconnect();
     EXPECT_EQ(log, (std::vector<Snapshot>{{false, {}, false}}));
-    EXPECT_FALSE(holder.server() || holder.api() || holder.userInfo() || holder.error());
-    EXPECT_THROW(await(api->getLiveCategories()), NetworkException);
+    EXPECT_FALSE(holder.server() || holder.source() || holder.userInfo() || holder.error());
+    EXPECT_THROW(await(source->liveCategories()), NetworkException);
 
     // A connect still running keeps its flag through a disconnect.
     auto running = holder.connect(panel.baseUrl(), "demo", "demo");
@@ -227,20 +228,21 @@ TEST_F(Connection, DisconnectClosesTheClientAndForgetsEverything) {
     await(std::move(running));
 }
 
-TEST_F(Connection, ReconnectRebuildsTheNameAndTheStreamBase) {
+// A saved server keeps the name it was saved under (its portal's); the stream base is the one
+// this login reports.
+TEST_F(Connection, ReconnectKeepsTheNameAndRebuildsTheStreamBase) {
     ScriptedLoginPanel scripted;
     scripted.answer(R"({"user_info":{"status":"Active"}})");
-    const std::string host = QUrl(QString::fromStdString(scripted.baseUrl())).host().toStdString();
     ASSERT_TRUE(await(holder.connect(scripted.baseUrl(), "bob", "secret", "Portal")));
     ASSERT_EQ(saved().at(0).name(), "Portal - bob");
 
     const XtreamServer entry = saved().at(0).copyWith(std::string("http://stale.example:1"));
-    EXPECT_TRUE(await(holder.reconnect(entry)));
-    EXPECT_EQ(holder.server()->name(), "bob@" + host);
-    EXPECT_FALSE(holder.server()->streamBaseUrl());
-    const auto list = saved();
+    EXPECT_TRUE(await(holder.reconnect(SavedSource(entry))));
+    EXPECT_EQ(holder.server()->name(), "Portal - bob");
+    EXPECT_FALSE(holder.server()->panelRecord().streamBaseUrl());
+    auto list = saved();
     ASSERT_EQ(list.size(), 1u); // same address and username: the entry is replaced
-    EXPECT_EQ(list[0].name(), "bob@" + host);
+    EXPECT_EQ(list[0].name(), "Portal - bob");
     EXPECT_EQ(list[0].password(), "secret");
 }
 
@@ -253,7 +255,7 @@ TEST_F(Connection, QmlSeesTheConnectionButNoPassword) {
     EXPECT_EQ(server.value("name").toString(), "Demo - demo");
     EXPECT_FALSE(server.contains("password"));
     EXPECT_EQ(holder.property("userInfo").toMap().value("status").toString(), "Active");
-    EXPECT_EQ(apiFromVariant(holder.property("api")), holder.api());
+    EXPECT_EQ(sourceFromVariant(holder.property("source")), holder.source());
     // The store answers at once, so the save has ended with the login's notification.
     EXPECT_EQ(saved().size(), 1u);
 }

@@ -46,7 +46,7 @@ TEST(SavedServers, FollowsTheStoreShowsLockedEntriesAndReconnectsOrUnlocks) {
     PreferencesStore store(dir.filePath(QStringLiteral("preferences.sqlite")));
     StorageService storage(thread);
     std::vector<XtreamServer> reconnected;
-    SavedServers list([&](const XtreamServer& s) { reconnected.push_back(s); }, thread);
+    SavedServers list([&](const SavedSource& s) { reconnected.push_back(s.panelRecord()); }, thread);
     await(list.load());
     EXPECT_EQ(list.count(), 0);
 

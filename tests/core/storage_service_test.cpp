@@ -72,6 +72,38 @@ TEST_F(Storage, SavingReplacesTheSameUrlAndUsernameAndPutsItFirst) {
     EXPECT_EQ(names(await(storage.getSavedServers())), (std::vector<std::string>{"A4", "A3", "B"}));
 }
 
+// Saved servers are saved sources: an entry stored before sources had kinds is read as a panel
+// (its trust and stream base kept), and the next write keeps it whole with its kind. A kind this
+// version does not know is a damaged entry.
+TEST_F(Storage, AnEntryStoredBeforeSourcesHadKindsIsReadAsAPanel) {
+    store.setStringList(StorageService::savedServersKey,
+                        {R"({"name":"Orv Demo - demo","url":"https://p.example","username":"demo",)"
+                         R"("password":"clear-pw","streamBaseUrl":"https://cdn.example:443",)"
+                         R"("lastUsed":"2024-05-01T10:00:00.000","certificateSha256":"AB:CD"})"});
+    auto entries = await(storage.getSavedSourceEntries());
+    ASSERT_EQ(entries.size(), 1u);
+    const SavedSource& old = entries[0].source;
+    EXPECT_EQ(old.kind(), SavedSource::Kind::Panel);
+    EXPECT_EQ(old.name(), "Orv Demo - demo");
+    EXPECT_EQ(old.secret(), "clear-pw");
+    EXPECT_EQ(old.pinnedCertificate(), "AB:CD");
+    EXPECT_EQ(old.panelRecord().streamBaseUrl(), "https://cdn.example:443");
+    EXPECT_FALSE(entries[0].locked);
+
+    await(storage.saveServer(server("Other", "http://o", "u", "p")));
+    const auto texts = store.getStringList(StorageService::savedServersKey);
+    ASSERT_EQ(texts.size(), 2u);
+    for (const auto& text : texts)
+        EXPECT_EQ(nlohmann::json::parse(text).value("kind", ""), "panel") << text;
+    entries = await(storage.getSavedSourceEntries());
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].source.pinnedCertificate(), "AB:CD");
+    EXPECT_EQ(entries[1].source.secret(), "clear-pw");
+
+    store.setStringList(StorageService::savedServersKey, {R"({"name":"x","url":"u","kind":"satellite"})"});
+    EXPECT_THROW(await(storage.getSavedSourceEntries()), OrvException);
+}
+
 TEST_F(Storage, ServersWithoutLastUseSortAsIfUsedAtTheStartOf2000) {
     store.setStringList(StorageService::savedServersKey,
                         {R"({"name":"old","url":"o","lastUsed":"1999-12-31T23:59:59.000"})",

@@ -8,6 +8,7 @@
 #include "providers/guide_provider.h"
 #include "screens/guide_grid_model.h"
 #include "services/guide_mapping.h"
+#include "services/panel_source.h"
 #include "services/xtream_api.h"
 #include "support/await.h"
 
@@ -24,7 +25,8 @@ namespace {
 struct GuidePanel {
     explicit GuidePanel(int channels)
         : panel(optionsFor(channels)), guide(dir.filePath("guide.sqlite")),
-          api(std::make_shared<XtreamApi>(XtreamServer("t", panel.baseUrl(), "demo", "demo"))) {}
+          api(std::make_shared<PanelSource>(
+              std::make_shared<XtreamApi>(XtreamServer("t", panel.baseUrl(), "demo", "demo")))) {}
 
     static PanelOptions optionsFor(int channels) {
         PanelOptions options;
@@ -37,7 +39,7 @@ struct GuidePanel {
     PanelServer panel;
     QTemporaryDir dir;
     GuideProvider guide;
-    std::shared_ptr<XtreamApi> api;
+    SourcePtr api;
 };
 
 TEST(GuideMapping, ByGuideIdThenByName) {

@@ -8,6 +8,7 @@
 #include "screens/guide_grid_model.h"
 #include "screens/page_actions.h"
 #include "screens/search_screen_state.h"
+#include "services/panel_source.h"
 #include "services/xtream_api.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,8 @@ std::string urlOf(long long streamId) {
 // Every kind of list a page plays from gives the player the same ring, in the page's order, with
 // the tapped channel's place, and the player moves through it with wrapping.
 TEST(ChannelRing, OrderAndWrappingFromEachKindOfList) {
-    auto api = std::make_shared<XtreamApi>(XtreamServer("demo", "http://panel", "u", "p"));
+    SourcePtr api = std::make_shared<PanelSource>(
+        std::make_shared<XtreamApi>(XtreamServer("demo", "http://panel", "u", "p")));
     const auto channels = catalogue();
 
     ChannelListModel category;
@@ -101,7 +103,7 @@ TEST(ChannelRing, OrderAndWrappingFromEachKindOfList) {
         ASSERT_EQ(requested.list.size(), 1u) << c.list;
         const QVariantMap args = requested.list.front();
         EXPECT_TRUE(args.value("isLive").toBool()) << c.list;
-        EXPECT_EQ(args.value("url").toString().toStdString(), api->liveUrl(c.tapped, "ts")) << c.list;
+        EXPECT_EQ(args.value("url").toString().toStdString(), api->liveAddress(c.tapped, "ts")) << c.list;
 
         PlayerPage env;
         PlayerController page;
@@ -114,7 +116,7 @@ TEST(ChannelRing, OrderAndWrappingFromEachKindOfList) {
         std::vector<long long> order;
         for (const auto& channel : page.ring().channels()) {
             order.push_back(channel.streamId);
-            EXPECT_EQ(channel.url, api->liveUrl(channel.streamId, "ts")) << c.list;
+            EXPECT_EQ(channel.url, api->liveAddress(channel.streamId, "ts")) << c.list;
         }
         EXPECT_EQ(order, c.order) << c.list;
         // Both directions wrap at the ends.

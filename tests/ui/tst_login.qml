@@ -271,15 +271,32 @@ Item {
             mouseClick(find("savedServer0"));
             compare(SavedServers.reconnectCalls, ["b"]);
 
-            // The delete icon always reacts, and the card goes once the store is written.
-            const del = findChild(find("savedServer0"), "deleteSaved");
-            mouseClick(del);
+            // The delete icon always reacts: it asks first; Cancel keeps the server, Delete
+            // removes it, and the card goes once the store is written.
+            const deleteAndConfirm = function (row, confirm) {
+                mouseClick(findChild(row, "deleteSaved"));
+                const question = findChild(row, "deleteQuestion");
+                tryVerify(function () {
+                        return question.visible;
+                    });
+                compare(SavedServers.removeCalls.length, 0);
+                const button = findChild(row, confirm ? "confirmDelete" : "cancelDelete");
+                waitForRendering(row);
+                mouseClick(button);
+            };
+            deleteAndConfirm(find("savedServer0"), false);
+            compare(SavedServers.removeCalls, []);
+            verify(!findChild(find("savedServer0"), "deleteQuestion").visible);
+            wait(Qt.styleHints.mouseDoubleClickInterval + 50);
+            deleteAndConfirm(find("savedServer0"), true);
             compare(SavedServers.removeCalls, ["a"]);
             compare(SavedServers.count, 1);
             tryVerify(function () {
                     return find("savedServer0") && find("savedServer0").name === "bob@panel";
                 });
-            mouseClick(findChild(find("savedServer0"), "deleteSaved"));
+            SavedServers.removeCalls = [];
+            wait(Qt.styleHints.mouseDoubleClickInterval + 50);
+            deleteAndConfirm(find("savedServer0"), true);
             compare(SavedServers.count, 0);
             verify(!find("savedServersSection").visible);
         }
@@ -298,6 +315,7 @@ Item {
             make();
             const locked = find("savedServer0");
             verify(findChild(locked, "lockedLabel").visible);
+            compare(findChild(locked, "lockedLabel").text, "The keyring could not open this entry; type the password again");
             verify(!findChild(find("savedServer1"), "lockedLabel").visible);
             const field = findChild(locked, "unlockPassword");
             verify(!field.visible);
@@ -472,7 +490,17 @@ Item {
             focusIs(find("savedServer0"), "first saved server after unlocking");
             keyClick(Qt.Key_Down);
             keyClick(Qt.Key_Right);
-            focusIs(findChild(find("savedServer1"), "deleteSaved"), "bob's delete button");
+            const bob = find("savedServer1");
+            focusIs(findChild(bob, "deleteSaved"), "bob's delete button");
+            // Deleting asks first, on Cancel: Return twice keeps the server.
+            keyClick(Qt.Key_Return);
+            focusIs(findChild(bob, "cancelDelete"), "the question, on Cancel");
+            keyClick(Qt.Key_Return);
+            compare(SavedServers.removeCalls, []);
+            focusIs(findChild(bob, "deleteSaved"), "back on the delete button");
+            keyClick(Qt.Key_Return);
+            keyClick(Qt.Key_Right);
+            focusIs(findChild(bob, "confirmDelete"), "Delete");
             keyClick(Qt.Key_Return);
             compare(SavedServers.removeCalls, ["b"]);
             focusIs(find("savedServer0"), "the focus goes to the first item left");

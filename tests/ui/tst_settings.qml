@@ -36,6 +36,7 @@ Item {
             ConfigProvider.reset();
             ServerProvider.reset();
             SavedServers.reset();
+            GuideProvider.reset();
             Providers.disconnectCount = 0;
             ServerProvider.connectAs("Demo - demo");
             SavedServers.setServers([{
@@ -56,7 +57,7 @@ Item {
             return item;
         }
         function deleteButton(row) {
-            return findChild(find("savedServer" + row), "deleteServer");
+            return findChild(find("savedServer" + row), "deleteSaved");
         }
         function focusIs(item, what) {
             tryVerify(function () {
@@ -85,7 +86,8 @@ Item {
             focusIs(steps[0][0], "back on the first, and no further");
         }
 
-        // Select deletes the focused server; the focus goes to the button now in its place.
+        // Select on a delete button asks first, with the focus on Cancel: a second Select keeps
+        // the server. Confirmed, the server goes and the focus goes to the button now in its place.
         // Return on Disconnect disconnects.
         function test_keysPressButtons() {
             holder.forceActiveFocus();
@@ -93,15 +95,105 @@ Item {
             keyClick(Qt.Key_Down);
             focusIs(deleteButton(0), "alice's delete button");
             keyClick(Qt.Key_Select);
+            const alice = find("savedServer0");
+            focusIs(findChild(alice, "cancelDelete"), "the question, on Cancel");
+            verify(findChild(alice, "deleteQuestion").visible);
+            keyClick(Qt.Key_Select);
+            compare(SavedServers.removeCalls, []);
+            focusIs(deleteButton(0), "back on the delete button");
+            keyClick(Qt.Key_Select);
+            focusIs(findChild(alice, "cancelDelete"), "asked again");
+            keyClick(Qt.Key_Escape);
+            focusIs(deleteButton(0), "Escape closes the question");
+            compare(holder.passed, [], "Escape stays in the page");
+            keyClick(Qt.Key_Select);
+            keyClick(Qt.Key_Right);
+            const confirm = findChild(alice, "confirmDelete");
+            focusIs(confirm, "Delete");
+            compare(confirm.Accessible.name, "Delete alice now");
+            keyClick(Qt.Key_Select);
             compare(SavedServers.removeCalls, ["a"]);
             tryVerify(function () {
-                    return findChild(find("savedServer0"), "deleteServer").Accessible.name === "Delete bob";
+                    return findChild(find("savedServer0"), "deleteSaved").Accessible.name === "Delete bob";
                 });
             focusIs(deleteButton(0), "bob's delete button, now in that place");
             keyClick(Qt.Key_Up);
             focusIs(find("disconnectButton"), "Disconnect");
             keyClick(Qt.Key_Return);
             compare(Providers.disconnectCount, 1);
+        }
+
+        // Update guide pressed twice: the button keeps the focus while the guide updates (it is
+        // not turned off), and the second Select does nothing else; no saved server is deleted.
+        function test_updateGuidePressedTwiceKeepsTheFocus() {
+            holder.forceActiveFocus();
+            for (let i = 0; i < 3; ++i)
+                keyClick(Qt.Key_Down);
+            const update = find("updateGuideButton");
+            focusIs(update, "Update guide");
+            keyClick(Qt.Key_Select);
+            compare(GuideProvider.syncCalls, 1);
+            verify(GuideProvider.syncing);
+            wait(50); // focus changes run after the frame
+            verify(update.activeFocus, "still on Update guide while updating");
+            keyClick(Qt.Key_Select);
+            compare(GuideProvider.syncCalls, 1);
+            compare(SavedServers.removeCalls, []);
+            compare(SavedServers.count, 2);
+            GuideProvider.finishSync();
+            verify(update.activeFocus);
+        }
+
+        // A locked entry says why, in words a screen reader reads too.
+        function test_lockedEntrySaysWhy() {
+            SavedServers.setServers([{
+                        "serverId": "a",
+                        "name": "alice",
+                        "locked": true
+                    }]);
+            const row = find("savedServer0");
+            const reason = findChild(row, "lockedLabel");
+            verify(reason.visible);
+            compare(reason.text, "The keyring could not open this entry; type the password again");
+            compare(row.Accessible.description, reason.text);
+        }
+    }
+
+    Component {
+        id: narrowComponent
+        Item {
+            width: 400
+            height: 700
+            property alias page: narrowSettings
+            SettingsScreen {
+                id: narrowSettings
+                anchors.fill: parent
+            }
+        }
+    }
+
+    TestCase {
+        name: "SettingsScreenNarrow"
+        when: windowShown
+
+        // At 400 px the guide's date and programme count are shown whole (on two lines if
+        // need be), not cut.
+        function test_guideDateWholeAt400() {
+            ServerProvider.reset();
+            SavedServers.reset();
+            GuideProvider.reset();
+            ServerProvider.connectAs("Demo - demo");
+            GuideProvider.storedAt = new Date(2026, 11, 18, 20, 45).getTime() / 1000;
+            GuideProvider.programmeCount = 123456;
+            const box = createTemporaryObject(narrowComponent, root);
+            waitForRendering(box);
+            const value = findChild(findChild(box.page, "guideStored"), "infoValue");
+            verify(value);
+            verify(value.text.indexOf("18 Dec 2026 20:45") === 0, value.text);
+            verify(value.text.indexOf("123456 programmes") > 0, value.text);
+            verify(!value.truncated, "not cut");
+            verify(value.contentWidth <= value.width + 0.5, "fits its width");
+            verify(value.mapToItem(box, value.width, 0).x <= box.width, "inside the window");
         }
     }
 }
