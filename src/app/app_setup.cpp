@@ -1,7 +1,9 @@
 #include "app_setup.h"
+#include "mouse_back.h"
 #include "player_environment.h"
 #include "services/app_paths.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
 #include <QMutex>
@@ -72,4 +74,8 @@ void prepareApplication(QQmlEngine& engine, const QString& dataDir) {
     // Where the application's module sits in the resources (not a default import path in Qt 6.4).
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     installImageDiskCache(engine, dataDir + QStringLiteral("/image-cache"));
+    // The mouse's back button leaves every page; once for the application.
+    if (QCoreApplication* app = QCoreApplication::instance();
+        app && !app->findChild<MouseBackKeys*>(QString(), Qt::FindDirectChildrenOnly))
+        new MouseBackKeys(app);
 }

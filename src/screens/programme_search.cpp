@@ -99,6 +99,7 @@ void ProgrammeSearch::_show(const QString& text, const std::vector<ProgrammeHit>
                         {QStringLiteral("stop"), double(hit.programme.stop)},
                         {QStringLiteral("inTitle"), hit.inTitle},
                         {QStringLiteral("row"), row},
+                        {QStringLiteral("channelKey"), QString::fromStdString(hit.channelKey)},
                         {QStringLiteral("channelName"), name}});
     }
     emit resultsChanged();
