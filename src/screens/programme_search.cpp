@@ -3,7 +3,7 @@
 #include "core/logging.h"
 #include "providers/guide_provider.h"
 #include "screens/guide_grid_model.h"
-#include "services/guide_text.h"
+#include "services/guide/guide_text.h"
 
 #include <QDateTime>
 #include <QFutureWatcher>

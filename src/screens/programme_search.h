@@ -4,7 +4,7 @@
 // then descriptions, case and accents ignored ("cafe" finds "Café"). It runs off the UI thread on a
 // read-only connection of its own; each hit names the guide grid's row of its channel.
 
-#include "services/guide_store.h"
+#include "services/guide/guide_store.h"
 
 #include <QObject>
 #include <QPointer>

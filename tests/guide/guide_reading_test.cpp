@@ -1,9 +1,9 @@
 // The full guide's reading rules, each shown by a small document, read whole and byte by byte.
 
-#include "services/guide_reader.h"
-#include "services/guide_store.h"
-#include "services/guide_text.h"
-#include "services/guide_time.h"
+#include "services/guide/guide_reader.h"
+#include "services/guide/guide_store.h"
+#include "services/guide/guide_text.h"
+#include "services/guide/guide_time.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "services/guide_reader.h"
+#include "services/guide/guide_reader.h"
 
-#include "services/guide_text.h"
-#include "services/guide_time.h"
+#include "services/guide/guide_text.h"
+#include "services/guide/guide_time.h"
 
 #include <expat.h>
 #include <zlib.h>
