@@ -298,7 +298,10 @@ private slots:
         QVERIFY(clickNamed(app.window, QStringLiteral("guideSearchChip")));
         QTRY_VERIFY_WITH_TIMEOUT(
             app.window->activeFocusItem() == app.find(QStringLiteral("guideSearchField")), 5000);
-        typeText(app.window, onNow.value(QStringLiteral("title")).toString());
+        // Titles may hold letters no key types: the field takes the title, Return searches.
+        QQmlProperty::write(app.find(QStringLiteral("guideSearchField")), QStringLiteral("text"),
+                            onNow.value(QStringLiteral("title")).toString());
+        QTest::keyClick(app.window, Qt::Key_Return);
         QObject* search = childOfType(page, "ProgrammeSearch");
         QVERIFY(search);
         int hitIndex = -1;
