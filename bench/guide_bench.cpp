@@ -10,8 +10,8 @@
 #include "catalogue.h"
 #include "xmltv.h"
 
-#include "services/guide_reader.h"
-#include "services/guide_store.h"
+#include "services/guide/guide_reader.h"
+#include "services/guide/guide_store.h"
 
 #include <QTemporaryDir>
 

@@ -2,7 +2,7 @@
 // a multi-byte character, the gzip header or the XML declaration can fall across the cut.
 #include "fuzz_support.h"
 
-#include "services/guide_reader.h"
+#include "services/guide/guide_reader.h"
 
 namespace {
 

@@ -1,8 +1,10 @@
 #include "app_setup.h"
+#include "mouse_back.h"
 #include "player_environment.h"
 #include "services/app_paths.h"
 #include "services/tls_trust.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -96,4 +98,8 @@ void prepareApplication(QQmlEngine& engine, const QString& dataDir) {
     // Where the application's module sits in the resources (not a default import path in Qt 6.4).
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     installImageDiskCache(engine, dataDir + QStringLiteral("/image-cache"));
+    // The mouse's back button leaves every page; once for the application.
+    if (QCoreApplication* app = QCoreApplication::instance();
+        app && !app->findChild<MouseBackKeys*>(QString(), Qt::FindDirectChildrenOnly))
+        new MouseBackKeys(app);
 }

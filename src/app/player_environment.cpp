@@ -9,7 +9,7 @@
 #include "providers/guide_provider.h"
 #include "providers/registry.h"
 #include "screens/player_controller.h"
-#include "services/guide_store.h"
+#include "services/guide/guide_store.h"
 #include "services/http.h"
 #include "services/preferences_store.h"
 #include "services/storage_service.h"

@@ -1,7 +1,7 @@
 #include "providers/guide_provider.h"
 
 #include "services/app_paths.h"
-#include "services/guide_job.h"
+#include "services/guide/guide_job.h"
 #include "services/source.h"
 
 #include <QDateTime>

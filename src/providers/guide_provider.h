@@ -2,9 +2,9 @@
 
 #include "models/epg.h"
 #include "providers/shared_list.h"
-#include "services/guide_ingest.h"
-#include "services/guide_mapping.h"
-#include "services/guide_store.h"
+#include "services/guide/guide_ingest.h"
+#include "services/guide/guide_mapping.h"
+#include "services/guide/guide_store.h"
 #include "services/source.h"
 
 #include <QObject>

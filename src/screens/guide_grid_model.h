@@ -77,6 +77,7 @@ public:
     Q_INVOKABLE int rowOf(qint64 streamId) const;
     // The first row shown whose channel the stored guide channel `key` describes; -1 when none.
     int rowOfGuideChannel(const std::string& key) const;
+    Q_INVOKABLE int rowOfGuideKey(const QString& key) const { return rowOfGuideChannel(key.toStdString()); }
 
 signals:
     void guideChanged();

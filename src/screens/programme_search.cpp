@@ -3,7 +3,7 @@
 #include "core/logging.h"
 #include "providers/guide_provider.h"
 #include "screens/guide_grid_model.h"
-#include "services/guide_text.h"
+#include "services/guide/guide_text.h"
 
 #include <QDateTime>
 #include <QFutureWatcher>
@@ -99,6 +99,7 @@ void ProgrammeSearch::_show(const QString& text, const std::vector<ProgrammeHit>
                         {QStringLiteral("stop"), double(hit.programme.stop)},
                         {QStringLiteral("inTitle"), hit.inTitle},
                         {QStringLiteral("row"), row},
+                        {QStringLiteral("channelKey"), QString::fromStdString(hit.channelKey)},
                         {QStringLiteral("channelName"), name}});
     }
     emit resultsChanged();

@@ -4,7 +4,7 @@
 // then descriptions, case and accents ignored ("cafe" finds "Café"). It runs off the UI thread on a
 // read-only connection of its own; each hit names the guide grid's row of its channel.
 
-#include "services/guide_store.h"
+#include "services/guide/guide_store.h"
 
 #include <QObject>
 #include <QPointer>
@@ -35,7 +35,7 @@ class ProgrammeSearch : public QObject {
     Q_PROPERTY(QObject* guide READ guide WRITE setGuide NOTIFY setupChanged)
     Q_PROPERTY(QObject* rows READ rows WRITE setRows NOTIFY setupChanged)
     // title, description, start, stop (epoch seconds), inTitle, row (-1: the grid does not show
-    // the channel), channelName.
+    // the channel), channelKey (the stored guide channel), channelName.
     Q_PROPERTY(QVariantList results READ results NOTIFY resultsChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY resultsChanged)
     // The query the results answer.

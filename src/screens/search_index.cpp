@@ -1,6 +1,6 @@
 #include "screens/search_index.h"
 
-#include "services/guide_text.h"
+#include "services/guide/guide_text.h"
 
 #include <QString>
 #include <algorithm>

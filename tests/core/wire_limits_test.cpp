@@ -3,7 +3,7 @@
 // with "Answer too large (over N MB)", not with a time-out.
 #include "core/errors.h"
 #include "services/firebase_config_service.h"
-#include "services/guide_ingest.h"
+#include "services/guide/guide_ingest.h"
 #include "services/http.h"
 #include "services/xtream_api.h"
 #include "support/await.h"

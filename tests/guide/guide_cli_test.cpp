@@ -4,7 +4,7 @@
 #include "panel_server.h"
 #include "support/build_programs.h"
 
-#include "services/guide_time.h"
+#include "services/guide/guide_time.h"
 
 #include <QFile>
 #include <QProcess>

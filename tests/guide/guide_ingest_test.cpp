@@ -5,10 +5,10 @@
 #include "xmltv.h"
 
 #include "models/server.h"
-#include "services/guide_ingest.h"
-#include "services/guide_job.h"
-#include "services/guide_store.h"
-#include "services/guide_text.h"
+#include "services/guide/guide_ingest.h"
+#include "services/guide/guide_job.h"
+#include "services/guide/guide_store.h"
+#include "services/guide/guide_text.h"
 #include "support/await.h"
 
 #include <QDir>

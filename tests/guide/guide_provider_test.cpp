@@ -7,7 +7,7 @@
 #include "providers/epg_provider.h"
 #include "providers/guide_provider.h"
 #include "screens/guide_grid_model.h"
-#include "services/guide_mapping.h"
+#include "services/guide/guide_mapping.h"
 #include "services/panel_source.h"
 #include "services/xtream_api.h"
 #include "support/await.h"

@@ -1,16 +1,19 @@
 // The full guide's reading rules, each shown by a small document, read whole and byte by byte.
 
-#include "services/guide_reader.h"
-#include "services/guide_store.h"
-#include "services/guide_text.h"
-#include "services/guide_time.h"
+#include "services/guide/guide_reader.h"
+#include "services/guide/guide_store.h"
+#include "services/guide/guide_text.h"
+#include "services/guide/guide_time.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -110,6 +113,20 @@ TEST(GuideReading, RulesTable) {
             <programme start="20261215200000 +0000" stop="20261215210000 +0000" channel="one"><title>Next</title></programme>)",
          {"one 0-60 First|", "one 60-120 Waiting|", "one 120-180 Next|"},
          2},
+        {"a missing stop takes the next start in time, not in the document",
+         R"(<programme start="20261215180000 +0000" channel="one"><title>A</title></programme>
+            <programme start="20261215200000 +0000" stop="20261215210000 +0000" channel="one"><title>C</title></programme>
+            <programme start="20261215190000 +0000" channel="one"><title>B</title></programme>
+            <programme start="20261215193000 +0000" stop="20261215183000 +0000" channel="one"><title>Bad stop</title></programme>)",
+         {"one 0-60 A|", "one 60-90 B|", "one 120-180 C|"},
+         1},
+        {"a programme left without an end does not hold its start against a later one with a stop",
+         R"(<programme start="20261215180000 +0000" channel="one"><title>No end</title></programme>
+            <programme start="20261215180000 +0000" stop="20261215190000 +0000" channel="one"><title>Kept</title></programme>
+            <programme start="20261215180000 +0000" stop="20261215183000 +0000" channel="one"><title>Later</title></programme>
+            <programme start="20261215180000 +0000" channel="one"><title>No end either</title></programme>)",
+         {"one 0-60 Kept|"},
+         3},
         {"programme ids match declared channels case-insensitively; the declared id is shown",
          R"(<channel id="  BBC1.uk "><display-name>BBC One</display-name></channel>
             <programme start="20261215180000 +0000" stop="20261215190000 +0000" channel="bbc1.UK"><title>News</title></programme>)",
@@ -187,6 +204,61 @@ TEST(GuideReading, ProgrammesWaitingForTheirStopHoldBoundedText) {
     EXPECT_LT(waited, 400);
     EXPECT_EQ(read.skipped, 400 - waited);
     EXPECT_EQ(read.rows.size() - std::size_t(waited), 400u);
+}
+
+// Public XMLTV documents of other guide tools, read from the folder ORV_REAL_GUIDES names (they are
+// not part of this repository): the programmes kept and skipped of each.
+TEST(GuideReading, RealDocuments) {
+    const char* folder = std::getenv("ORV_REAL_GUIDES");
+    if (!folder || !*folder)
+        GTEST_SKIP() << "ORV_REAL_GUIDES does not name the folder of real guides";
+    const struct {
+        const char* file;
+        std::int64_t programmes, skipped;
+    } cases[] = {
+        {"iptv-org-epg/energeek.cl.content.xml", 294, 0},
+        {"iptv-org-epg/epg.iptvx.one.content.xml", 230, 0},
+        {"iptv-org-epg/epg.iptvx.one.content.xml.gz", 230, 0},
+        {"iptv-org-epg/epg.tmacaraibes.com.content.xml", 318, 0},
+        {"iptv-org-epg/epgshare01.online.content.xml", 203, 0},
+        {"iptv-org-epg/epgshare01.online.content.xml.gz", 203, 0},
+        {"iptv-org-epg/makrodigitaltelevision.com.content.xml", 64, 2},
+        {"iptv-org-epg/nzxmltv.com.content.xml", 2, 0},
+        {"iptv-org-epg/vantagetv.ee.content.xml", 332, 0},
+        {"iptv-org-epg/x1co.com.br.content.xml", 91, 0},
+        {"iptv-org-epg/epg_grab.base.guide.xml", 6, 0},
+        {"iptv-org-epg/epg_grab.custom_channels.guide.xml", 10, 0},
+        {"iptv-org-epg/epg_grab.gzip.guide.xml.gz", 3, 0},
+        {"iptv-org-epg/epg_grab.multilang.guide.xml", 4, 0},
+        {"iptv-org-epg/epg_grab.multiple_channels.guide.xml", 10, 2},
+        {"xmltv/clump.xml", 1, 1},
+        {"xmltv/clump_extract_1.xml", 1, 2},
+        {"xmltv/empty.xml", 0, 0},
+        {"xmltv/intervals.xml", 3, 3},
+        {"xmltv/length.xml", 1, 0},
+        {"xmltv/overlap.xml", 5, 9},
+        {"xmltv/sort.xml", 3, 1},
+        {"xmltv/sort1.xml", 1, 5},
+        {"xmltv/sort2.xml", 1, 2}, // its only programme has the start of one without an end
+        {"xmltv/test.xml", 0, 1},
+        {"xmltv/test_empty.xml", 0, 1},
+        {"xmltv/test_livre.xml", 0, 1},
+        {"xmltv/test_remove_some_overlapping.xml", 8, 4},
+        {"xmltv/test_sort_by_channel.xml", 1, 2},
+    };
+    for (const auto& c : cases) {
+        QFile file(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(c.file)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.file;
+        const QByteArray bytes = file.readAll();
+        QTemporaryDir dir;
+        GuideStoreWriter writer(dir.filePath("guide.part").toStdString());
+        GuideReader reader(writer);
+        reader.feed(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+        reader.finish();
+        const GuideSummary summary = writer.complete(std::int64_t(reader.stats().skipped), 0);
+        EXPECT_EQ(summary.programmes, c.programmes) << c.file;
+        EXPECT_EQ(summary.skipped, c.skipped) << c.file;
+    }
 }
 
 TEST(GuideReading, DeclaredLatin1IsReadAsLatin1) {

@@ -1,8 +1,8 @@
 // The guide's programme search: accents and case folded, titles before descriptions, programmes
 // not ended yet before ended ones, and the guide's own channel names on every hit.
 #include "screens/programme_search.h"
-#include "services/guide_reader.h"
-#include "services/guide_time.h"
+#include "services/guide/guide_reader.h"
+#include "services/guide/guide_time.h"
 
 #include <QTemporaryDir>
 

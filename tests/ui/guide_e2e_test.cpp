@@ -1,20 +1,24 @@
 // The guide grid end to end: sign in to the demo panel, wait for its full guide to be stored,
 // open the grid from the live tab, move the focus by keys between programmes and channels, play
 // the channel of the programme on now with Select, go to the guide from the player and back,
-// replay a past programme of an archived channel, and find a programme by the search.
+// replay a past programme of an archived channel, and find a programme by the search. Then the
+// same by mouse: leaving, the filters, and a search hit on a channel the category hides.
 #include "app_driver.h"
 #include "providers/guide_provider.h"
 #include "providers/registry.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(OrvPlugin)
 
@@ -22,15 +26,28 @@ using namespace app_driver;
 
 namespace {
 
+QObject* childOfType(QObject* page, const char* type);
+
 struct Focus {
     int row = -1;
     double start = -1, stop = -1;
 };
 
+QObject* childOfType(QObject* page, const char* type) {
+    for (QObject* child : page->findChildren<QObject*>())
+        if (child->inherits(type))
+            return child;
+    return nullptr;
+}
+
+// Where the grid's focus is: the list's current row and the cursor's programme.
 Focus focusOf(QQuickItem* page) {
     QQuickItem* grid = findItem(page, QStringLiteral("guideGrid"));
-    return {grid ? grid->property("currentIndex").toInt() : -1, page->property("focusStart").toDouble(),
-            page->property("focusStop").toDouble()};
+    QObject* cursor = childOfType(page, "GuideCursor");
+    if (!grid || !cursor)
+        return {};
+    return {grid->property("currentIndex").toInt(), cursor->property("focusStart").toDouble(),
+            cursor->property("focusStop").toDouble()};
 }
 
 } // namespace
@@ -172,6 +189,154 @@ private slots:
         QTest::keyClick(app.window, Qt::Key_Return);
         QTRY_COMPARE(focusOf(page).row, hit.value(QStringLiteral("row")).toInt());
         QCOMPARE(focusOf(page).start, hit.value(QStringLiteral("start")).toDouble());
+    }
+
+    // By mouse only: the back arrow and the mouse's back button leave the guide; the Favourites
+    // chip without favourite channels says how to add one; a programme on now found by the search
+    // plays even when the category chosen hides its channel.
+    void mouseLeavesFiltersAndPlaysAHiddenHit() {
+        QTemporaryDir data;
+        QVERIFY(data.isValid());
+        PanelServer panel(PanelOptions{.channels = 40, .movies = 10, .series = 5, .guideDays = 2});
+        useDemoPanel(panel, data.path());
+
+        RunningApp app;
+        QVERIFY(app.start(data.path()));
+        QVERIFY(app.signIn());
+        GuideProvider* guide = Providers::instance().guide();
+        QTRY_VERIFY_WITH_TIMEOUT(!guide->syncing() && guide->programmeCount() > 0, 30000);
+        const auto openGuide = [&] {
+            return QTest::qWaitFor([&] { return clickNamed(app.window, QStringLiteral("guideButton")); },
+                                   10000) &&
+                   QTest::qWaitFor(
+                       [&] {
+                           return app.topPageType().startsWith(QLatin1String("GuideScreen")) &&
+                                  !app.stackBusy() && app.find(QStringLiteral("guideFocusedCell"));
+                       },
+                       15000);
+        };
+        const auto left = [&] {
+            return QTest::qWaitFor(
+                [&] {
+                    return !app.topPageType().startsWith(QLatin1String("GuideScreen")) && !app.stackBusy();
+                },
+                10000);
+        };
+
+        QVERIFY(openGuide());
+        QVERIFY(clickNamed(app.window, QStringLiteral("guideBack")));
+        QVERIFY(left());
+        QVERIFY(openGuide());
+        QTest::mouseClick(app.window, Qt::BackButton, Qt::NoModifier, QPoint(app.window->width() / 2, 300));
+        QVERIFY(left());
+
+        QVERIFY(openGuide());
+        QQuickItem* page = app.topPage();
+        QVERIFY(!app.find(QStringLiteral("guideNoFavourites")));
+        QVERIFY(clickNamed(app.window, QStringLiteral("guideFavouritesChip")));
+        QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("guideNoFavourites")), 5000);
+        QVERIFY(clickNamed(app.window, QStringLiteral("guideFavouritesChip")));
+        QTRY_VERIFY_WITH_TIMEOUT(!app.find(QStringLiteral("guideNoFavourites")), 5000);
+
+        // The programme on now of a channel outside the first channel's category.
+        const auto& channels = panel.catalogue().channels;
+        const std::string category = channels.front().categoryId;
+        const auto other = std::find_if(channels.begin(), channels.end(),
+                                        [&](const ChannelRecord& c) { return c.categoryId != category; });
+        QVERIFY(other != channels.end());
+        QObject* rows = childOfType(page, "GuideGridModel");
+        QVERIFY(rows);
+        int otherRow = -1;
+        QMetaObject::invokeMethod(rows, "rowOf", Q_RETURN_ARG(int, otherRow), Q_ARG(qint64, other->streamId));
+        QVERIFY(otherRow >= 0);
+        const double now = double(QDateTime::currentSecsSinceEpoch());
+        QVariantMap onNow;
+        QMetaObject::invokeMethod(rows, "programmeAt", Q_RETURN_ARG(QVariantMap, onNow), Q_ARG(int, otherRow),
+                                  Q_ARG(double, now));
+        QVERIFY(!onNow.isEmpty());
+
+        // The category, chosen by mouse in the list.
+        QVERIFY(clickNamed(app.window, QStringLiteral("guideCategoryChip")));
+        QObject* popup = page->findChild<QObject*>(QStringLiteral("guideCategories"));
+        QVERIFY(popup);
+        QTRY_VERIFY_WITH_TIMEOUT(popup->property("opened").toBool(), 5000);
+        auto* list = popup->property("contentItem").value<QQuickItem*>();
+        QVERIFY(list);
+        QQuickItem* entry = nullptr;
+        const QString wanted = QString::fromStdString(category);
+        const std::function<QQuickItem*(QQuickItem*)> entryIn = [&](QQuickItem* item) -> QQuickItem* {
+            const QVariant c = item->property("category");
+            if (c.isValid() && !c.isNull()) {
+                QObject* object = c.value<QObject*>();
+                const QVariant id =
+                    object ? object->property("categoryId") : c.toMap().value(QStringLiteral("categoryId"));
+                if (id.toString() == wanted)
+                    return item;
+            }
+            for (QQuickItem* child : item->childItems())
+                if (QQuickItem* found = entryIn(child))
+                    return found;
+            return nullptr;
+        };
+        for (int i = 0; i < 200 && !(entry = entryIn(list)); ++i) {
+            // Scroll the list until the category's entry exists.
+            QMetaObject::invokeMethod(list, "incrementCurrentIndex");
+            QTest::qWait(20);
+        }
+        QVERIFY(entry);
+        QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, entry->property("index").toInt()),
+                                  Q_ARG(int, 0));
+        QTest::qWait(50);
+        QVERIFY(click(app.window, entry));
+        QTRY_VERIFY_WITH_TIMEOUT(!rows->property("loading").toBool() && rows->property("count").toInt() > 0 &&
+                                     rows->property("count").toInt() < int(channels.size()),
+                                 10000);
+        QMetaObject::invokeMethod(rows, "rowOf", Q_RETURN_ARG(int, otherRow), Q_ARG(qint64, other->streamId));
+        QCOMPARE(otherRow, -1);
+
+        // The search by mouse: the hit on now of the hidden channel plays it.
+        QVERIFY(clickNamed(app.window, QStringLiteral("guideSearchChip")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            app.window->activeFocusItem() == app.find(QStringLiteral("guideSearchField")), 5000);
+        // Titles may hold letters no key types: the field takes the title, Return searches.
+        QQmlProperty::write(app.find(QStringLiteral("guideSearchField")), QStringLiteral("text"),
+                            onNow.value(QStringLiteral("title")).toString());
+        QTest::keyClick(app.window, Qt::Key_Return);
+        QObject* search = childOfType(page, "ProgrammeSearch");
+        QVERIFY(search);
+        int hitIndex = -1;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                if (search->property("busy").toBool())
+                    return false;
+                const QVariantList results = search->property("results").toList();
+                for (int i = 0; i < results.size(); ++i) {
+                    const QVariantMap hit = results[i].toMap();
+                    if (hit.value(QStringLiteral("row")).toInt() < 0 &&
+                        hit.value(QStringLiteral("start")).toDouble() ==
+                            onNow.value(QStringLiteral("start")).toDouble() &&
+                        hit.value(QStringLiteral("channelName")).toString() ==
+                            QString::fromStdString(other->name)) {
+                        hitIndex = i;
+                        return true;
+                    }
+                }
+                return false;
+            }(),
+            10000);
+        QQuickItem* results = app.find(QStringLiteral("guideSearchResults"));
+        QVERIFY(results);
+        QMetaObject::invokeMethod(results, "positionViewAtIndex", Q_ARG(int, hitIndex), Q_ARG(int, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(findItem(results, QStringLiteral("guideSearchResult%1").arg(hitIndex)),
+                                 5000);
+        QQuickItem* hitItem = findItem(results, QStringLiteral("guideSearchResult%1").arg(hitIndex));
+        QVERIFY2(click(app.window, hitItem), qPrintable(QStringLiteral("%1 visible %2 y %3")
+                                                            .arg(hitIndex)
+                                                            .arg(hitItem->isVisible())
+                                                            .arg(hitItem->y())));
+        QTRY_VERIFY_WITH_TIMEOUT(app.topPageType().startsWith(QLatin1String("PlayerScreen")), 15000);
+        QCOMPARE(app.topPage()->property("isLive").toBool(), true);
+        QCOMPARE(app.topPage()->property("title").toString(), QString::fromStdString(other->name));
     }
 };
 

@@ -1,5 +1,6 @@
 // Pictures of the guide grid of the real application against the demo panel on loopback, at a
-// wide and a narrow window: orv_guide_shots OUT_DIR. Prints the path of every PNG it saves.
+// television, a desktop and a narrow window, with its programme card, search, category list and
+// an empty favourites filter: orv_guide_shots OUT_DIR. Prints the path of every PNG it saves.
 #include "app_driver.h"
 #include "providers/guide_provider.h"
 #include "providers/registry.h"
@@ -70,6 +71,33 @@ int main(int argc, char** argv) {
     QTest::keyClick(app.window, Qt::Key_Down);
     QTest::keyClick(app.window, Qt::Key_Right);
     shot(app, out, QStringLiteral("guideui-grid-1920"));
+    // A programme still to come: its card.
+    QTest::keyClick(app.window, Qt::Key_Right);
+    QTest::keyClick(app.window, Qt::Key_Return);
+    waitFor(
+        [&] {
+            QObject* details = app.topPage()->findChild<QObject*>(QStringLiteral("guideDetails"));
+            return details && details->property("opened").toBool();
+        },
+        5000);
+    shot(app, out, QStringLiteral("guideui-details-1920"));
+    QTest::keyClick(app.window, Qt::Key_Escape);
+    // The programme search from the day bar, by mouse.
+    waitFor([&] { return clickNamed(app.window, QStringLiteral("guideSearchChip")); }, 5000);
+    typeText(app.window, QStringLiteral("news"));
+    QTest::qWait(1000);
+    shot(app, out, QStringLiteral("guideui-search-1920"));
+    QTest::keyClick(app.window, Qt::Key_Escape);
+
+    resize(app, 1280, 800);
+    shot(app, out, QStringLiteral("guideui-grid-1280"));
+    waitFor([&] { return clickNamed(app.window, QStringLiteral("guideCategoryChip")); }, 5000);
+    shot(app, out, QStringLiteral("guideui-categories-1280"));
+    QTest::keyClick(app.window, Qt::Key_Escape);
+    waitFor([&] { return clickNamed(app.window, QStringLiteral("guideFavouritesChip")); }, 5000);
+    shot(app, out, QStringLiteral("guideui-favourites-1280"));
+    clickNamed(app.window, QStringLiteral("guideFavouritesChip"));
+
     resize(app, 400, 800);
     shot(app, out, QStringLiteral("guideui-grid-400"));
     std::fflush(nullptr);

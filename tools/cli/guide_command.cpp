@@ -3,9 +3,9 @@
 
 #include "core/panel_json.h"
 #include "services/app_paths.h"
-#include "services/guide_job.h"
-#include "services/guide_store.h"
-#include "services/guide_time.h"
+#include "services/guide/guide_job.h"
+#include "services/guide/guide_store.h"
+#include "services/guide/guide_time.h"
 #include "services/xtream_api.h"
 
 #include <QDir>

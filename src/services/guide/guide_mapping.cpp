@@ -1,6 +1,6 @@
-#include "services/guide_mapping.h"
+#include "services/guide/guide_mapping.h"
 
-#include "services/guide_text.h"
+#include "services/guide/guide_text.h"
 
 GuideMapping::GuideMapping(const std::vector<StoredGuideChannel>& channels) {
     for (const auto& channel : channels) {

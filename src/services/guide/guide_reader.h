@@ -2,8 +2,8 @@
 
 // Reads an XMLTV guide as its bytes arrive: gzip is inflated on the fly, broken UTF-8 is
 // mended, expat parses, and every channel and programme that the reading rules accept goes to a
-// sink at once. Nothing of the document is kept beyond the element being read and, per channel,
-// one programme waiting for its stop time.
+// sink at once. Nothing of the document is kept beyond the element being read and the programmes
+// without a stop time, which wait (within a bound) for the next start of their channel in time.
 
 #include "core/errors.h"
 

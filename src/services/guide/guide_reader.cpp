@@ -1,13 +1,15 @@
-#include "services/guide_reader.h"
+#include "services/guide/guide_reader.h"
 
-#include "services/guide_text.h"
-#include "services/guide_time.h"
+#include "services/guide/guide_text.h"
+#include "services/guide/guide_time.h"
 
 #include <expat.h>
 #include <zlib.h>
 
 #include <cstring>
 #include <exception>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <unordered_map>
 
@@ -60,11 +62,22 @@ struct GuideReader::Impl {
     std::string programmeChannel, startText, stopText;
     bool hasStop = false;
     GuideProgramme programme;
-    std::unordered_map<std::string, GuideProgramme> waitingForStop; // by channel key
+
+    // A programme without stop ends where the next programme of its channel in time starts,
+    // which only the whole document can tell: it waits, by channel and start, with the earliest
+    // later start seen so far. Beside it waits the first programme of the same start that has a
+    // stop of its own, which takes its place when it finds no end.
+    struct Waiting {
+        GuideProgramme programme;
+        std::optional<std::int64_t> next;
+        std::optional<GuideProgramme> fallback;
+    };
+    std::unordered_map<std::string, std::map<std::int64_t, Waiting>> waitingForStop; // by channel key
     std::size_t waitingBytes = 0;
 
     static std::size_t textSize(const GuideProgramme& p) {
-        return p.title.size() + p.description.size() + p.channelKey.size() + p.channelId.size();
+        return sizeof(GuideProgramme) + p.title.size() + p.description.size() + p.channelKey.size() +
+               p.channelId.size();
     }
 
     Impl(GuideSink& s, std::uint64_t limit, bool declared)
@@ -262,8 +275,10 @@ struct GuideReader::Impl {
         }
         if (!sawRoot)
             fail("The answer is not a guide");
-        // A last programme without stop has no next one to take its end from.
-        stats.skipped += waitingForStop.size();
+        // The document is whole: what still waits has its end now, or none.
+        for (auto& [key, byStart] : waitingForStop)
+            for (auto& [start, waiting] : byStart)
+                settle(waiting);
         waitingForStop.clear();
         waitingBytes = 0;
     }
@@ -393,6 +408,46 @@ struct GuideReader::Impl {
         ++stats.programmes;
     }
 
+    // A waiting programme leaves: with the end it found, or replaced by its fallback.
+    void settle(Waiting& waiting) {
+        if (waiting.next) {
+            waiting.programme.stop = *waiting.next;
+            emit(waiting.programme);
+            if (waiting.fallback)
+                ++stats.skipped; // the same start as the waiting one, which came first
+        } else {
+            ++stats.skipped; // no later start to end at
+            if (waiting.fallback)
+                emit(*waiting.fallback);
+        }
+    }
+
+    static std::size_t waitingSize(const Waiting& waiting) {
+        return textSize(waiting.programme) + (waiting.fallback ? textSize(*waiting.fallback) : 0);
+    }
+
+    // Makes room for `size` more waiting bytes by handing over the programmes that found an end
+    // already (a later one, earlier in time, could still have shortened it: with this much text
+    // waiting, that is given up). False when there is still no room.
+    bool roomFor(std::size_t size) {
+        if (waitingBytes + size <= kMaxWaitingBytes)
+            return true;
+        for (auto channel = waitingForStop.begin(); channel != waitingForStop.end();) {
+            auto& byStart = channel->second;
+            for (auto it = byStart.begin(); it != byStart.end();) {
+                if (it->second.next) {
+                    waitingBytes -= waitingSize(it->second);
+                    settle(it->second);
+                    it = byStart.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            channel = byStart.empty() ? waitingForStop.erase(channel) : std::next(channel);
+        }
+        return waitingBytes + size <= kMaxWaitingBytes;
+    }
+
     void endProgramme() {
         programme.channelKey = guide_text::channelKey(programmeChannel);
         const auto start = guide_time::parseXmltvTime(startText);
@@ -402,42 +457,54 @@ struct GuideReader::Impl {
         }
         programme.start = *start;
         programme.channelId = guide_text::trimmed(programmeChannel);
+        const bool titled = haveTitle && !programme.title.empty();
+        // The stop, when there is one and it comes after the start.
+        const auto parsedStop = hasStop ? guide_time::parseXmltvTime(stopText) : std::nullopt;
+        const bool stopUsable = parsedStop && *parsedStop > *start;
+        const std::int64_t stop = parsedStop.value_or(0);
 
-        // This start is the stop of the channel's programme that had none.
-        if (auto waiting = waitingForStop.find(programme.channelKey); waiting != waitingForStop.end()) {
-            if (waiting->second.start == *start) {
-                ++stats.skipped; // the same start as the waiting one, which came first
+        auto byStart = waitingForStop.find(programme.channelKey);
+        if (byStart != waitingForStop.end()) {
+            auto& waiting = byStart->second;
+            if (const auto same = waiting.find(*start); same != waiting.end()) {
+                // The waiting one came first; this one stands in if that one finds no end.
+                Waiting& first = same->second;
+                if (titled && stopUsable && !first.next && !first.fallback && roomFor(textSize(programme))) {
+                    programme.stop = stop;
+                    first.fallback = programme;
+                    waitingBytes += textSize(programme);
+                } else {
+                    ++stats.skipped;
+                }
                 return;
             }
-            if (waiting->second.start < *start) {
-                waiting->second.stop = *start;
-                emit(waiting->second);
-            } else {
-                ++stats.skipped; // would end before it starts
+            // This start ends the waiting programme just before it in time, if it is the nearest.
+            if (auto after = waiting.lower_bound(*start); after != waiting.begin()) {
+                auto& before = std::prev(after)->second;
+                if (!before.next || *start < *before.next)
+                    before.next = *start;
             }
-            waitingBytes -= textSize(waiting->second);
-            waitingForStop.erase(waiting);
         }
 
-        if (!haveTitle || programme.title.empty()) {
+        if (!titled) {
             ++stats.skipped;
             return;
         }
         if (!hasStop) {
-            if (waitingBytes + textSize(programme) > kMaxWaitingBytes) {
+            if (!roomFor(textSize(programme))) {
                 ++stats.skipped;
                 return;
             }
             waitingBytes += textSize(programme);
-            waitingForStop[programme.channelKey] = programme;
+            waitingForStop[programme.channelKey].emplace(*start,
+                                                         Waiting{programme, std::nullopt, std::nullopt});
             return;
         }
-        const auto stopTime = guide_time::parseXmltvTime(stopText);
-        if (!stopTime || *stopTime <= *start) {
+        if (!stopUsable) {
             ++stats.skipped;
             return;
         }
-        programme.stop = *stopTime;
+        programme.stop = stop;
         emit(programme);
     }
 

@@ -1,7 +1,7 @@
-#include "services/guide_ingest.h"
+#include "services/guide/guide_ingest.h"
 
 #include "services/config_settings.h"
-#include "services/guide_store.h"
+#include "services/guide/guide_store.h"
 
 #include <QDateTime>
 #include <QEventLoop>

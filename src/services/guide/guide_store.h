@@ -3,7 +3,7 @@
 // The stored full guide: its own SQLite file in the data folder. A new guide is written beside the
 // current one and takes its place only once it is complete, so readers always see a whole guide.
 
-#include "services/guide_reader.h"
+#include "services/guide/guide_reader.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 // Downloading the panel's full guide and storing it, streamed from the network into the guide
 // store. Runs on a worker thread: it owns its own network access and event loop there.
 
-#include "services/guide_reader.h"
+#include "services/guide/guide_reader.h"
 #include "services/tls_trust.h"
 
 #include <QString>

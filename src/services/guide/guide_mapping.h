@@ -3,7 +3,7 @@
 // Which stored guide channel a catalogue channel is: by its guide id (trimmed, case-folded),
 // else by its display name (lower case, accents and punctuation removed).
 
-#include "services/guide_store.h"
+#include "services/guide/guide_store.h"
 
 #include <optional>
 #include <string>

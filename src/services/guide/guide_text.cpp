@@ -1,4 +1,4 @@
-#include "services/guide_text.h"
+#include "services/guide/guide_text.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "services/guide_time.h"
+#include "services/guide/guide_time.h"
 
 #include <cstdio>
 

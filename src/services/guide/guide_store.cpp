@@ -1,6 +1,6 @@
-#include "services/guide_store.h"
+#include "services/guide/guide_store.h"
 
-#include "services/guide_text.h"
+#include "services/guide/guide_text.h"
 
 #include <sqlite3.h>
 

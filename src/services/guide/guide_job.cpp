@@ -1,4 +1,4 @@
-#include "services/guide_job.h"
+#include "services/guide/guide_job.h"
 
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>

@@ -2,7 +2,7 @@
 
 // Runs a guide ingest on its own worker thread and hands its outcome back to the caller's thread.
 
-#include "services/guide_ingest.h"
+#include "services/guide/guide_ingest.h"
 
 #include <QCoro/QCoroTask>
 
