@@ -105,8 +105,8 @@ QCoro::Task<void> GuideProvider::sync(SourcePtr source) {
     const std::string url = addresses.front();
     const std::string path = _path;
     GuideIngestOptions options = _options;
-    // The guide comes from the panel: it is trusted as the panel's own requests are.
-    options.pin = CertificatePin::of(api->server().url(), api->server().pinnedCertificate());
+    // The guide comes from the source: it is trusted as the source's own requests are.
+    options.pin = source->pin();
     QString failure;
     try {
         co_await ingestGuideInBackground(url, path, options, progress, cancel);

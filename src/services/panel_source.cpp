@@ -103,6 +103,10 @@ std::vector<std::string> PanelSource::guideAddresses() const {
     return {_client->server().xmltvUrl()};
 }
 
+std::optional<CertificatePin> PanelSource::pin() const {
+    return CertificatePin::of(_client->server().url(), _client->server().pinnedCertificate());
+}
+
 void PanelSource::dispose() {
     _client->dispose();
 }

@@ -42,6 +42,7 @@ public:
     std::string catchupAddress(long long streamId, const QDateTime& start,
                                long long durationMinutes) const override;
     std::vector<std::string> guideAddresses() const override;
+    std::optional<CertificatePin> pin() const override;
 
     void dispose() override;
 

@@ -12,6 +12,7 @@
 #include "models/subtitle.h"
 #include "models/user_info.h"
 #include "models/vod_item.h"
+#include "services/tls_trust.h"
 
 #include <QDateTime>
 #include <QMetaType>
@@ -61,6 +62,9 @@ public:
                                        long long durationMinutes) const = 0;
     // The full guides (XMLTV) of the source, in the order they fill channels.
     virtual std::vector<std::string> guideAddresses() const = 0;
+    // The certificate the user trusted for the source's host and port, if any: every request toward
+    // the source (its guides included) is trusted as its own.
+    virtual std::optional<CertificatePin> pin() const = 0;
 
     // Closes the source's connections; requests in flight end with a closed-connection failure.
     virtual void dispose() = 0;
