@@ -1,11 +1,12 @@
 // Every request path toward a source against a panel with a self-signed certificate that the user
 // pinned: each one succeeds with the pinned certificate and is refused once the certificate has
-// changed. The source in use is represented by its client, as in the application; nothing depends
+// changed. The source in use is represented by its panel client; nothing depends
 // on an earlier handshake of another path. (The window's pictures, which need the window's engine,
 // are the desktop tests' Pictures cases.)
 #include "player/subtitles.h"
 #include "providers/guide_provider.h"
 #include "services/http.h"
+#include "services/panel_source.h"
 #include "services/tls_trust.h"
 #include "services/xtream_api.h"
 #include "support/await.h"
@@ -85,7 +86,7 @@ const RequestPath paths[] = {
     {"full guide",
      [](const std::shared_ptr<XtreamApi>& api, const QString& dir) {
          GuideProvider guide(dir + QStringLiteral("/guide.sqlite"));
-         await(guide.sync(api));
+         await(guide.sync(std::make_shared<PanelSource>(api)));
          if (!guide.lastError().isEmpty())
              return guide.lastError().toStdString();
          return guide.programmeCount() == 1 ? std::string() : std::string("no programme stored");
@@ -132,7 +133,7 @@ TEST_F(TrustPaths, APinCountsForItsOwnHostAndPortOnly) {
     QTemporaryDir work;
     GuideProvider guide(work.filePath(QStringLiteral("guide.sqlite")));
     auto elsewhereApi = std::make_shared<XtreamApi>(moved);
-    await(guide.sync(elsewhereApi));
+    await(guide.sync(std::make_shared<PanelSource>(elsewhereApi)));
     EXPECT_FALSE(guide.lastError().isEmpty());
     EXPECT_TRUE(other.targets().isEmpty());
 }
