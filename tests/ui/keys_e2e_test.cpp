@@ -429,7 +429,7 @@ private slots:
 
         // Down walks the page's buttons and Up comes back; Return disconnects.
         QTest::keyClick(app.window, Qt::Key_Down);
-        QTRY_COMPARE(focusedName(app.window), QStringLiteral("deleteServer"));
+        QTRY_COMPARE(focusedName(app.window), QStringLiteral("deleteSaved"));
         QVERIFY(drawn(app.window->activeFocusItem()) && ringShown(app.window->activeFocusItem()));
         QTest::keyClick(app.window, Qt::Key_Up);
         QTRY_COMPARE(focusedName(app.window), QStringLiteral("disconnectButton"));
