@@ -6,6 +6,7 @@
 #include "core/panel_json.h"
 #include "services/http.h"
 #include "services/xtream_api.h"
+#include "services/xtream_decode.h"
 
 #include <QByteArray>
 #include <QJsonArray>

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/panel_json.h"
 #include "services/xtream_api.h"
+#include "services/xtream_decode.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -12,6 +12,7 @@
 #include "providers/registry.h"
 #include "services/http.h"
 #include "services/xtream_api.h"
+#include "services/xtream_decode.h"
 #include "ui_thread_watch.h"
 
 #include <QGuiApplication>

@@ -1,4 +1,5 @@
 #include "services/xtream_api.h"
+#include "services/xtream_decode.h"
 
 #include "core/errors.h"
 #include "services/config_settings.h"

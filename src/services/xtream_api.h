@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/panel_json.h"
+#include "core/panel_json_types.h"
 #include "models/category.h"
 #include "models/channel.h"
 #include "models/epg.h"
@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,37 +40,13 @@ struct RequestStats {
     std::size_t records = 0;
 };
 
-// The decoders the client applies to panel answers, usable on any thread. Each throws OrvException
-// on a wrong shape; records themselves never fail on missing keys or loose types.
 namespace xtream_decode {
-// Turns an answer's body into text by its Content-Type, strictly (as decodeBody does), and parses
-// it with the calling thread's parser. UTF-8 bodies are validated in place instead of copied.
-panel_json::Element parseBody(const QByteArray& body, const QByteArray& contentType);
-// A list answer: anything but an array is an empty list; an element that is not an object fails.
-template <typename T> std::vector<T> list(panel_json::Element root) {
-    std::vector<T> records;
-    if (!root.is_array())
-        return records;
-    const panel_json::Array array = root.get_array().value_unsafe();
-    records.reserve(array.size());
-    for (const panel_json::Element element : array)
-        records.push_back(T::fromJson(panel_json::expectObject(element, "list element")));
-    return records;
-}
-LoginResult login(panel_json::Object answer);
-// Seasons sorted by number; "episodes" must be an object of arrays of objects (or null).
-std::vector<Season> seriesInfo(panel_json::Object answer);
-// The "epg_listings" array of an object, or a top-level array; anything else is no entries.
-std::vector<EpgProgram> shortEpg(panel_json::Element root, const QDateTime& now);
 // What a worker hands back: the decoded value or the failure, and the time it took.
 template <typename T> struct Outcome {
     std::optional<T> value;
     std::exception_ptr error;
     std::chrono::microseconds decodeTime{0};
 };
-// The tracks of "info.subtitles" then "movie_data.subtitles"; elements that are not objects with
-// a "url" are skipped.
-std::vector<SubtitleTrack> subtitles(panel_json::Object answer);
 } // namespace xtream_decode
 
 // The client of one Xtream panel for one account. Not copyable; a caller keeps its owning

@@ -3,6 +3,7 @@
 #include "core/panel_json.h"
 #include "services/http.h"
 #include "services/xtream_api.h"
+#include "services/xtream_decode.h"
 
 #include <gtest/gtest.h>
 

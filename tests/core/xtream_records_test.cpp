@@ -1,6 +1,7 @@
 // Reading rules of the panel records and the answer decoders, on fixed JSON.
 #include "core/errors.h"
 #include "services/xtream_api.h"
+#include "services/xtream_decode.h"
 
 #include <gtest/gtest.h>
 

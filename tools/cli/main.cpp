@@ -3,6 +3,7 @@
 #include "cli.h"
 
 #include "core/errors.h"
+#include "core/panel_json.h"
 #include "services/xtream_api.h"
 
 #include <QCoreApplication>

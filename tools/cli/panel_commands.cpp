@@ -2,6 +2,7 @@
 #include "cli.h"
 
 #include "core/iso_time.h"
+#include "core/panel_json.h"
 #include "services/xtream_api.h"
 
 using Json = nlohmann::ordered_json;
