@@ -790,8 +790,8 @@ void PlayerController::closeChannelList() {
     emit channelUiChanged();
 }
 
-qint64 PlayerController::seekStepMs() {
-    return std::chrono::milliseconds(seekStep).count();
+int PlayerController::seekStepMs() {
+    return int(std::chrono::milliseconds(seekStep).count());
 }
 
 QString PlayerController::_formatDuration(qint64 ms) {

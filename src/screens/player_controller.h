@@ -83,7 +83,7 @@ class PlayerController : public QObject {
     Q_PROPERTY(bool showTimeRow READ showTimeRow NOTIFY progressChanged)
     Q_PROPERTY(bool showLiveBadge READ isLive NOTIFY changed)
     // How far one seek step (the arrows, the overlay's buttons) moves.
-    Q_PROPERTY(qint64 seekStepMs READ seekStepMs CONSTANT)
+    Q_PROPERTY(int seekStepMs READ seekStepMs CONSTANT)
     // The screensaver is held: while a picture plays, and while the next live channel loads (a
     // channel change does not let it go).
     Q_PROPERTY(bool keepScreenOn READ keepScreenOn NOTIFY changed)
@@ -131,7 +131,7 @@ public:
     // True when handled; an ignored key passes on to the enclosing handlers.
     Q_INVOKABLE bool _handleRemoteKey(int key, KeyEventKind kind);
     Q_INVOKABLE static QString _formatDuration(qint64 ms);
-    static qint64 seekStepMs();
+    static int seekStepMs();
 
     // Live channels. A step moves the banner at once and loads once the keys rest (or on release).
     Q_INVOKABLE void _stepChannel(int delta);
