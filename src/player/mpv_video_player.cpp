@@ -1,5 +1,7 @@
 #include "player/mpv_video_player.h"
 
+#include "player/stream_failure.h"
+
 #include "core/errors.h"
 #include "services/http.h"
 #include "services/tls_trust.h"
@@ -8,6 +10,7 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 
 #include <QCoro/QCoroSignal>
@@ -18,6 +21,23 @@
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcMpv, "orv.player.mpv", QtWarningMsg)
+
+namespace {
+// How long a failed file waits for the log line that names its cause.
+constexpr int causeGrace = 400; // ms
+
+// The last cause a log line named, in whichever player it arrived: FFmpeg's messages go to one
+// engine of the process (the first one started), not to the one whose stream failed. Numbered,
+// so that a player takes only a cause named after it began opening. UI thread only.
+struct NamedCause {
+    unsigned long long number = 0;
+    std::string text;
+};
+NamedCause& lastNamedCause() {
+    static NamedCause cause;
+    return cause;
+}
+} // namespace
 
 namespace {
 
@@ -98,6 +118,9 @@ MpvVideoPlayer::MpvVideoPlayer(std::string url, RequestHeaders headers, MpvOptio
         {"terminal", "no"},
         {"sub-auto", "no"},
         {"audio-file-auto", "no"},
+        // Without a sound device the film still plays on its audio track (silently) instead of
+        // dropping it: the track stays selected and the picker marks it.
+        {"audio-fallback-to-null", "yes"},
         // Every stream address carries the credentials: check the server's certificate.
         {"tls-verify", "yes"},
         // Loading another channel (or closing) cancels the previous stream's reads at once instead
@@ -150,9 +173,9 @@ MpvVideoPlayer::MpvVideoPlayer(std::string url, RequestHeaders headers, MpvOptio
         }
     }
     // mpv's own messages only when this category's debug output is switched on; they may name the
-    // address, so they are never on by default.
-    if (lcMpv().isDebugEnabled())
-        mpv_request_log_messages(raw, "v");
+    // address, so they are never logged by default. Its errors are always read: they say why a
+    // stream could not be opened (only that cause is kept; an HTTP status comes as a warning).
+    mpv_request_log_messages(raw, lcMpv().isDebugEnabled() ? "v" : "warn");
     if (const int rc = mpv_initialize(raw); rc < 0) {
         _createError = std::string("The video player could not start: ") + mpv_error_string(rc);
         return;
@@ -252,6 +275,9 @@ QCoro::Task<void> MpvVideoPlayer::initialize() {
     }
 
     _initState = InitState::opening;
+    _causesFrom = lastNamedCause().number;
+    _endError.reset();
+    ++_endGeneration;
     loadFile(_url);
     if (_initState == InitState::failed)
         throw OrvException("The video player could not open the stream");
@@ -278,6 +304,9 @@ QCoro::Task<void> MpvVideoPlayer::load(std::string url) {
     _value.errorDescription.reset();
     _tracks.clear();
     _initState = InitState::opening;
+    _causesFrom = lastNamedCause().number;
+    _endError.reset();
+    ++_endGeneration;
     // The new address may be on another host: its trust is its own (see loadFile).
     loadFile(_url);
     if (_initState == InitState::failed)
@@ -322,6 +351,17 @@ void MpvVideoPlayer::loadFile(const std::string& url) {
     }
 }
 
+void MpvVideoPlayer::settleEndError() {
+    const int error = *std::exchange(_endError, std::nullopt);
+    ++_endGeneration;
+    const NamedCause& cause = lastNamedCause();
+    const std::string description = cause.number > _causesFrom ? cause.text : mpv_error_string(error);
+    if (_initState == InitState::opening)
+        settleInitialization(false, description);
+    else
+        _value.errorDescription = description;
+}
+
 void MpvVideoPlayer::settleInitialization(bool ok, std::string error) {
     _initState = ok ? InitState::ready : InitState::failed;
     emit _events->settled(ok, QString::fromStdString(error));
@@ -345,11 +385,28 @@ void MpvVideoPlayer::drainEvents() {
         return;
     const VideoPlayerValue before = _value;
     const bool errorBefore = _value.errorDescription.has_value();
+    const bool endWaiting = _endError.has_value();
     while (_handle) {
         mpv_event* event = mpv_wait_event(_handle.get(), 0);
         if (!event || event->event_id == MPV_EVENT_NONE)
             break;
         handleEvent(*event);
+    }
+    // A failed file: its cause may come in a later log line than the event. The failure is told
+    // once the cause is known, or after a moment without one.
+    if (_endError && lastNamedCause().number > _causesFrom) {
+        settleEndError();
+    } else if (_endError && !endWaiting) {
+        const unsigned generation = _endGeneration;
+        const std::weak_ptr<MpvVideoPlayer> weak = weak_from_this();
+        QTimer::singleShot(causeGrace, _events, [weak, generation] {
+            const auto self = weak.lock();
+            if (!self || self->_endGeneration != generation || !self->_endError)
+                return;
+            self->settleEndError();
+            self->updateValue();
+            self->notifyListeners();
+        });
     }
     updateValue();
     const bool changed = before.position != _value.position || before.duration != _value.duration ||
@@ -411,12 +468,8 @@ void MpvVideoPlayer::handleEvent(const mpv_event& event) {
     case MPV_EVENT_END_FILE: {
         const auto* end = static_cast<const mpv_event_end_file*>(event.data);
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
-            const std::string description = mpv_error_string(end->error);
             _fileLoaded = false;
-            if (_initState == InitState::opening)
-                settleInitialization(false, description);
-            else
-                _value.errorDescription = description;
+            _endError = end->error;
         }
         break;
     }
@@ -427,6 +480,12 @@ void MpvVideoPlayer::handleEvent(const mpv_event& event) {
         break;
     case MPV_EVENT_LOG_MESSAGE: {
         const auto* message = static_cast<const mpv_event_log_message*>(event.data);
+        if (auto cause =
+                streamFailureCause(message->prefix, QByteArray(message->text).trimmed().toStdString())) {
+            NamedCause& last = lastNamedCause();
+            last.text = std::move(*cause);
+            ++last.number;
+        }
         const QString text = redactAddresses(QString::fromUtf8(message->text).trimmed());
         qCDebug(lcMpv, "[%s] %s", message->prefix, text.toUtf8().constData());
         break;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct mpv_handle;
@@ -70,6 +71,7 @@ private:
     void readTrackList(const struct mpv_node& list);
     void notifyListeners();
     void settleInitialization(bool ok, std::string error);
+    void settleEndError();
     void setFlag(const char* name, bool value);
     void setString(const char* name, const std::string& value);
     // Opens `url` in place of the current file, with the per-file options of its trust.
@@ -95,6 +97,10 @@ private:
     bool _pause = true, _coreIdle = true, _pausedForCache = false, _idleActive = true, _eofReached = false;
     bool _fileLoaded = false;
     std::vector<MediaTrack> _tracks;
+    // A failed file's end, told once a log line has named its cause (or after a moment without).
+    std::optional<int> _endError;
+    unsigned long long _causesFrom = 0; // causes named after this number are this opening's
+    unsigned _endGeneration = 0;
 
     VideoPlayerValue _value;
     std::map<int, Listener> _listeners;

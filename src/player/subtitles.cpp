@@ -100,7 +100,10 @@ std::optional<milliseconds> fromParts(std::optional<long long> hours, std::optio
 std::optional<milliseconds> srtTime(const QString& text) {
     QString s = text;
     s.replace(u',', u'.');
-    const QStringList parts = s.split(u':');
+    QStringList parts = s.split(u':');
+    // Some files put a colon before the milliseconds ("00:00:04:609"); other readers take it.
+    if (parts.size() == 4 && !parts.at(2).contains(u'.') && !parts.at(3).contains(u'.'))
+        parts = {parts.at(0), parts.at(1), parts.at(2) + u'.' + parts.at(3)};
     if (parts.size() != 3)
         return std::nullopt;
     return fromParts(parseDecimal(parts.at(0)), parseDecimal(parts.at(1)), parts.at(2));
@@ -108,7 +111,7 @@ std::optional<milliseconds> srtTime(const QString& text) {
 
 std::optional<milliseconds> vttTime(const QString& text) {
     const QStringList parts = text.split(u':');
-    if (parts.size() == 3)
+    if (parts.size() == 3 || parts.size() == 4)
         return srtTime(text);
     if (parts.size() == 2)
         return fromParts(0LL, parseDecimal(parts.at(0)), parts.at(1));

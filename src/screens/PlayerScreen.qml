@@ -50,6 +50,7 @@ Item {
         }
         onSubtitlePickerRequested: {
             picker.takeSnapshot();
+            picker.returnFocus = page.Window.activeFocusItem;
             picker.open();
         }
     }
@@ -117,10 +118,16 @@ Item {
     readonly property bool _controlsShown: playback.overlayVisible
     readonly property bool _errorShown: playback.hasError
     property bool _listShown: false
-    on_ControlsShownChanged: if (!_controlsShown && !_listShown)
+    on_ControlsShownChanged: if (!_controlsShown && !_listShown && !picker.opened && !_errorShown)
         page.forceActiveFocus()
-    on_ErrorShownChanged: if (!_errorShown && !_listShown)
-        page.forceActiveFocus()
+    on_ErrorShownChanged: {
+        if (_listShown || picker.opened)
+            return;
+        if (_errorShown)
+            retryButton.forceActiveFocus();
+        else
+            page.forceActiveFocus();
+    }
     function _followChannelList() {
         if (playback.channelListVisible === _listShown)
             return;
@@ -131,10 +138,36 @@ Item {
             page.forceActiveFocus();
     }
 
+    // Set once the guide opened over this page has played something here: leaving goes back to
+    // the guide, at the channel last watched.
+    property bool returnsToGuide: false
+    // What the guide opened over this page chose: a live channel plays here (true); anything
+    // else is for a page of its own (false).
+    function playFromGuide(request) {
+        if (!request.isLive)
+            return false;
+        const list = request.channels && request.channelIndex >= 0 ? request.channels : [{
+                "streamId": 0,
+                "name": request.title,
+                "url": request.url
+            }];
+        if (!playback.playChannelOf(list, request.channels ? request.channelIndex : 0))
+            return false;
+        page.returnsToGuide = true;
+        return true;
+    }
+
     function leave() {
         playback.close();
-        if (page.StackView.view)
-            page.StackView.view.pop();
+        const view = page.StackView.view;
+        if (!view)
+            return;
+        if (page.returnsToGuide)
+            view.replace(page, "GuideScreen.qml", {
+                    "focusStreamId": playback.hasChannels ? playback.playingChannel.streamId : -1
+                }, StackView.PopTransition);
+        else
+            view.pop();
     }
 
     function toggleFullScreen() {
@@ -148,25 +181,19 @@ Item {
     }
 
     focus: true
+    // What a screen reader says when the page opens (and whenever the page itself has the focus).
+    Accessible.role: Accessible.Pane
+    Accessible.name: "Playing " + playback.title
+    Accessible.focusable: true
     // F11 is the window's own shortcut; double-click toggles full screen here.
     Keys.onPressed: event => {
         // The full guide takes a live channel's place, at that channel; choosing a programme
         // there plays again, and a back key comes back to the channel.
+        // The full guide opens over the player, at the channel playing; a back key comes back to
+        // the channel, and what the guide plays plays here (AppNavigator.pushPlayer).
         if ((event.key === Qt.Key_G || event.key === Qt.Key_Guide) && page.isLive && AppNavigator.stack) {
-            const playing = playback.playingChannel;
-            AppNavigator.stack.replace("GuideScreen.qml", {
-                    "focusStreamId": playback.hasChannels ? playing.streamId : -1,
-                    "returnPlayer": playback.hasChannels ? {
-                        "title": playing.name,
-                        "url": playing.url,
-                        "isLive": true,
-                        "channels": page.channels,
-                        "channelIndex": playing.index
-                    } : {
-                        "title": page.title,
-                        "url": page.url,
-                        "isLive": true
-                    }
+            AppNavigator.pushGuideOver(page, {
+                    "focusStreamId": playback.hasChannels ? playback.playingChannel.streamId : -1
                 });
             event.accepted = true;
             return;
@@ -306,6 +333,7 @@ Item {
                 spacing: 12
                 Button {
                     id: retryButton
+                    objectName: "playerRetryButton"
                     onClicked: playback._retry()
                     Accessible.name: "Retry"
                     Keys.onPressed: event => page._panelButtonKey(event, retryButton, backButton)
@@ -335,6 +363,7 @@ Item {
                 }
                 Button {
                     id: backButton
+                    objectName: "playerErrorBackButton"
                     onClicked: page.leave()
                     Accessible.name: "Back"
                     Keys.onPressed: event => page._panelButtonKey(event, retryButton, backButton)
@@ -388,6 +417,7 @@ Item {
             spacing: 4
             IconButton {
                 id: backArrow
+                objectName: "playerBack"
                 icon: "arrow_back"
                 label: "Back"
                 onClicked: page.leave()
@@ -405,6 +435,7 @@ Item {
             }
             IconButton {
                 id: subtitleButton
+                objectName: "playerTracks"
                 visible: playback.hasTrackChoices
                 icon: playback.subtitlesOn ? "closed_caption" : "closed_caption_off"
                 color: playback.subtitlesOn ? "#2196F3" : "white"
@@ -413,6 +444,7 @@ Item {
             }
             IconButton {
                 id: aspectButton
+                objectName: "playerAspect"
                 icon: "aspect_ratio"
                 label: "Aspect ratio: " + playback.aspectLabel
                 onClicked: playback._cycleAspect()
@@ -522,14 +554,16 @@ Item {
                 spacing: 24
                 IconButton {
                     id: replayButton
+                    objectName: "playerReplay"
                     anchors.verticalCenter: parent.verticalCenter
                     label: "Back 10 seconds"
                     icon: "replay_10"
                     size: 32
-                    onClicked: playback._seekRelative(-10000)
+                    onClicked: playback._seekRelative(-playback.seekStepMs)
                 }
                 IconButton {
                     id: playPauseButton
+                    objectName: "playerPlayPause"
                     anchors.verticalCenter: parent.verticalCenter
                     label: playback.isPlaying ? "Pause" : "Play"
                     icon: playback.isPlaying ? "pause_circle_filled" : "play_circle_fill"
@@ -538,14 +572,16 @@ Item {
                 }
                 IconButton {
                     id: forwardButton
+                    objectName: "playerForward"
                     anchors.verticalCenter: parent.verticalCenter
                     label: "Forward 10 seconds"
                     icon: "forward_10"
                     size: 32
-                    onClicked: playback._seekRelative(10000)
+                    onClicked: playback._seekRelative(playback.seekStepMs)
                 }
                 IconButton {
                     id: channelsButton
+                    objectName: "playerChannels"
                     anchors.verticalCenter: parent.verticalCenter
                     visible: playback.hasChannels
                     label: "Channels"
@@ -616,8 +652,8 @@ Item {
         width: Math.min(page.width - 32, 460 * Responsive.of(page.width).textScale)
     }
 
-    // Select presses, Left/Right move between the error panel's two buttons, Up and the back
-    // keys give the focus back to the page.
+    // Select presses, Left/Right move between the error panel's two buttons, Up gives the focus
+    // back to the page and the back keys leave it, as they do from the page.
     function _panelButtonKey(event, retry, back) {
         if (FocusStyle.isActivateKey(event.key)) {
             if (!event.isAutoRepeat)
@@ -629,8 +665,11 @@ Item {
         } else if (event.key === Qt.Key_Right) {
             back.forceActiveFocus();
             event.accepted = true;
-        } else if (event.key === Qt.Key_Up || event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
+        } else if (event.key === Qt.Key_Up) {
             page.forceActiveFocus();
+            event.accepted = true;
+        } else if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back) {
+            page.leave();
             event.accepted = true;
         } else if (event.key === Qt.Key_Down) {
             event.accepted = true;
@@ -643,6 +682,7 @@ Item {
         objectName: "trackPicker"
         parent: page
         modal: true
+        focus: true
         x: 0
         width: page.width
         y: page.height - implicitHeight
@@ -662,7 +702,55 @@ Item {
         property var shownAudio: []
         property var shownEmbedded: []
         property bool shownOff: true
-        // Taken before the sheet opens, so that it opens at the height of its entries.
+        // Where the focus goes back to when the sheet closes.
+        property Item returnFocus: null
+        // The entries in the order they are shown, hidden sections left out.
+        function entries() {
+            const found = [];
+            const walk = item => {
+                for (let i = 0; i < item.children.length; ++i) {
+                    const child = item.children[i];
+                    if (!child.visible)
+                        continue;
+                    if (child.isPickerEntry === true)
+                        found.push(child);
+                    else
+                        walk(child);
+                }
+            };
+            walk(sheetColumn);
+            return found;
+        }
+        function moveFocus(from, step) {
+            const all = entries();
+            const next = all[Math.max(0, Math.min(all.length - 1, all.indexOf(from) + step))];
+            if (next)
+                next.forceActiveFocus();
+        }
+        // Keeps the focused entry inside the scrolled list.
+        function reveal(entry) {
+            const top = entry.mapToItem(sheetColumn, 0, 0).y;
+            if (top < sheetFlick.contentY)
+                sheetFlick.contentY = top;
+            else if (top + entry.height > sheetFlick.contentY + sheetFlick.height)
+                sheetFlick.contentY = top + entry.height - sheetFlick.height;
+        }
+        // The focus starts on the subtitle choice in effect (the first entry when none is marked).
+        onOpened: {
+            const all = entries();
+            let start = all.find(entry => entry.marked && entry.section === "subtitles");
+            (start || all[0] || sheetFlick).forceActiveFocus();
+        }
+        onClosed: {
+            const back = returnFocus;
+            returnFocus = null;
+            if (back && back.visible && !playback.hasError)
+                back.forceActiveFocus();
+            else if (playback.hasError)
+                retryButton.forceActiveFocus();
+            else
+                page.forceActiveFocus();
+        }        // Taken before the sheet opens, so that it opens at the height of its entries.
         function takeSnapshot() {
             shownIndex = playback.subtitleIndex;
             shownAudio = playback.audioTracks;
@@ -671,6 +759,7 @@ Item {
         }
         // A film with many tracks gives a long list: the sheet stops short of the top and scrolls.
         contentItem: Flickable {
+            id: sheetFlick
             implicitHeight: Math.min(sheetColumn.implicitHeight, page.height - 48)
             contentHeight: sheetColumn.implicitHeight
             clip: true
@@ -709,6 +798,7 @@ Item {
                         model: picker.shownAudio
                         delegate: PickerEntry {
                             required property var modelData
+                            section: "audio"
                             label: modelData.label
                             marked: modelData.selected
                             onChosen: playback.selectAudioTrack(modelData.id)
@@ -724,6 +814,7 @@ Item {
                     color: Qt.rgba(1, 1, 1, 0.1)
                 }
                 PickerEntry {
+                    section: "subtitles"
                     label: "Off"
                     marked: picker.shownOff
                     onChosen: playback.switchSubtitlesOff()
@@ -733,6 +824,7 @@ Item {
                     model: picker.shownEmbedded
                     delegate: PickerEntry {
                         required property var modelData
+                        section: "subtitles"
                         label: modelData.label
                         marked: modelData.selected
                         onChosen: playback.selectEmbeddedSubtitle(modelData.id)
@@ -743,6 +835,7 @@ Item {
                     delegate: PickerEntry {
                         required property var modelData
                         required property int index
+                        section: "subtitles"
                         label: modelData
                         marked: picker.shownIndex === index
                         onChosen: playback._loadSubtitle(index)
@@ -766,13 +859,41 @@ Item {
     // One entry of the picker: a radio mark and its label. Choosing closes the sheet first.
     component PickerEntry: ItemDelegate {
         id: entry
+        readonly property bool isPickerEntry: true
+        property string section
         property string label
         property bool marked
         signal chosen
+        objectName: "trackEntry"
         width: picker.width
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.RadioButton
+        Accessible.name: label
+        Accessible.checkable: true
+        Accessible.checked: marked
         onClicked: {
             picker.close();
             entry.chosen();
+        }
+        onActiveFocusChanged: if (activeFocus)
+            picker.reveal(entry)
+        // Up, Down move; Select picks; the back keys close the sheet only; nothing reaches the
+        // player underneath.
+        Keys.onPressed: event => {
+            if (FocusStyle.isActivateKey(event.key)) {
+                if (!event.isAutoRepeat)
+                    entry.clicked();
+            } else if (event.key === Qt.Key_Up || event.key === Qt.Key_Down) {
+                picker.moveFocus(entry, event.key === Qt.Key_Up ? -1 : 1);
+            } else if (event.key === Qt.Key_Escape || event.key === Qt.Key_Back || event.key === Qt.Key_Backspace) {
+                picker.close();
+            }
+            event.accepted = true;
+        }
+        FocusRing {
+            shown: entry.activeFocus
+            radius: 0
+            outset: -2
         }
         contentItem: Row {
             spacing: 16

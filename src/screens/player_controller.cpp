@@ -463,8 +463,7 @@ bool PlayerController::_handleRemoteKey(int key, KeyEventKind kind) {
     switch (key) {
     case Qt::Key_Left:
     case Qt::Key_Right:
-        _seekRelative(key == Qt::Key_Left ? -std::chrono::milliseconds(seekStep).count()
-                                          : std::chrono::milliseconds(seekStep).count());
+        _seekRelative(key == Qt::Key_Left ? -seekStepMs() : seekStepMs());
         if (!_showControls)
             _toggleControls();
         return true;
@@ -633,6 +632,33 @@ void PlayerController::_zapTo(int index) {
     }
     if (index != _playingIndex)
         _previousIndex = _playingIndex;
+    _playIndex(index);
+}
+
+bool PlayerController::playChannelOf(const QVariantList& channels, int index) {
+    if (!_isLive || !_mounted || index < 0 || index >= channels.size())
+        return false;
+    const RingChannel wanted = RingChannel::fromVariant(channels.at(index).toMap());
+    if (wanted.url.empty())
+        return false;
+    if (const int at = _ring.indexOf(wanted.streamId); hasChannels() && wanted.streamId > 0 && at >= 0) {
+        _zapTo(at);
+        return true;
+    }
+    std::vector<RingChannel> ring;
+    for (const QVariant& item : channels)
+        ring.push_back(RingChannel::fromVariant(item.toMap()));
+    _ring = ChannelRing(std::move(ring));
+    _pendingIndex = -1;
+    _previousIndex = -1;
+    if (_settleTimer)
+        _settleTimer->stop();
+    emit channelsChanged();
+    _playIndex(index);
+    return true;
+}
+
+void PlayerController::_playIndex(int index) {
     _playingIndex = index;
     const RingChannel& channel = _ring.at(index);
     _title = channel.name;
@@ -736,7 +762,7 @@ void PlayerController::finishNumberEntry() {
     if (index >= 0)
         _zapTo(index);
     else
-        showChannelMessage("No channel " + typed);
+        showChannelMessage("No channel " + typed + " in this list");
 }
 
 void PlayerController::showChannelMessage(std::string text) {
@@ -762,6 +788,10 @@ void PlayerController::closeChannelList() {
         return;
     _channelListVisible = false;
     emit channelUiChanged();
+}
+
+int PlayerController::seekStepMs() {
+    return int(std::chrono::milliseconds(seekStep).count());
 }
 
 QString PlayerController::_formatDuration(qint64 ms) {
@@ -791,18 +821,23 @@ void PlayerController::_loadSubtitle(int index) {
         return;
     }
     // Downloads are not cancelled: each one that completes applies its result, the last one wins.
-    [](PlayerController* self, std::shared_ptr<bool> alive, int index, std::string url,
+    [](PlayerController* self, std::shared_ptr<bool> alive, int index, SubtitleTrack track,
        std::function<QCoro::Task<std::vector<SubtitleCue>>(std::string)> fetch) -> QCoro::Task<void> {
         std::vector<SubtitleCue> cues;
+        bool failed = false;
         try {
-            cues = co_await fetch(url);
+            cues = co_await fetch(track.url());
         } catch (...) {
-            // Unreachable, refused, not 200, undecodable: nothing changes.
+            // Unreachable, refused, not 200, undecodable: nothing changes but a short notice.
             logDroppedFailure(lcPlayer(), "a subtitle download");
-            co_return;
+            failed = true;
         }
         if (!*alive || !self->_mounted)
             co_return;
+        if (failed) {
+            self->showChannelMessage("The subtitles \"" + track.language() + "\" could not be loaded");
+            co_return;
+        }
         self->_subtitleIndex = index;
         self->_cues = std::move(cues);
         self->_subtitleText.clear();
@@ -811,7 +846,7 @@ void PlayerController::_loadSubtitle(int index) {
         if (self->_player && self->embeddedSubtitleOn())
             self->_player->selectTrack(MediaTrackKind::subtitle, 0);
         emit self->changed();
-    }(this, _alive, index, _subtitles[size_t(index)].url(), _env.fetchSubtitle);
+    }(this, _alive, index, _subtitles[size_t(index)], _env.fetchSubtitle);
 }
 
 void PlayerController::_startSubtitleSync() {

@@ -82,6 +82,8 @@ class PlayerController : public QObject {
     Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY progressChanged)
     Q_PROPERTY(bool showTimeRow READ showTimeRow NOTIFY progressChanged)
     Q_PROPERTY(bool showLiveBadge READ isLive NOTIFY changed)
+    // How far one seek step (the arrows, the overlay's buttons) moves.
+    Q_PROPERTY(int seekStepMs READ seekStepMs CONSTANT)
     // The screensaver is held: while a picture plays, and while the next live channel loads (a
     // channel change does not let it go).
     Q_PROPERTY(bool keepScreenOn READ keepScreenOn NOTIFY changed)
@@ -129,12 +131,17 @@ public:
     // True when handled; an ignored key passes on to the enclosing handlers.
     Q_INVOKABLE bool _handleRemoteKey(int key, KeyEventKind kind);
     Q_INVOKABLE static QString _formatDuration(qint64 ms);
+    static int seekStepMs();
 
     // Live channels. A step moves the banner at once and loads once the keys rest (or on release).
     Q_INVOKABLE void _stepChannel(int delta);
     // Loads the channel at this position of the list in the running player.
     Q_INVOKABLE void switchToChannel(int index);
     Q_INVOKABLE void previousChannel();
+    // Plays the channel at `index` of another list (the guide's rows) in this live page: the
+    // position of the page's own list when the channel is in it, otherwise that list takes the
+    // place of the page's. False (nothing changes) for a page that plays no live stream.
+    Q_INVOKABLE bool playChannelOf(const QVariantList& channels, int index);
     Q_INVOKABLE void enterDigit(int digit);
     // The banner for 4 s; for a film, the controls.
     Q_INVOKABLE void showInfo();
@@ -241,6 +248,7 @@ private:
     bool isChannelKey(int key) const;
     void commitPendingChannel();
     void _zapTo(int index);
+    void _playIndex(int index);
     QCoro::Task<void> _loadInPlace();
     void showBannerFor(int index);
     void finishNumberEntry();

@@ -232,8 +232,9 @@ TEST(ChannelZap, NumberEntry) {
         {"leading zeros name the same channel", "003", 0, 5, "", ""},
         {"prefix of a longer number, timeout", "10", 1500, 2, "", ""},
         {"unknown number: the digits wait", "42", 1499, -1, "42", ""},
-        {"unknown number, timeout: a message, nothing plays", "42", 1500, -1, "", "No channel 42"},
-        {"channel 0 is no number", "0", 1500, -1, "", "No channel 0"},
+        {"unknown number, timeout: a message, nothing plays", "42", 1500, -1, "",
+         "No channel 42 in this list"},
+        {"channel 0 is no number", "0", 1500, -1, "", "No channel 0 in this list"},
     };
     for (const auto& c : cases) {
         PlayerPage env;
@@ -441,4 +442,44 @@ TEST(ChannelSchedule, NowAndNextFromUnorderedProgrammes) {
     EXPECT_EQ(s.next->title, "News");
     EXPECT_FALSE(s.toVariant(at(-30)).contains("nowTitle"));
     EXPECT_FALSE(scheduleFrom({}, at(0)).next);
+}
+
+// The guide opened from the player plays in it: a channel of the page's own list moves there (the
+// list below can follow), another one brings the guide's rows as the page's list.
+TEST(ChannelZap, ChannelFromTheGuidePlaysInTheSamePage) {
+    PlayerPage env;
+    auto page = openLive(env, 0);
+    auto& player = env.player();
+    const auto variants = [](const std::vector<RingChannel>& channels) {
+        QVariantList list;
+        for (const auto& c : channels)
+            list.push_back(c.toVariant());
+        return list;
+    };
+    // The guide's rows in another order: ITV is in the page's list at 5.
+    std::vector<RingChannel> rows = {ring()[5], ring()[1]};
+    EXPECT_TRUE(page->playChannelOf(variants(rows), 0));
+    EXPECT_EQ(page->playingIndex(), 5);
+    EXPECT_EQ(page->ring().size(), 6);
+    EXPECT_EQ(player.loads, std::vector<std::string>{urlOf(130)});
+
+    // A channel the page's list does not hold: the rows become the list.
+    const RingChannel other{900, "Guide Only", "", 9, "http://panel/live/u/p/900.ts"};
+    rows = {ring()[1], other};
+    EXPECT_TRUE(page->playChannelOf(variants(rows), 1));
+    EXPECT_EQ(page->ring().size(), 2);
+    EXPECT_EQ(page->playingIndex(), 1);
+    EXPECT_EQ(page->title().toStdString(), "Guide Only");
+    EXPECT_EQ(player.loads.back(), "http://panel/live/u/p/900.ts");
+    EXPECT_EQ(page->previousIndex(), -1); // the previous channel was of the other list
+    page->_handleRemoteKey(Qt::Key_PageUp, K::KeyDown);
+    page->_handleRemoteKey(Qt::Key_PageUp, K::KeyUp);
+    EXPECT_EQ(player.loads.back(), urlOf(102)); // channel up moves through the new list
+
+    // Out of range, or a page that plays a film: nothing changes.
+    EXPECT_FALSE(page->playChannelOf(variants(rows), 2));
+    PlayerPage filmEnv;
+    auto film = filmEnv.open("http://panel/movie/u/p/1.mkv", false);
+    EXPECT_FALSE(film->playChannelOf(variants(rows), 0));
+    EXPECT_TRUE(filmEnv.player().loads.empty());
 }

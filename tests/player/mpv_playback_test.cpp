@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QTcpServer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -188,16 +189,29 @@ TEST_F(MpvPlayback, MovieResumesAtTheStoredPositionAndStoresItAtClose) {
 }
 
 TEST_F(MpvPlayback, MissingStreamOrRefusedAnswerShowsTheErrorAndRetryWorks) {
+    // The error names the side that failed: no stream at the address, or no server answering.
     auto page = open(stream("/movie/demo/demo/42.mp4"), false);
     ASSERT_TRUE(runUntil([&] { return page->hasError(); }));
-    EXPECT_EQ(page->error().toStdString(), "Playback failed: \"Test\": loading failed");
+    EXPECT_EQ(page->error().toStdString(),
+              "Playback failed: \"Test\": The channel's stream was not found (404)");
     EXPECT_FALSE(page->isLoading());
+    {
+        // A port nothing listens on, as a stopped panel leaves it.
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        auto stopped = open("http://127.0.0.1:" + std::to_string(port) + "/live/demo/demo/1.ts", true);
+        ASSERT_TRUE(runUntil([&] { return stopped->hasError(); }));
+        EXPECT_EQ(stopped->error().toStdString(), "Playback failed: \"Test\": The server did not answer");
+    }
 
     server->setFault("stream", PanelFault{404});
     const auto& movie = server->catalogue().movies.front();
     auto refused = open(stream("/movie/demo/demo/" + std::to_string(movie.streamId) + ".mp4"), false);
     ASSERT_TRUE(runUntil([&] { return refused->hasError(); }));
-    EXPECT_EQ(refused->error().left(17).toStdString(), "Playback failed: ");
+    EXPECT_EQ(refused->error().toStdString(),
+              "Playback failed: \"Test\": The channel's stream was not found (404)");
 
     server->clearFaults();
     refused->_retry();

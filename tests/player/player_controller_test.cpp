@@ -335,9 +335,12 @@ TEST(PlayerSubtitles, SelectionDownloadsAndSync) {
     env.clock->advance(250);
     EXPECT_EQ(page->subtitleText().toStdString(), "");
 
-    page->_loadSubtitle(1); // 404: nothing changes
+    page->_loadSubtitle(1); // 404: nothing changes but a short notice naming the file
     EXPECT_EQ(page->subtitleIndex(), 2);
     EXPECT_EQ(page->cues().size(), 2u);
+    EXPECT_EQ(page->channelMessage().toStdString(), "The subtitles \"Missing\" could not be loaded");
+    env.clock->advance(2000);
+    EXPECT_EQ(page->channelMessage().toStdString(), "");
 
     slowEnglish.open(); // the last download to complete wins
     EXPECT_EQ(page->subtitleIndex(), 0);

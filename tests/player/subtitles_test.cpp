@@ -42,7 +42,13 @@ TEST(SubtitleTimes, SrtAndVttForms) {
         {"01:02,500", none, none},  // and then no "," before the milliseconds
         {"01:02", none, 62000},
         {"00:00:1a,000", none, none},
-        {"0:0:0:1", none, none},
+        // A colon before the milliseconds, as some files write them.
+        {"00:00:04:609", 4609, 4609},
+        {"01:02:03:4", 3723400, 3723400},
+        {"0:0:0:1", 100, 100},
+        {"00:00:04:609.5", none, none},
+        {"00:00:04:6x9", 4000, 4000}, // unreadable milliseconds count as 0, as after a ","
+        {"00:00:04:609:1", none, none},
         {"", none, none},
         {"12", none, none},
         // Times past what milliseconds can count are unreadable, not wrapped around.

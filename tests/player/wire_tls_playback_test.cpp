@@ -111,8 +111,8 @@ protected:
 } // namespace
 
 TEST_F(TrustedStreams, RefusedUntilTrustedThenPlaysAndRefusedAgainWhenChanged) {
-    // Untrusted: the player never sends its request (which carries the credentials).
-    EXPECT_NE(openStream(), "");
+    // Untrusted: the player never sends its request (which carries the credentials), and says why.
+    EXPECT_EQ(openStream(), "Exception: The stream's certificate could not be verified");
     EXPECT_FALSE(streamRequested());
 
     // The panel client checked the pinned certificate at login: the player accepts that one.

@@ -113,8 +113,8 @@ private slots:
             player->property("url").toString().contains(QStringLiteral("/%1.").arg(firstChannel.streamId)),
             qPrintable(player->property("url").toString()));
 
-        // In the player, channel up (the next one), then the guide key: the guide takes the player's place
-        // with the focus on the channel playing, and Escape plays that channel again.
+        // In the player, channel up (the next one), then the guide key: the guide opens over the player
+        // with the focus on the channel playing, and Escape comes back to that player, still on it.
         auto* controller = player->property("controller").value<QObject*>();
         QTest::keyClick(app.window, Qt::Key_PageUp);
         QTRY_COMPARE_WITH_TIMEOUT(controller->property("channelIndex").toInt(), 1, 5000);
@@ -126,8 +126,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             app.topPageType().startsWith(QLatin1String("PlayerScreen")) && !app.stackBusy(), 10000);
         const ChannelRecord& secondChannel = panel.catalogue().channels.at(1);
-        QCOMPARE(app.topPage()->property("title").toString(), QString::fromStdString(secondChannel.name));
-        QCOMPARE(app.topPage()->property("channelIndex").toInt(), 1);
+        QCOMPARE(app.topPage(), player);
+        QCOMPARE(controller->property("title").toString(), QString::fromStdString(secondChannel.name));
+        QCOMPARE(controller->property("channelIndex").toInt(), 1);
 
         // Escape comes back to the grid, on the channel last watched; on an archived channel, Left
         // reaches a past programme and Select replays it.
