@@ -2,6 +2,7 @@
 #include "mouse_back.h"
 #include "player_environment.h"
 #include "services/app_paths.h"
+#include "services/guide/guide_store.h"
 #include "services/tls_trust.h"
 
 #include <QCoreApplication>
@@ -15,8 +16,6 @@
 #include <QQmlEngine>
 #include <QQmlNetworkAccessManagerFactory>
 #include <QQuickStyle>
-
-#include <sys/stat.h>
 
 void registerAppFonts() {
     QFontDatabase::addApplicationFont(QStringLiteral(":/qt/qml/Orv/fonts/MaterialIcons-Regular.ttf"));
@@ -90,8 +89,9 @@ void installImageDiskCache(QQmlEngine& engine, const QString& cacheDir) {
 void prepareApplication(QQmlEngine& engine, const QString& dataDir) {
     // Everything the application writes (store, key file, picture cache with panel data) is the
     // user's alone, whatever umask the session has; files of earlier runs are brought in line.
-    ::umask(077);
-    securePrivateTree(dataDir);
+    claimPrivateDataDirectory(dataDir);
+    // A guide download that a killed run left unfinished is of no use to anyone.
+    removeAbandonedGuideDownload(GuideStore::pathIn(dataDir.toStdString()));
     registerAppFonts();
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     installPlayerEnvironment();

@@ -2,6 +2,7 @@
 #include "game_pad_keys.h"
 #include "services/app_paths.h"
 #include "services/config_settings.h"
+#include "termination_signals.h"
 #include "window_memory.h"
 
 #include <QCommandLineParser>
@@ -58,6 +59,7 @@ int main(int argc, char* argv[]) {
 
     QQmlApplicationEngine engine;
     prepareApplication(engine, dataDirectory());
+    quitOnTerminationSignals();
     QObject::connect(
         &engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(1); },
         Qt::QueuedConnection);

@@ -11,21 +11,112 @@ namespace {
 [[noreturn]] void failParse(simdjson::error_code code) {
     throw OrvException(std::string("Invalid JSON: ") + simdjson::error_message(code));
 }
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A number as JSON writes it: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isWellFormedNumber(std::string_view text) {
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t start = i;
+        while (i < text.size() && isDigit(text[i]))
+            ++i;
+        return i > start;
+    };
+    if (i < text.size() && text[i] == '-')
+        ++i;
+    if (i < text.size() && text[i] == '0')
+        ++i;
+    else if (!digits())
+        return false;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (!digits())
+            return false;
+    }
+    return i == text.size();
+}
+
+bool startsNumber(char c) {
+    return c == '-' || isDigit(c);
+}
+bool inNumber(char c) {
+    return startsNumber(c) || c == '.' || c == 'e' || c == 'E' || c == '+';
+}
+
+// The text with every number the parser cannot hold (an integer beyond 64 bits, a real beyond the
+// double range such as 1e400) replaced by null, as a value of a wrong type: the field is absent,
+// the rest of the document reads. Everything else, strings included, stays as it is.
+std::string withUnreadableNumbersAsNull(std::string_view json) {
+    simdjson::dom::parser single;
+    std::string out;
+    out.reserve(json.size());
+    std::size_t i = 0;
+    while (i < json.size()) {
+        const char c = json[i];
+        if (c == '"') {
+            std::size_t end = i + 1;
+            while (end < json.size() && json[end] != '"')
+                end += json[end] == '\\' ? 2 : 1;
+            end = std::min(end + 1, json.size());
+            out.append(json.substr(i, end - i));
+            i = end;
+        } else if (startsNumber(c)) {
+            std::size_t end = i + 1;
+            while (end < json.size() && inNumber(json[end]))
+                ++end;
+            const std::string_view number = json.substr(i, end - i);
+            // Fewer than 19 characters without an exponent always fit; the rest is asked of the parser.
+            const bool mayNotFit =
+                number.size() >= 19 || number.find_first_of("eE") != std::string_view::npos;
+            if (mayNotFit && isWellFormedNumber(number) &&
+                single.parse(number.data(), number.size(), true).error())
+                out.append("null");
+            else
+                out.append(number);
+            i = end;
+        } else {
+            out.push_back(c);
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool isUnreadableNumber(simdjson::error_code code) {
+    return code == simdjson::NUMBER_ERROR || code == simdjson::NUMBER_OUT_OF_RANGE;
+}
+
+// Parses with `parser`; a document that fails only for numbers out of range is read with those
+// numbers as null.
+Element parseWith(simdjson::dom::parser& parser, std::string_view utf8) {
+    auto result = parser.parse(utf8.data(), utf8.size(), true);
+    if (result.error() && isUnreadableNumber(result.error())) {
+        const std::string readable = withUnreadableNumbersAsNull(utf8);
+        result = parser.parse(readable.data(), readable.size(), true);
+    }
+    if (result.error())
+        failParse(result.error());
+    return result.value_unsafe();
+}
 } // namespace
 
 Document::Document(std::string_view utf8) : _parser(std::make_unique<simdjson::dom::parser>()) {
-    auto result = _parser->parse(utf8.data(), utf8.size(), true);
-    if (result.error())
-        failParse(result.error());
-    _root = result.value_unsafe();
+    _root = parseWith(*_parser, utf8);
 }
 
 Element parseWithThreadParser(std::string_view utf8) {
     thread_local simdjson::dom::parser parser;
-    auto result = parser.parse(utf8.data(), utf8.size(), true);
-    if (result.error())
-        failParse(result.error());
-    return result.value_unsafe();
+    return parseWith(parser, utf8);
 }
 
 std::string realText(double value) {

@@ -479,7 +479,7 @@ QFuture<ParsedFile> parseOnWorker(QByteArray body, QByteArray contentType, std::
 
 } // namespace
 
-QCoro::Task<std::vector<SubtitleCue>> downloadSubtitleCues(HttpClient& http, std::string url) {
+QCoro::Task<HttpResponse> downloadSubtitleFile(HttpClient& http, std::string url) {
     // The address comes from the panel: only web addresses are fetched, never local files or
     // other schemes the network layer would also open.
     const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
@@ -487,10 +487,15 @@ QCoro::Task<std::vector<SubtitleCue>> downloadSubtitleCues(HttpClient& http, std
     if (!address.isValid() || address.host().isEmpty() || (scheme != u"http" && scheme != u"https"))
         throw OrvException("Not a subtitle address");
     // A subtitle file is small: one that keeps coming, or takes longer than this, is not one.
-    const HttpResponse response =
+    HttpResponse response =
         co_await http.get(address.toString(), std::chrono::seconds(30), {}, answer_limits::subtitleFile);
     if (response.status != 200)
         throw OrvException("Subtitle download answered " + std::to_string(response.status));
+    co_return response;
+}
+
+QCoro::Task<std::vector<SubtitleCue>> downloadSubtitleCues(HttpClient& http, std::string url) {
+    const HttpResponse response = co_await downloadSubtitleFile(http, url);
     // A panel may serve a file of tens of megabytes, which takes seconds to read: that happens on a
     // worker, so the player keeps drawing and answering keys meanwhile.
     QFuture<ParsedFile> job = parseOnWorker(response.body, response.contentType, url);

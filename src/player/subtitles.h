@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 
 class HttpClient;
+struct HttpResponse;
 
 // One timed line of an external subtitle file. Cues keep the order of their file and are not
 // checked for consistency: they may overlap, and one that ends before it starts never shows.
@@ -56,6 +57,11 @@ const SubtitleCue* subtitleCueAt(const std::vector<SubtitleCue>& cues, std::chro
 // The text of that cue, "" when none does.
 std::string subtitleTextAt(const std::vector<SubtitleCue>& cues, std::chrono::milliseconds position);
 
-// Downloads a subtitle file and reads it with readSubtitleFile. Throws when the address is not an
-// http(s) address, the server is unreachable, the status is not 200, or the bytes cannot be decoded.
+// Downloads a subtitle file as every reader of one does (the player, orv-cli): http(s) addresses
+// only, at most answer_limits::subtitleFile bytes within 30 seconds, status 200. Throws otherwise
+// (the server unreachable, the answer too large or too slow).
+QCoro::Task<HttpResponse> downloadSubtitleFile(HttpClient& http, std::string url);
+
+// Downloads a subtitle file with downloadSubtitleFile and reads it with readSubtitleFile. Throws
+// when either fails.
 QCoro::Task<std::vector<SubtitleCue>> downloadSubtitleCues(HttpClient& http, std::string url);

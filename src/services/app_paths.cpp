@@ -66,3 +66,8 @@ bool securePrivateTree(const QString& dir) {
     }
     return ok;
 }
+
+bool claimPrivateDataDirectory(const QString& dir) {
+    ::umask(077);
+    return securePrivateTree(dir);
+}

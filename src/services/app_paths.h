@@ -20,3 +20,8 @@ bool makePrivateFile(const QString& path);
 // Sets `dir` to 0700 and, below it, every folder to 0700 and every file to 0600 (files left by
 // earlier versions or other programs). Creates `dir` when missing. False when a mode cannot be set.
 bool securePrivateTree(const QString& dir);
+
+// The rule every program of the system keeps for its data folder (the application and orv-cli):
+// from now on this process creates files for its user alone (umask 077), and `dir` with everything
+// below it is brought in line as securePrivateTree does. False when a mode cannot be set.
+bool claimPrivateDataDirectory(const QString& dir);

@@ -12,22 +12,9 @@ StoreThread::Session::Session(StoreThread& owner) : _owner(owner) {}
 StoreThread::Session::~Session() = default;
 
 PreferencesStore& StoreThread::Session::store() {
-    if (!_store) {
-        // A failed open leaves the store closed; the next job tries again.
+    // A failed open leaves the store closed; the next job tries again.
+    if (!_store)
         _store = PreferencesStore::openOrRecover(_owner._files.store, nullptr);
-        // Told also when another connection of this process found the damage first.
-        const QString notice = PreferencesStore::lastRecoveryNotice(_owner._files.store);
-        if (!notice.isEmpty()) {
-            StoreThread* owner = &_owner;
-            QMetaObject::invokeMethod(
-                owner,
-                [owner, notice] {
-                    owner->_notice = notice;
-                    emit owner->noticeChanged();
-                },
-                Qt::QueuedConnection);
-        }
-    }
     return *_store;
 }
 
@@ -58,6 +45,20 @@ StoreThread::~StoreThread() {
         QThread::currentThread()->quit();
     });
     _thread.wait();
+}
+
+void StoreThread::_forwardNotice() {
+    const QString notice = PreferencesStore::lastRecoveryNotice(_files.store);
+    if (notice == _forwardedNotice)
+        return;
+    _forwardedNotice = notice;
+    QMetaObject::invokeMethod(
+        this,
+        [this, notice] {
+            _notice = notice;
+            emit noticeChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 void StoreThread::_post(std::function<void()> work) {

@@ -23,9 +23,10 @@ class PreferencesStore;
 // and await its QFuture through QCoro. Jobs run one at a time in the order they were posted, on one
 // SQLite connection that belongs to this thread.
 //
-// The store is opened by the first job. A store file that is damaged (not a database, or empty) is
-// moved aside as "<name>.damaged-<time>" and a fresh store is started; the job's caller gets no
-// failure for it, but `notice` tells the user what happened.
+// The store is opened by the first job. A store file that is damaged (empty, not a database, a
+// damaged page found when it is first opened or by any later read or write) is moved aside as
+// "<name>.damaged-<time>" and a fresh store is started with what could still be read; the job's
+// caller gets no failure for it, but `notice` tells the user what happened.
 class StoreThread : public QObject {
     Q_OBJECT
     // What the user should be told about the store (a damaged file replaced); empty when nothing.
@@ -81,6 +82,7 @@ public:
             } catch (...) {
                 promise->setException(std::current_exception());
             }
+            _forwardNotice();
             promise->finish();
         });
         return future;
@@ -97,11 +99,14 @@ signals:
 
 private:
     void _post(std::function<void()> work);
-    void _open();
+    // On the store's thread, after each job: a recovery of the store file made since the last one
+    // (by this thread's store or by another connection of this process) reaches `notice`.
+    void _forwardNotice();
 
     Files _files;
     QThread _thread;
     QObject* _context = nullptr; // lives on _thread; jobs are queued to it
     std::unique_ptr<Session> _session;
-    QString _notice; // read and written on the window's thread only
+    QString _notice;          // read and written on the window's thread only
+    QString _forwardedNotice; // the store's thread's own
 };

@@ -9,11 +9,17 @@
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 #include <sys/stat.h>
 
 namespace {
@@ -96,45 +102,187 @@ TEST(StoreThread, TheDataFolderIs0700AndItsFiles0600WhateverTheUmask) {
     EXPECT_EQ(modeOf(cached.fileName()), mode_t(0600));
 }
 
-// A damaged or empty store file is kept beside a fresh store, and the user is told.
-TEST(StoreThread, ADamagedOrEmptyStoreIsKeptAsideAndAFreshOneStarted) {
+namespace {
+
+constexpr int pageSize = 4096;
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(content), content.size());
+}
+
+// A store as the application leaves it: a saved server and a history entry written first, then
+// enough other entries to fill several pages of the table; closed, so that all of it is in the file.
+void writeUsedStore(const QString& dir) {
+    StoreThread thread(storeFilesIn(dir));
+    StorageService storage(thread);
+    await(storage.saveServer(XtreamServer("Home", "http://panel.example", "u", "p")));
+    await(storage.addToHistory(WatchHistoryItem("News", "http://panel.example/live/u/p/1.ts", "", true)));
+    std::vector<QFuture<void>> writes;
+    for (int i = 0; i < 150; ++i)
+        writes.push_back(
+            thread.setString("filler-" + std::to_string(1000 + i), std::string(300, char('a' + i % 26))));
+    writes.back().waitForFinished();
+}
+
+// The table's leaf pages in key order (the order its rows were written), by page number.
+std::vector<int> tableLeaves(const QString& path) {
+    std::vector<int> pages;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("layout"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("SELECT pageno FROM dbstat WHERE name = 'preferences' AND "
+                                      "pagetype = 'leaf' ORDER BY path"));
+            while (query.next())
+                pages.push_back(query.value(0).toInt());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("layout"));
+    return pages;
+}
+
+QByteArray randomBytes(int size) {
+    QByteArray bytes(size, '\0');
+    std::mt19937 random(7);
+    for (char& c : bytes)
+        c = char(random());
+    return bytes;
+}
+
+// The damaged file's shapes, made from a used store (or from nothing).
+enum class Shape { Garbage, Empty, WrongHeader, Truncated, RandomPage };
+
+QByteArray damaged(Shape shape, const QByteArray& store, const std::vector<int>& leaves) {
+    switch (shape) {
+    case Shape::Garbage:
+        return QByteArray(8192, 'x');
+    case Shape::Empty:
+        return {};
+    case Shape::WrongHeader:
+        return QByteArray("SQLite format 2\0", 16) + store.mid(16);
+    case Shape::Truncated: // cut before the last page of the table
+        return store.left(qsizetype(leaves.back() - 1) * pageSize);
+    case Shape::RandomPage: {
+        QByteArray bytes = store;
+        bytes.replace(qsizetype(leaves.back() - 1) * pageSize, pageSize, randomBytes(pageSize));
+        return bytes;
+    }
+    }
+    return {};
+}
+
+// The notice, once it has arrived (empty when none comes).
+QString noticeOf(StoreThread& thread) {
+    if (thread.notice().isEmpty()) {
+        QEventLoop loop;
+        QObject::connect(&thread, &StoreThread::noticeChanged, &loop, &QEventLoop::quit);
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit); // only ends a wait for a notice that never comes
+        loop.exec();
+    }
+    return thread.notice();
+}
+
+} // namespace
+
+// A damaged or empty store file is kept beside a fresh store, the user is told, and what can still
+// be read of it is carried over.
+TEST(StoreThread, ADamagedStoreIsKeptAsideAndWhatCanBeReadCarriedOver) {
     struct Case {
         const char* name;
-        QByteArray content;
+        Shape shape;
         const char* told;
+        bool carried; // the saved server and the history come back
     };
     const Case cases[] = {
-        {"garbage", QByteArray(8192, 'x'), "was damaged"},
-        {"empty", QByteArray(), "was empty"},
-        {"wrong header", QByteArray("SQLite format 2\0", 16) + QByteArray(4080, '\0'), "was damaged"},
+        {"garbage", Shape::Garbage, "was damaged", false},
+        {"empty", Shape::Empty, "was empty", false},
+        {"wrong header", Shape::WrongHeader, "was damaged", false},
+        {"truncated", Shape::Truncated, "was carried over", true},
+        {"random page", Shape::RandomPage, "was carried over", true},
     };
+    // Written once; each case damages a copy at a path this run has not opened yet, as a damaged
+    // file is met at the start of a run.
+    QTemporaryDir used;
+    writeUsedStore(used.path());
+    const QString usedPath = used.filePath(QStringLiteral("preferences.sqlite"));
+    ASSERT_FALSE(QFile::exists(usedPath + QStringLiteral("-wal")));
+    const std::vector<int> leaves = tableLeaves(usedPath);
+    ASSERT_GE(leaves.size(), 3u);
+    ASSERT_LT(*std::max_element(leaves.begin(), leaves.end() - 1), leaves.back())
+        << "the last page of the table is the file's last leaf";
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("preferences.sqlite"));
-        {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(c.content);
-        }
-        // Opened plainly, the file is refused, never taken as a new store.
-        EXPECT_THROW(PreferencesStore{path}, OrvException) << c.name;
+        ASSERT_TRUE(QFile::copy(used.filePath(QStringLiteral("master.key")),
+                                dir.filePath(QStringLiteral("master.key"))));
+        const QByteArray content = damaged(c.shape, contentOf(usedPath), leaves);
+        writeFile(path, content);
 
         StoreThread thread(storeFilesIn(dir.path()));
         StorageService storage(thread);
         EXPECT_TRUE(thread.notice().isEmpty());
-        await(storage.saveServer(XtreamServer("n", "http://h", "u", "p")));
-        EXPECT_EQ(await(storage.getSavedServers()).size(), 1u) << c.name;
-        if (thread.notice().isEmpty())
-            QCoro::waitFor(qCoro(&thread, &StoreThread::noticeChanged));
-        EXPECT_TRUE(thread.notice().contains(QLatin1String(c.told)))
-            << c.name << ": " << thread.notice().toStdString();
+        const auto servers = await(storage.getSavedServers());
+        const auto history = await(storage.getWatchHistory());
+        EXPECT_EQ(servers.size(), c.carried ? 1u : 0u);
+        EXPECT_EQ(history.size(), c.carried ? 1u : 0u);
+        const QString notice = noticeOf(thread);
+        EXPECT_TRUE(notice.contains(QLatin1String(c.told))) << notice.toStdString();
 
         const QStringList aside =
             QDir(dir.path()).entryList({QStringLiteral("preferences.sqlite.damaged-*")}, QDir::Files);
-        ASSERT_EQ(aside.size(), 1) << c.name;
-        EXPECT_TRUE(thread.notice().contains(aside.front()));
-        QFile kept(dir.filePath(aside.front()));
-        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-        EXPECT_EQ(kept.readAll(), c.content) << c.name;
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(notice.contains(aside.front()));
+        EXPECT_TRUE(contentOf(dir.filePath(aside.front())) == content) << "kept as it was";
+        EXPECT_EQ(modeOf(dir.filePath(aside.front())), mode_t(0600));
+
+        // The fresh store works, and is the one the next run opens without a word.
+        await(storage.saveServer(XtreamServer("Other", "http://other.example", "u", "p")));
+        EXPECT_EQ(await(storage.getSavedServers()).size(), c.carried ? 2u : 1u);
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.rescue*")}, QDir::Files), QStringList());
     }
+}
+
+// Damage that the first open of the run did not see (it happened later, or a second store thread
+// opens the file) is found by the first read that meets it, and handled the same way.
+TEST(StoreThread, DamageMetByALaterReadIsHandledAsAtOpen) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("preferences.sqlite"));
+    writeUsedStore(dir.path()); // this run's first open of the file, which was whole then
+    const std::vector<int> leaves = tableLeaves(path);
+    ASSERT_GE(leaves.size(), 3u);
+    // Another store on the same file (the window's own), open before the damage and after it.
+    PreferencesStore window(path);
+    const QByteArray content = damaged(Shape::RandomPage, contentOf(path), leaves);
+    writeFile(path, content);
+
+    StoreThread thread(storeFilesIn(dir.path()));
+    StorageService storage(thread);
+    EXPECT_EQ(await(storage.getSavedServers()).size(), 1u); // its page is whole
+    EXPECT_TRUE(thread.notice().isEmpty());
+    // The last entry written is on the damaged page.
+    EXPECT_EQ(thread.getString("filler-1149").result(), std::nullopt);
+    EXPECT_EQ(thread.getString("filler-1000").result(), std::string(300, 'a'));
+    const QString notice = noticeOf(thread);
+    EXPECT_TRUE(notice.contains(QLatin1String("was carried over"))) << notice.toStdString();
+    const QStringList aside =
+        QDir(dir.path()).entryList({QStringLiteral("preferences.sqlite.damaged-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_TRUE(contentOf(dir.filePath(aside.front())) == content);
+    EXPECT_EQ(await(storage.getSavedServers()).size(), 1u);
+    EXPECT_EQ(await(storage.getWatchHistory()).size(), 1u);
+
+    // The window's store follows to the fresh file, where what it writes is seen.
+    window.setString("window", "1");
+    EXPECT_EQ(window.getString("filler-1000"), std::string(300, 'a'));
+    EXPECT_EQ(thread.getString("window").result(), "1");
 }

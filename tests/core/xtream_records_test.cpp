@@ -171,6 +171,38 @@ TEST(ListDecoding, TopLevelAndElements) {
     EXPECT_THROW(xtream_decode::list<VodItem>(Json(R"([null])").root()), OrvException);
 }
 
+// A number no 64-bit integer or double holds is one field of a wrong type: that field is absent
+// and every record of the list is kept. Strings that look like such numbers stay strings.
+TEST(ListDecoding, ANumberOutOfRangeIsOneAbsentField) {
+    for (const std::string value : {"18446744073709551616", "-9223372036854775809", "1e400", "-1e400",
+                                    "123456789012345678901234567890.5e300"}) {
+        SCOPED_TRACE(value);
+        const std::string answer = R"([{"stream_id":1,"name":"A","rating":)" + value + R"(},{"stream_id":)" +
+                                   value + R"(,"name":"B","rating":"7.5"},)" + R"({"stream_id":")" + value +
+                                   R"(","name":")" + value + R"(","rating":")" + value +
+                                   R"("},{"stream_id":4,"name":"D \")" + value + R"("}])";
+        std::vector<VodItem> movies;
+        ASSERT_NO_THROW(movies = xtream_decode::list<VodItem>(
+                            xtream_decode::parseBody(QByteArray::fromStdString(answer), "application/json")));
+        ASSERT_EQ(movies.size(), 4u);
+        EXPECT_EQ(movies[0], VodItem(1, "A", "", "mp4", std::nullopt));
+        EXPECT_EQ(movies[1], VodItem(0, "B", "", "mp4", "7.5"));
+        EXPECT_EQ(movies[2], VodItem(0, value, "", "mp4", value));
+        EXPECT_EQ(movies[3], VodItem(4, "D \"" + value, "", "mp4", std::nullopt));
+        // The same in a live list read by a document of its own.
+        const std::string live = R"([{"stream_id":)" + value + R"(,"num":)" + value + R"(,"name":"L"}])";
+        const auto channels = xtream_decode::list<LiveChannel>(Json(live).root());
+        ASSERT_EQ(channels.size(), 1u);
+        EXPECT_EQ(channels[0].streamId(), 0);
+        EXPECT_EQ(channels[0].num(), 0);
+        EXPECT_EQ(channels[0].name(), "L");
+    }
+    // Numbers that are not JSON at all still fail the answer.
+    for (const char* bad : {R"([{"stream_id":01}])", R"([{"stream_id":1.}])", R"([{"stream_id":-}])",
+                            R"([{"stream_id":1e}])", R"([{"stream_id":99999999999999999999,"x":01}])"})
+        EXPECT_THROW(Json{bad}, OrvException) << bad;
+}
+
 TEST(Subtitles, ScanOrderAndSkips) {
     const auto tracks = xtream_decode::subtitles(Json(R"({
         "info":{"subtitles":[{"language":"en","url":"http://s/en.srt"},{"language":"fr"},

@@ -6,6 +6,7 @@
 
 #include "services/guide/guide_time.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -133,6 +136,31 @@ TEST_F(GuideCli, SyncThenWindowAndSearch) {
     EXPECT_EQ(std::count(failed.error.begin(), failed.error.end(), '\n'), 1) << failed.error;
     EXPECT_NE(failed.error.find("HTTP 500"), std::string::npos);
     EXPECT_EQ(cli({"search", "CAFE DA MANHA"}).lines.size(), cafe.lines.size());
+}
+
+// The panel doctor keeps the application's rule for the data folder, whatever the umask: the
+// folder it creates is 0700, what it writes there 0600, and a folder left looser is brought in line.
+TEST_F(GuideCli, TheDataFolderIsPrivateWhateverTheUmask) {
+    const auto modeOf = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+    };
+    const mode_t previous = ::umask(022); // the child program inherits it, as from a shell
+    const CliRun synced = cli({"sync"});
+    ::umask(previous);
+    ASSERT_EQ(synced.exitCode, 0) << synced.error;
+    const QString data = dir.filePath("data");
+    EXPECT_EQ(modeOf(data), 0700u);
+    const QStringList files = QDir(data).entryList(QDir::Files);
+    ASSERT_TRUE(files.contains("guide.sqlite")) << files.join(' ').toStdString();
+    for (const QString& name : files)
+        EXPECT_EQ(modeOf(QDir(data).filePath(name)), 0600u) << name.toStdString();
+
+    ::chmod(QFile::encodeName(data).constData(), 0755);
+    ::chmod(QFile::encodeName(QDir(data).filePath("guide.sqlite")).constData(), 0644);
+    EXPECT_EQ(cli({"search", "news"}).exitCode, 0);
+    EXPECT_EQ(modeOf(data), 0700u);
+    EXPECT_EQ(modeOf(QDir(data).filePath("guide.sqlite")), 0600u);
 }
 
 } // namespace

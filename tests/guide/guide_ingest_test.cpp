@@ -12,6 +12,7 @@
 #include "support/await.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <httplib.h>
@@ -204,3 +205,22 @@ TEST_F(IngestFixture, NothingADocumentNamesIsFetched) {
 }
 
 } // namespace
+
+// A start removes the unfinished download a killed run left, never one that a download (of this
+// run or of a second window) is writing.
+TEST_F(IngestFixture, AnAbandonedDownloadIsRemovedAndAWrittenOneKept) {
+    const std::string part = path + ".part";
+    {
+        GuideStoreWriter writing(part);
+        ASSERT_TRUE(QFile::exists(QString::fromStdString(part)));
+        removeAbandonedGuideDownload(path);
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(part))) << "being written";
+    }
+    QFile abandoned(QString::fromStdString(part));
+    ASSERT_TRUE(abandoned.open(QIODevice::WriteOnly));
+    abandoned.write("half a guide");
+    abandoned.close();
+    removeAbandonedGuideDownload(path);
+    EXPECT_FALSE(abandoned.exists());
+    removeAbandonedGuideDownload(path); // nothing there: nothing happens
+}

@@ -113,3 +113,20 @@ TEST(SubtitleCli, ReadsTheDemoPanelsAwkwardFilesByAddress) {
     EXPECT_EQ(notFound.exitCode, 1);
     EXPECT_NE(notFound.errors.find("404"), std::string::npos) << notFound.errors;
 }
+
+// A subtitle file read by address has the player's size limit: one that keeps coming is cut off at
+// that limit, not read to the panel answers' much larger one.
+TEST(SubtitleCli, AFileByAddressHasThePlayersSizeLimit) {
+    PanelOptions options;
+    options.movies = 8;
+    PanelServer server(options);
+    const MovieRecord& film = server.catalogue().movies.at(1);
+    server.setFault("subtitle", {200, 0, PanelFault::Body::Huge50MB});
+    const CliRun run =
+        runCli({"subtitles", "read",
+                QString::fromStdString(server.absolute("/subtitles/movie/" + std::to_string(film.streamId) +
+                                                       "/utf8_plain.srt"))});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.lines.empty());
+    EXPECT_NE(run.errors.find("Answer too large (over 20 MB)"), std::string::npos) << run.errors;
+}

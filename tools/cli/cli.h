@@ -51,6 +51,9 @@ public:
 
     // The panel client for --url, --username and the password from --password-file or ORV_PASSWORD.
     std::shared_ptr<XtreamApi> api();
+    // The data folder: --data-dir, else the application's. It is kept as the application keeps it
+    // (0700, its files 0600, and so is everything this program writes from now on).
+    std::string dataFolder();
     // Writes one compact JSON object as one line of standard output.
     void print(const nlohmann::ordered_json& object);
     // With --stats, one line on standard error: bytes received, decode time, record count.

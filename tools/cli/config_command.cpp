@@ -37,14 +37,14 @@ ConfigSettings settingsFrom(const CliArguments& args) {
 QCoro::Task<void> run(CliContext& context) {
     if (auto dir = context.args.value("data-dir"))
         setDataDirectoryOverride(QString::fromStdString(*dir));
+    const QString folder = QString::fromStdString(context.dataFolder());
     // The application's store file, opened for this command only: closing it before the program
     // ends keeps its database connection from outliving Qt's SQL drivers at exit.
     std::unique_ptr<PreferencesStore> store;
     ConfigProvider provider{
-        FirebaseConfigService(settingsFrom(context.args)), [&store]() -> PreferencesStore& {
+        FirebaseConfigService(settingsFrom(context.args)), [&store, &folder]() -> PreferencesStore& {
             if (!store)
-                store =
-                    std::make_unique<PreferencesStore>(QDir(dataDirectory()).filePath("preferences.sqlite"));
+                store = std::make_unique<PreferencesStore>(QDir(folder).filePath("preferences.sqlite"));
             return *store;
         }};
     co_await provider.load();

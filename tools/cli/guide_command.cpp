@@ -8,8 +8,6 @@
 #include "services/guide/guide_time.h"
 #include "services/xtream_api.h"
 
-#include <QDir>
-
 #include <algorithm>
 
 using Json = nlohmann::ordered_json;
@@ -18,14 +16,8 @@ namespace {
 
 constexpr int kDefaultLimit = 50;
 
-std::string dataFolder(const CliContext& context) {
-    if (const auto dir = context.args.value("data-dir"))
-        return *dir;
-    return dataDirectory().toStdString();
-}
-
-std::unique_ptr<GuideStore> storedGuide(const CliContext& context) {
-    auto store = GuideStore::open(GuideStore::pathIn(dataFolder(context)));
+std::unique_ptr<GuideStore> storedGuide(CliContext& context) {
+    auto store = GuideStore::open(GuideStore::pathIn(context.dataFolder()));
     if (!store)
         throw GuideException("No guide stored yet");
     return store;
@@ -49,8 +41,7 @@ void printProgramme(CliContext& context, const StoredProgramme& p) {
 }
 
 QCoro::Task<void> syncGuide(CliContext& context) {
-    const std::string folder = dataFolder(context);
-    QDir().mkpath(QString::fromStdString(folder));
+    const std::string folder = context.dataFolder();
     const std::string url = context.api()->server().xmltvUrl();
     const std::string path = GuideStore::pathIn(folder);
     const GuideIngestOptions options;

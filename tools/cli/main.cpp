@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "core/panel_json.h"
+#include "services/app_paths.h"
 #include "services/xtream_api.h"
 
 #include <QCoreApplication>
@@ -163,6 +164,14 @@ std::shared_ptr<XtreamApi> CliContext::api() {
         throw UsageError(args.command + " needs --url and --username");
     _api = std::make_shared<XtreamApi>(XtreamServer(*username + "@cli", *url, *username, readPassword(args)));
     return _api;
+}
+
+std::string CliContext::dataFolder() {
+    const QString folder =
+        args.value("data-dir") ? QString::fromStdString(*args.value("data-dir")) : dataDirectory();
+    if (!claimPrivateDataDirectory(folder))
+        throw OrvException("Cannot make the data folder private: " + folder.toStdString());
+    return folder.toStdString();
 }
 
 void CliContext::print(const nlohmann::ordered_json& object) {

@@ -11,8 +11,6 @@
 #include <QFile>
 #include <QUrl>
 
-#include <chrono>
-
 namespace {
 
 bool isWebAddress(const std::string& location) {
@@ -32,11 +30,9 @@ QCoro::Task<SubtitleFile> fetch(const std::string& location) {
             throw OrvException("Cannot read " + location + ": " + file.errorString().toStdString());
         co_return SubtitleFile{file.readAll(), {}};
     }
+    // Within the player's own limits, so that a file the player refuses is refused here too.
     HttpClient http;
-    const HttpResponse response =
-        co_await http.get(QString::fromStdString(location), std::chrono::minutes(1));
-    if (response.status != 200)
-        throw OrvException("The subtitle file answered with status " + std::to_string(response.status));
+    const HttpResponse response = co_await downloadSubtitleFile(http, location);
     co_return SubtitleFile{response.body, response.contentType};
 }
 

@@ -10,6 +10,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -92,6 +93,15 @@ std::string wordQuery(const std::string& text) {
 // The file being filled and the rules for putting rows into it; used by one thread at a time.
 struct GuideStoreWriter::Rows {
     std::string path;
+    // Held while the file is written, so that a start of the application (this one's next, or a
+    // second window's) removes the file only when no download is writing it.
+    struct WriterLock {
+        int fd = -1;
+        ~WriterLock() {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } writerLock;
     sqlite3* db = nullptr;
     sqlite3_stmt* insertChannel = nullptr;
     sqlite3_stmt* nameChannel = nullptr;
@@ -114,6 +124,9 @@ struct GuideStoreWriter::Rows {
             throw GuideException("Cannot create the guide file (" + message + ")");
         }
         ::chmod(path.c_str(), 0600);
+        writerLock.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (writerLock.fd >= 0)
+            ::flock(writerLock.fd, LOCK_EX | LOCK_NB);
         // The file is thrown away unless it is completed, so it needs no journal while it is filled.
         exec("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA cache_size = -16384;"
              "PRAGMA temp_store = FILE;");
@@ -359,6 +372,20 @@ void replaceGuideFile(const std::string& completedPath, const std::string& guide
         std::remove(completedPath.c_str());
         throw GuideException("Cannot put the new guide in place");
     }
+}
+
+void removeAbandonedGuideDownload(const std::string& guidePath) {
+    const std::string part = guidePath + ".part";
+    const int fd = ::open(part.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // Not locked: no download writes it any more. Removed only if it is still the file at that name.
+    struct stat opened {
+    }, named{};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+        ::stat(part.c_str(), &named) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino)
+        ::unlink(part.c_str());
+    ::close(fd);
 }
 
 // --- reading ---------------------------------------------------------------------------------

@@ -91,3 +91,7 @@ private:
 
 // Moves a completed file into place of the current guide. Throws GuideException.
 void replaceGuideFile(const std::string& completedPath, const std::string& guidePath);
+
+// Removes the unfinished download of the guide at `guidePath` ("<guidePath>.part") that a killed
+// run left behind; one that a running download (of this process or another) is writing stays.
+void removeAbandonedGuideDownload(const std::string& guidePath);
