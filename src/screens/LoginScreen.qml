@@ -40,7 +40,7 @@ FocusScope {
 
     function _connect() {
         const request = form.connectRequest(usernameField.text, passwordField.text);
-        if (request.address === undefined)
+        if (request.address === undefined) // qmllint disable type
             return;
         ServerProvider.connect(request.address, request.username, request.password, request.portalName);
     }

@@ -162,12 +162,14 @@ Item {
         const view = page.StackView.view;
         if (!view)
             return;
-        if (page.returnsToGuide)
+        if (page.returnsToGuide) {
+            const streamId = playback.hasChannels ? playback.playingChannel.streamId : -1; // qmllint disable type
             view.replace(page, "GuideScreen.qml", {
-                    "focusStreamId": playback.hasChannels ? playback.playingChannel.streamId : -1
+                    "focusStreamId": streamId
                 }, StackView.PopTransition);
-        else
+        } else {
             view.pop();
+        }
     }
 
     function toggleFullScreen() {

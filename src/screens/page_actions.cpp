@@ -107,13 +107,13 @@ void PageActions::replay(const QVariant& source, qint64 streamId, const QString&
 }
 
 void PageActions::playVod(const QVariant& source, qint64 streamId, const QString& name,
-                           const QString& extension) {
+                          const QString& extension) {
     [[maybe_unused]] auto running =
         playVod(sourceOf(source), streamId, name.toStdString(), extension.toStdString());
 }
 
 void PageActions::playEpisode(const QVariant& source, const QString& seriesName, qint64 seriesId,
-                               const QVariantMap& episode) {
+                              const QVariantMap& episode) {
     [[maybe_unused]] auto running =
         playEpisode(sourceOf(source), seriesName.toStdString(), seriesId, episodeFrom(episode));
 }

@@ -51,11 +51,11 @@ public:
     Q_INVOKABLE void replay(const QVariant& source, qint64 streamId, const QString& channelName,
                             const QVariantMap& program);
     Q_INVOKABLE void playVod(const QVariant& source, qint64 streamId, const QString& name,
-                              const QString& extension);
+                             const QString& extension);
     // `episode` as the episode list model gives a row: id, episodeNum, season, title,
     // containerExtension, directSource.
     Q_INVOKABLE void playEpisode(const QVariant& source, const QString& seriesName, qint64 seriesId,
-                                  const QVariantMap& episode);
+                                 const QVariantMap& episode);
 
     static Api sourceOf(const QVariant& source);
     static EpgProgram programFrom(const QVariantMap& program);
