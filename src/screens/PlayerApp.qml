@@ -13,6 +13,14 @@ Item {
 
     onConnectedChanged: AppNavigator.popToRoot()
 
+    // Whether the focused item is `item` or inside it (a page need not be a focus scope).
+    function _holdsFocus(item) {
+        for (let focused = Window.activeFocusItem; focused; focused = focused.parent)
+            if (focused === item)
+                return true;
+        return false;
+    }
+
     StackView {
         id: stack
         objectName: "appStack"
@@ -26,7 +34,8 @@ Item {
 
         // A page that replaced the focused one would be left without the focus when the old one
         // goes: once the change has settled, the focus left with the stack goes to the page shown.
-        onBusyChanged: if (!busy && activeFocus && currentItem)
+        // Focus the page already gave one of its items (the player's Retry) stays there.
+        onBusyChanged: if (!busy && activeFocus && currentItem && !app._holdsFocus(currentItem))
             currentItem.forceActiveFocus()
 
         Keys.onPressed: function (event) {

@@ -118,16 +118,14 @@ Item {
     readonly property bool _controlsShown: playback.overlayVisible
     readonly property bool _errorShown: playback.hasError
     property bool _listShown: false
-    on_ControlsShownChanged: if (!_controlsShown && !_listShown && !picker.opened && !_errorShown)
+    // The controller's own state is read, not _errorShown: both follow one change signal, so the
+    // other binding may not have caught up yet.
+    on_ControlsShownChanged: if (!_controlsShown && !_listShown && !picker.opened && !playback.hasError)
         page.forceActiveFocus()
-    on_ErrorShownChanged: {
-        if (_listShown || picker.opened)
-            return;
-        if (_errorShown)
-            retryButton.forceActiveFocus();
-        else
-            page.forceActiveFocus();
-    }
+    // Retry takes the focus when the error panel shows (see the panel): a button can only take it
+    // once it is visible.
+    on_ErrorShownChanged: if (!_errorShown && !_listShown && !picker.opened)
+        page.forceActiveFocus()
     function _followChannelList() {
         if (playback.channelListVisible === _listShown)
             return;
@@ -292,6 +290,8 @@ Item {
     // 5. Error panel.
     Rectangle {
         visible: playback.hasError
+        onVisibleChanged: if (visible && !page._listShown && !picker.opened)
+            retryButton.forceActiveFocus()
         anchors.centerIn: parent
         width: Math.min(parent.width - 64, errorColumn.implicitWidth + 40)
         height: errorColumn.implicitHeight + 40

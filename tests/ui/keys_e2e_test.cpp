@@ -258,6 +258,8 @@ private slots:
         QVERIFY(j.onPage("LiveChannelsScreen"));
         FOCUS_IS(j, QStringLiteral("channelRow%1").arg(archived));
         j.key(Qt::Key_Escape);
+        // The category has the focus at once, not only when the page's transition has ended.
+        QCOMPARE(focusedName(j.app.window), QStringLiteral("categoryTile0"));
         QVERIFY(j.atHome());
         FOCUS_IS(j, QStringLiteral("categoryTile0"));
     }

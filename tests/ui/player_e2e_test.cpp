@@ -37,7 +37,11 @@ namespace {
 
 QString focusedName(QQuickWindow* window) {
     QQuickItem* item = window->activeFocusItem();
-    return item ? item->objectName() : QString();
+    if (!item)
+        return QString();
+    // An item without a name is told by its type, so that a failure says where the focus went.
+    return item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className())
+                                        : item->objectName();
 }
 
 QAccessibleInterface* accessibleOf(QQuickItem* item) {
