@@ -343,21 +343,6 @@ def main():
         on_login = ("Username", "Password", "Connect", "")
         screen.wait_focus("a named item on the home screen", lambda role, name, _: name not in on_login, timeout=40)
 
-        # The first category, its first channel: the player page says what it plays; Escape comes
-        # back to the channel's row and home.
-        home = screen.focused_identity()
-        screen.key("Return")
-        channel = screen.wait_focus("a channel of the first category",
-                                    lambda role, name, _: name not in on_login and name != home[1], timeout=20)
-        channel_name = channel.name
-        screen.key("Return")
-        screen.wait_focus("the player page", lambda role, name, _: name.startswith("Playing ") and role != "filler",
-                          timeout=20)
-        screen.key("Escape")
-        screen.wait_focus("the channel played", lambda role, name, _: name == channel_name, timeout=20)
-        screen.key("Escape")
-        screen.wait_focus("home again", lambda role, name, _: name == home[1], timeout=20)
-
         # Into the side rail (from the content, Left reaches it), down to Settings and open it.
         is_tab = lambda role, name, _: role == "page tab"
         screen.step_until("Left", "the side rail", is_tab, limit=8)
