@@ -2,6 +2,7 @@
 // its MediaSession on the private session bus this program runs under (dbus-run-session), driven
 // and read by real clients (playerctl, gdbus) in child processes.
 #include "mpris_service.h"
+#include "support/run_until.h"
 
 #include "build_tree.h"
 #include "panel_server.h"
@@ -22,18 +23,6 @@
 #include <memory>
 
 namespace {
-
-bool runUntil(const std::function<bool()>& condition, int limitMs = 20000) {
-    QDeadlineTimer deadline(limitMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 // Runs a client to its end while this program keeps answering on the bus.
 QString client(const QString& program, const QStringList& arguments) {

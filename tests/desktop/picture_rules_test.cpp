@@ -2,6 +2,7 @@
 // only) for every Image, and the trust policy of requests toward a source for pictures served by a
 // pinned self-signed panel.
 #include "app_setup.h"
+#include "support/run_until.h"
 
 #include "services/tls_trust.h"
 #include "services/xtream_api.h"
@@ -26,18 +27,6 @@
 #include <thread>
 
 namespace {
-
-bool runUntil(const std::function<bool()>& condition, int limitMs = 30000) {
-    QDeadlineTimer deadline(limitMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 QByteArray pngPicture() {
     QImage image(8, 8, QImage::Format_RGB32);
@@ -69,7 +58,7 @@ public:
     // The status the Image settles on for `source`.
     int show(const QString& source) {
         _image->setProperty("source", source);
-        runUntil([&] { return _image->property("status").toInt() != Loading; });
+        runUntil([&] { return _image->property("status").toInt() != Loading; }, 30000);
         return _image->property("status").toInt();
     }
 

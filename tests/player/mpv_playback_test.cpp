@@ -1,5 +1,6 @@
 // Real libmpv, headless (vo=null, ao=null), against the demo panel's generated streams.
 #include "player_fakes.h"
+#include "support/run_until.h"
 
 #include "build_tree.h"
 #include "core/errors.h"
@@ -31,18 +32,6 @@ public:
 const auto* const localeEnvironment = ::testing::AddGlobalTestEnvironment(new CNumericLocale);
 
 // Runs the event loop until the condition holds (mpv and the server work on their own threads).
-bool runUntil(const std::function<bool()>& condition, int limitMs = 20000) {
-    QDeadlineTimer deadline(limitMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
 class MpvPlayback : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
