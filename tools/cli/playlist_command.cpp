@@ -7,8 +7,8 @@
 #include "services/http.h"
 #include "services/playlist/catchup_address.h"
 #include "services/playlist/playlist_fetch.h"
+#include "services/playlist/playlist_json.h"
 
-#include <cmath>
 #include <ctime>
 
 using Json = nlohmann::ordered_json;
@@ -22,41 +22,6 @@ QCoro::Task<Playlist> readSource(const std::string& source) {
     QCoro::Task<Playlist> download = downloadPlaylist(client, source);
     Playlist list = co_await download;
     co_return list;
-}
-
-Json optionalText(const std::optional<std::string>& text) {
-    return text ? Json(*text) : Json(nullptr);
-}
-
-// Hours as a JSON number: whole ones as integers.
-Json hoursJson(const std::optional<double>& hours) {
-    if (!hours)
-        return nullptr;
-    if (std::floor(*hours) == *hours && std::fabs(*hours) < 1e15)
-        return (long long)*hours;
-    return *hours;
-}
-
-Json entryJson(std::size_t index, const PlaylistEntry& e) {
-    Json catchup = nullptr;
-    if (e.catchup)
-        catchup = Json{{"mode", e.catchup->mode},
-                       {"source", optionalText(e.catchup->source)},
-                       {"days", e.catchup->days ? Json(*e.catchup->days) : Json(nullptr)}};
-    return Json{{"index", index},
-                {"name", e.name},
-                {"groups", e.groups},
-                {"kind", playlistKindName(e.kind)},
-                {"url", e.url},
-                {"tvg_id", optionalText(e.tvgId)},
-                {"tvg_name", optionalText(e.tvgName)},
-                {"logo", optionalText(e.logo)},
-                {"number", e.number ? Json(*e.number) : Json(nullptr)},
-                {"shift", hoursJson(e.shift)},
-                {"catchup", catchup},
-                {"user_agent", optionalText(e.userAgent)},
-                {"referrer", optionalText(e.referrer)},
-                {"protected", e.isProtected}};
 }
 
 long long nonNegative(const CliContext& context, const char* name) {
@@ -87,16 +52,9 @@ QCoro::Task<void> read(CliContext& context) {
         limit = std::size_t(nonNegative(context, "limit"));
     QCoro::Task<Playlist> reading = readSource(source);
     const Playlist list = co_await reading;
-    context.print(Json{{"entries", list.size()},
-                       {"live", list.liveCount()},
-                       {"movies", list.movieCount()},
-                       {"series", list.seriesCount()},
-                       {"groups", list.groupCount()},
-                       {"skipped", list.skipped()},
-                       {"guides", list.guides()},
-                       {"shift", hoursJson(list.shift())}});
+    context.print(playlist_json::summary(list));
     for (std::size_t i = 0; i < list.size() && i < limit; ++i)
-        context.print(entryJson(i, list.entry(i)));
+        context.print(playlist_json::entry(i, list.entry(i)));
 }
 
 QCoro::Task<void> replay(CliContext& context) {
