@@ -246,7 +246,10 @@ int hexValue(char c) {
     return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
+// `s` with its %XX escapes undone, unless that would leave bytes that are not UTF-8.
 std::string percentDecoded(std::string_view s) {
+    if (s.find('%') == std::string_view::npos)
+        return std::string(s);
     std::string out;
     out.reserve(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -257,7 +260,7 @@ std::string percentDecoded(std::string_view s) {
             out.push_back(s[i]);
         }
     }
-    return out;
+    return simdjson::validate_utf8(out.data(), out.size()) ? out : std::string(s);
 }
 
 // ---- Attributes -----------------------------------------------------------------------------
