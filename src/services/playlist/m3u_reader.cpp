@@ -293,15 +293,22 @@ constexpr const char* kKeyNames[KeyCount] = {
     "http-user-agent", "user-agent",   "http-referrer",  "referrer",     "url-tvg",   "x-tvg-url"};
 
 // The attributes of one #EXTINF or #EXTM3U line: the first non-empty value of each known key.
+// The values are views into `line`, the attribute text copied from the input.
 struct Attributes {
-    std::optional<std::string> values[KeyCount];
-    std::string name; // the text after the first comma outside quotes, trimmed
+    std::string line;
+    std::string_view values[KeyCount];
+    std::uint32_t present = 0; // a bit per key
+    std::string_view name;     // the text after the first comma outside quotes, trimmed
 
-    const std::optional<std::string>& operator[](Key key) const { return values[key]; }
-    void clear() {
-        for (auto& v : values)
-            v.reset();
-        name.clear();
+    std::optional<std::string_view> operator[](Key key) const {
+        return (present >> key) & 1 ? std::optional<std::string_view>(values[key]) : std::nullopt;
+    }
+    // Takes a copy of `text` to read from.
+    std::string_view reset(std::string_view text) {
+        present = 0;
+        name = {};
+        line.assign(text);
+        return line;
     }
 };
 
@@ -326,7 +333,7 @@ void readAttributes(std::string_view s, bool skipDuration, Attributes& out) {
         if (i >= n)
             return;
         if (s[i] == ',') {
-            out.name = std::string(trimmed(s.substr(i + 1)));
+            out.name = trimmed(s.substr(i + 1));
             return;
         }
         const std::size_t keyStart = i;
@@ -356,8 +363,10 @@ void readAttributes(std::string_view s, bool skipDuration, Attributes& out) {
             continue;
         for (int k = 0; k < KeyCount; ++k)
             if (equalsIgnoringCase(key, kKeyNames[k])) {
-                if (!out.values[k])
-                    out.values[k] = std::string(value);
+                if (!((out.present >> k) & 1)) {
+                    out.values[k] = value;
+                    out.present |= 1u << k;
+                }
                 break;
             }
     }
@@ -446,6 +455,18 @@ struct M3uReader::State {
     std::unordered_map<std::string, std::uint32_t> groupListIds;
     std::vector<char> groupCounted;
 
+    // Scratch and what the last entry left, reused from entry to entry.
+    std::string record;
+    struct LastShared {
+        std::string text;
+        std::optional<std::uint32_t> id;
+        bool valid = false;
+    };
+    LastShared lastUrlFolder, lastLogoFolder;
+    std::string groupKey, lastGroupKey;
+    std::uint32_t groupListId = 0;
+    bool haveGroupList = false;
+
     void line(std::string_view raw);
     void header_(std::string_view rest);
     void option(std::string_view tag, std::string_view value);
@@ -533,9 +554,8 @@ void M3uReader::State::line(std::string_view raw) {
         if (haveExtinf)
             ++out._skipped; // an #EXTINF that never got its address
         haveExtinf = true;
-        extinf.clear();
         resetOptions();
-        readAttributes(rest, true, extinf);
+        readAttributes(extinf.reset(rest), true, extinf);
     } else if (equalsIgnoringCase(tag, "#EXTM3U")) {
         if (first)
             header_(rest);
@@ -545,7 +565,7 @@ void M3uReader::State::line(std::string_view raw) {
 }
 
 void M3uReader::State::header_(std::string_view rest) {
-    readAttributes(rest, false, header);
+    readAttributes(header.reset(rest), false, header);
     for (const Key key : {UrlTvg, XTvgUrl}) {
         if (!header[key])
             continue;
@@ -599,6 +619,7 @@ void M3uReader::State::address(std::string_view text) {
     haveExtinf = false;
     static const Attributes none;
     const Attributes& a = fromExtinf ? extinf : none;
+    using Text = std::optional<std::string_view>;
     const bool isLicensed = licensed;
     const auto groupLine = std::move(extgrp);
     const auto optionAgent = std::move(vlcUserAgent), optionReferrer = std::move(vlcReferrer);
@@ -653,23 +674,38 @@ void M3uReader::State::address(std::string_view text) {
     const PlaylistKind kind = kindOf(url);
     std::string_view name = a.name;
     if (name.empty())
-        name = a[TvgName] ? std::string_view(*a[TvgName]) : lastPathSegment(url);
+        name = a[TvgName] ? *a[TvgName] : lastPathSegment(url);
 
-    std::vector<std::string> groups;
+    // The groups, computed again only when they differ from the last entry's.
+    groupKey.clear();
     if (a[GroupTitle]) {
-        std::string_view list = *a[GroupTitle];
-        while (true) {
-            const std::size_t end = std::min(list.find(';'), list.size());
-            const std::string_view group = trimmed(list.substr(0, end));
-            if (!group.empty() && std::find(groups.begin(), groups.end(), group) == groups.end())
-                groups.emplace_back(group);
-            if (end == list.size())
-                break;
-            list.remove_prefix(end + 1);
-        }
+        groupKey.push_back('t');
+        groupKey.append(*a[GroupTitle]);
     }
-    if (groups.empty() && groupLine)
-        groups.push_back(*groupLine);
+    if (groupLine) {
+        groupKey.push_back('\n');
+        groupKey.append(*groupLine);
+    }
+    if (!haveGroupList || groupKey != lastGroupKey) {
+        std::vector<std::string> groups;
+        if (a[GroupTitle]) {
+            std::string_view list = *a[GroupTitle];
+            while (true) {
+                const std::size_t end = std::min(list.find(';'), list.size());
+                const std::string_view group = trimmed(list.substr(0, end));
+                if (!group.empty() && std::find(groups.begin(), groups.end(), group) == groups.end())
+                    groups.emplace_back(group);
+                if (end == list.size())
+                    break;
+                list.remove_prefix(end + 1);
+            }
+        }
+        if (groups.empty() && groupLine)
+            groups.push_back(*groupLine);
+        groupListId = groupList(groups);
+        lastGroupKey.swap(groupKey);
+        haveGroupList = true;
+    }
 
     std::optional<long long> number;
     if (a[TvgChno])
@@ -679,8 +715,8 @@ void M3uReader::State::address(std::string_view text) {
         shift = listShift;
 
     // Catch-up: the entry's, else the list's.
-    const std::optional<std::string>& ownMode = a[Catchup] ? a[Catchup] : a[CatchupType];
-    const std::optional<std::string>& source = a[CatchupSource] ? a[CatchupSource] : header[CatchupSource];
+    const Text ownMode = a[Catchup] ? a[Catchup] : a[CatchupType];
+    const Text source = a[CatchupSource] ? a[CatchupSource] : header[CatchupSource];
     std::optional<std::string> mode;
     if (ownMode)
         mode = lowered(trimmed(*ownMode));
@@ -697,14 +733,13 @@ void M3uReader::State::address(std::string_view text) {
     if (!days)
         days = listDays;
 
-    const std::optional<std::string>& ownAgent = a[HttpUserAgent] ? a[HttpUserAgent] : a[UserAgent];
-    const std::optional<std::string>& ownReferrer = a[HttpReferrer] ? a[HttpReferrer] : a[Referrer];
-    const std::optional<std::string>& userAgent = ownAgent      ? ownAgent
-                                                  : optionAgent ? optionAgent
-                                                                : headerAgent;
-    const std::optional<std::string>& referrer = ownReferrer      ? ownReferrer
-                                                 : optionReferrer ? optionReferrer
-                                                                  : headerReferrer;
+    const Text ownAgent = a[HttpUserAgent] ? a[HttpUserAgent] : a[UserAgent];
+    const Text ownReferrer = a[HttpReferrer] ? a[HttpReferrer] : a[Referrer];
+    auto view = [](const std::optional<std::string>& text) { return text ? Text(*text) : std::nullopt; };
+    const Text userAgent = ownAgent ? ownAgent : optionAgent ? view(optionAgent) : view(headerAgent);
+    const Text referrer = ownReferrer      ? ownReferrer
+                          : optionReferrer ? view(optionReferrer)
+                                           : view(headerReferrer);
 
     // Pack the record.
     std::uint32_t flags = std::uint32_t(kind) << KindShift;
@@ -721,50 +756,55 @@ void M3uReader::State::address(std::string_view text) {
     flags |= referrer ? HasReferrer : 0;
     flags |= isLicensed ? IsProtected : 0;
 
-    std::string& arena = out._arena;
-    if (arena.capacity() - arena.size() < 4096 + url.size() + name.size() * 2)
-        arena.reserve(std::max<std::size_t>(arena.capacity() + arena.capacity() / 2, 1 << 16));
-    out._offsets.push_back(arena.size());
-    putVarint(arena, flags);
-    putText(arena, name, false);
-    // An address and a logo are stored as a folder (shared when it repeats) and the rest.
-    auto putSplit = [&](std::string_view whole) {
+    std::string& r = record;
+    r.clear();
+    putVarint(r, flags);
+    putText(r, name, false);
+    // An address and a logo are stored as a folder (shared when it repeats) and the rest. Lists
+    // hold runs of one folder, so the last one is remembered.
+    auto putSplit = [&](std::string_view whole, LastShared& last) {
         const std::size_t slash = whole.rfind('/');
         const std::string_view folder =
             slash == std::string_view::npos ? std::string_view() : whole.substr(0, slash + 1);
         const std::string_view rest = whole.substr(folder.size());
-        if (const auto id = folder.size() > 4 ? share(folder, false) : std::nullopt)
-            putVarint(arena, (std::uint64_t(*id) << 1) | 1);
+        if (folder != last.text || !last.valid) {
+            last.text.assign(folder);
+            last.id = folder.size() > 4 ? share(folder, false) : std::nullopt;
+            last.valid = true;
+        }
+        if (last.id)
+            putVarint(r, (std::uint64_t(*last.id) << 1) | 1);
         else
-            putText(arena, folder, false);
-        putText(arena, rest, false);
+            putText(r, folder, false);
+        putText(r, rest, false);
     };
-    putSplit(url);
-    putVarint(arena, groupList(groups));
+    putSplit(url, lastUrlFolder);
+    putVarint(r, groupListId);
     if (a[TvgId])
-        putText(arena, *a[TvgId], false);
+        putText(r, *a[TvgId], false);
     if (flags & HasTvgName)
-        putText(arena, *a[TvgName], false);
+        putText(r, *a[TvgName], false);
     if (a[TvgLogo])
-        putSplit(*a[TvgLogo]);
+        putSplit(*a[TvgLogo], lastLogoFolder);
     if (number)
-        putVarint(arena, std::uint64_t(*number));
+        putVarint(r, std::uint64_t(*number));
     if (shift) {
         char bytes[sizeof(double)];
         std::memcpy(bytes, &*shift, sizeof bytes);
-        arena.append(bytes, sizeof bytes);
+        r.append(bytes, sizeof bytes);
     }
     if (mode) {
-        putText(arena, *mode, true);
+        putText(r, *mode, true);
         if (source)
-            putText(arena, *source, true);
+            putText(r, *source, true);
         if (days)
-            putVarint(arena, std::uint64_t(*days));
+            putVarint(r, std::uint64_t(*days));
     }
     if (userAgent)
-        putText(arena, *userAgent, true);
+        putText(r, *userAgent, true);
     if (referrer)
-        putText(arena, *referrer, true);
+        putText(r, *referrer, true);
+    out.append(r);
     ++out._counts[int(kind)];
 }
 
@@ -830,7 +870,7 @@ Playlist M3uReader::finish() {
     if (!s.sawEntryLine)
         throw PlaylistException(noEntriesMessage);
     Playlist list = std::move(s.out);
-    list._arena.shrink_to_fit();
+    list.trimLastBlock();
     list._offsets.shrink_to_fit();
     list._shared.assign(std::make_move_iterator(s.sharedTexts.begin()),
                         std::make_move_iterator(s.sharedTexts.end()));
@@ -871,13 +911,37 @@ struct RecordReader {
 
 } // namespace
 
+void Playlist::append(std::string_view record) {
+    constexpr std::size_t firstBlock = 64 * 1024, largestBlock = 4 * 1024 * 1024;
+    if (_blocks.empty() || _blockUsed + record.size() > _blockSize) {
+        _blockSize = std::max(std::min(std::max(_blockSize * 2, firstBlock), largestBlock), record.size());
+        _blocks.emplace_back(new char[_blockSize]);
+        _blockBytes += _blockSize;
+        _blockUsed = 0;
+    }
+    std::memcpy(_blocks.back().get() + _blockUsed, record.data(), record.size());
+    _offsets.push_back((std::uint64_t(_blocks.size() - 1) << 32) | _blockUsed);
+    _blockUsed += record.size();
+}
+
+// The last block's room that no record took is given back.
+void Playlist::trimLastBlock() {
+    if (_blocks.empty() || _blockUsed == _blockSize)
+        return;
+    std::unique_ptr<char[]> exact(new char[std::max<std::size_t>(_blockUsed, 1)]);
+    std::memcpy(exact.get(), _blocks.back().get(), _blockUsed);
+    _blocks.back() = std::move(exact);
+    _blockBytes -= _blockSize - _blockUsed;
+    _blockSize = _blockUsed;
+}
+
 PlaylistKind Playlist::kind(std::size_t index) const {
-    const char* p = _arena.data() + _offsets[index];
+    const char* p = record(index);
     return PlaylistKind((getVarint(p) >> KindShift) & 3);
 }
 
 PlaylistEntry Playlist::entry(std::size_t index) const {
-    RecordReader r{_arena.data() + _offsets[index], _shared};
+    RecordReader r{record(index), _shared};
     const auto flags = std::uint32_t(getVarint(r.p));
     PlaylistEntry e;
     e.kind = PlaylistKind((flags >> KindShift) & 3);
@@ -919,7 +983,8 @@ PlaylistEntry Playlist::entry(std::size_t index) const {
 }
 
 std::size_t Playlist::heldBytes() const {
-    std::size_t bytes = _arena.capacity() + _offsets.capacity() * sizeof(std::uint64_t) +
+    std::size_t bytes = _blockBytes + _blocks.capacity() * sizeof(void*) +
+                        _offsets.capacity() * sizeof(std::uint64_t) +
                         _shared.capacity() * sizeof(std::string);
     for (const auto& text : _shared)
         bytes += text.capacity() > 15 ? text.capacity() + 1 : 0;

@@ -67,8 +67,16 @@ public:
 
 private:
     friend class M3uReader;
-    std::string _arena;                                  // every entry's packed record, back to back
-    std::vector<std::uint64_t> _offsets;                 // where each entry's record starts in the arena
+    // Every entry's packed record, back to back in blocks that are never moved once filled.
+    void append(std::string_view record);
+    const char* record(std::size_t index) const {
+        const std::uint64_t at = _offsets[index];
+        return _blocks[std::size_t(at >> 32)].get() + (at & 0xFFFFFFFFu);
+    }
+    void trimLastBlock();
+    std::vector<std::unique_ptr<char[]>> _blocks;
+    std::size_t _blockSize = 0, _blockUsed = 0, _blockBytes = 0;
+    std::vector<std::uint64_t> _offsets;                 // block << 32 | where the record starts in it
     std::vector<std::string> _shared;                    // texts stored once, referred to by position
     std::vector<std::vector<std::uint32_t>> _groupLists; // group names (positions in _shared)
     std::size_t _counts[3] = {0, 0, 0};
