@@ -287,7 +287,7 @@ enum Key : int {
     KeyCount
 };
 
-constexpr const char* kKeyNames[KeyCount] = {
+constexpr std::string_view kKeyNames[KeyCount] = {
     "tvg-id",          "tvg-name",     "tvg-logo",       "group-title",  "tvg-chno",  "tvg-shift",
     "catchup",         "catchup-type", "catchup-source", "catchup-days", "timeshift", "tvg-rec",
     "http-user-agent", "user-agent",   "http-referrer",  "referrer",     "url-tvg",   "x-tvg-url"};
@@ -831,11 +831,13 @@ void M3uReader::feed(std::string_view bytes) {
     if (p != end && s.afterCR && *p == '\n')
         ++p;
     s.afterCR = false;
+    // The next CR is looked for once per stretch, not once per line: most lists have none.
+    const char* cr = static_cast<const char*>(std::memchr(p, '\r', std::size_t(end - p)));
     while (p != end) {
         const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
-        const char* stop = lf ? lf : end;
-        const char* cr = static_cast<const char*>(std::memchr(p, '\r', std::size_t(stop - p)));
-        const char* eol = cr ? cr : lf;
+        if (cr && cr < p)
+            cr = static_cast<const char*>(std::memchr(p, '\r', std::size_t(end - p)));
+        const char* eol = cr && (!lf || cr < lf) ? cr : lf;
         if (!eol) {
             s.pending.append(p, std::size_t(end - p));
             return;
