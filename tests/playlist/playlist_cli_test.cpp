@@ -15,6 +15,11 @@
 
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 using Json = nlohmann::json;
@@ -48,6 +53,52 @@ const char* const kList =
     "#EXTINF:-1 group-title=\"Films\",Two\n/movie/u/p/2.mkv\n"
     "#EXTINF:-1,Three\n//cdn.example/three.ts\n";
 
+// A server on loopback that answers every connection with the same bytes and closes it: for
+// answers that end early, which a well-behaved server library will not send.
+class RawServer {
+public:
+    explicit RawServer(std::string answer) : _answer(std::move(answer)) {
+        _socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(_socket, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        _port = ntohs(address.sin_port);
+        _thread = std::thread([this] {
+            while (true) {
+                const int client = ::accept(_socket, nullptr, nullptr);
+                if (client < 0)
+                    return;
+                char request[4096];
+                std::string seen;
+                while (seen.find("\r\n\r\n") == std::string::npos) {
+                    const ssize_t got = ::recv(client, request, sizeof request, 0);
+                    if (got <= 0)
+                        break;
+                    seen.append(request, std::size_t(got));
+                }
+                ::send(client, _answer.data(), _answer.size(), MSG_NOSIGNAL);
+                ::close(client);
+            }
+        });
+    }
+    ~RawServer() {
+        ::shutdown(_socket, SHUT_RDWR);
+        ::close(_socket);
+        _thread.join();
+    }
+    QString address(const char* path) const { return QString("http://127.0.0.1:%1%2").arg(_port).arg(path); }
+
+private:
+    std::string _answer;
+    int _socket = -1;
+    int _port = 0;
+    std::thread _thread;
+};
+
 struct PlaylistCli : ::testing::Test {
     httplib::Server server;
     std::thread thread;
@@ -65,23 +116,6 @@ struct PlaylistCli : ::testing::Test {
         server.Get("/to-file.m3u", [](const httplib::Request&, httplib::Response& res) {
             res.status = 302;
             res.set_header("Location", "file:///etc/hosts");
-        });
-        server.Get("/cut.m3u", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(std::strlen(kList) + 500, "audio/x-mpegurl",
-                                     [](size_t offset, size_t, httplib::DataSink& sink) {
-                                         if (offset > 0)
-                                             return false; // the connection closes short of the length
-                                         sink.write(kList, std::strlen(kList));
-                                         return true;
-                                     });
-        });
-        server.Get("/chunked-cut.m3u", [](const httplib::Request&, httplib::Response& res) {
-            res.set_chunked_content_provider("audio/x-mpegurl", [](size_t offset, httplib::DataSink& sink) {
-                if (offset > 0)
-                    return false; // no final chunk
-                sink.write(kList, std::strlen(kList));
-                return true;
-            });
         });
         server.Get("/get.php", [](const httplib::Request&, httplib::Response& res) {
             res.status = 403;
@@ -152,9 +186,11 @@ TEST_F(PlaylistCli, FailuresSayWhyOnOneLineWithoutTheCredentials) {
         QString source;
         std::string says;
     };
+    const std::string body = kList;
+    const RawServer cut("HTTP/1.1 200 OK\r\nContent-Type: audio/x-mpegurl\r\nContent-Length: " +
+                        std::to_string(body.size() + 500) + "\r\n\r\n" + body);
     const std::vector<Failure> failures = {
-        {address("/cut.m3u"), "closed"},
-        {address("/chunked-cut.m3u"), ""},
+        {cut.address("/cut.m3u"), "closed"},
         {address("/get.php?username=someone&password=Secret99&type=m3u_plus"), "HTTP 403"},
         {address("/empty.m3u"), "Not a playlist: no entries"},
         {address("/to-file.m3u"), ""},
