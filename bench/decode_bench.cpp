@@ -4,6 +4,7 @@
 // the decoded list against the size of the JSON.
 #include "catalogue.h"
 #include "core/panel_json.h"
+#include "heap_meter.h"
 #include "services/http.h"
 #include "services/xtream_api.h"
 #include "services/xtream_decode.h"
@@ -16,63 +17,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <malloc.h>
-#include <new>
-
-// Heap accounting: every operator new/delete in the process passes through here.
-namespace {
-std::atomic<long long> liveBytes{0};
-std::atomic<long long> peakBytes{0};
-std::atomic<bool> tracking{false}; // on only while memory is measured, so timings pay nothing
-
-void noteAllocation(void* p) {
-    if (!p || !tracking.load(std::memory_order_relaxed))
-        return;
-    const long long now = liveBytes += (long long)malloc_usable_size(p);
-    long long peak = peakBytes.load();
-    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
-    }
-}
-} // namespace
-
-void* operator new(std::size_t size) {
-    void* p = std::malloc(size ? size : 1);
-    if (!p)
-        throw std::bad_alloc();
-    noteAllocation(p);
-    return p;
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    void* p = std::malloc(size ? size : 1);
-    noteAllocation(p);
-    return p;
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept {
-    if (!p)
-        return;
-    if (tracking.load(std::memory_order_relaxed))
-        liveBytes -= (long long)malloc_usable_size(p);
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    operator delete(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    operator delete(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    operator delete(p);
-}
 
 namespace {
 
@@ -211,23 +158,19 @@ void BM_CompareAndMemory(benchmark::State& state) {
 
     // Heap held by the decoded list, and the peak while decoding, both beyond what was held before.
     decodeReal(body); // the thread's parser keeps its buffers between answers, as a worker's does
-    tracking = true;
-    const long long before = liveBytes.load();
-    peakBytes = before;
+    HeapMeter heap;
     auto list = decodeReal(body);
-    const long long held = liveBytes.load() - before;
-    const long long peak = peakBytes.load() - before;
+    const long long held = heap.added();
+    const long long peak = heap.peakAdded();
     state.counters["list_MB"] = double(held) / 1e6;
     state.counters["list_to_json"] = double(held) / double(body.size());
     state.counters["decode_peak_MB"] = double(peak) / 1e6;
     benchmark::DoNotOptimize(list);
 
-    peakBytes = liveBytes.load();
-    const long long beforeBaseline = liveBytes.load();
+    heap.restart();
     auto baselineList = decodeBaseline(body);
-    state.counters["qjson_decode_peak_MB"] = double(peakBytes.load() - beforeBaseline) / 1e6;
+    state.counters["qjson_decode_peak_MB"] = double(heap.peakAdded()) / 1e6;
     benchmark::DoNotOptimize(baselineList);
-    tracking = false;
 }
 
 } // namespace

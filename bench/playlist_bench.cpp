@@ -7,68 +7,15 @@
 // reader's speed as a share of the baseline's, the peak heap the reader added while reading and
 // the heap its list holds afterwards, both as a share of the list's size.
 
+#include "heap_meter.h"
 #include "services/playlist/m3u_reader.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <malloc.h>
-#include <new>
 #include <string>
-
-// Heap accounting: every operator new/delete in the process passes through here.
-namespace {
-std::atomic<long long> liveBytes{0};
-std::atomic<long long> peakBytes{0};
-std::atomic<bool> tracking{false}; // on only while memory is measured, so timings pay nothing
-
-void noteAllocation(void* p) {
-    if (!p || !tracking.load(std::memory_order_relaxed))
-        return;
-    const long long now = liveBytes += (long long)malloc_usable_size(p);
-    long long peak = peakBytes.load();
-    while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
-    }
-}
-} // namespace
-
-void* operator new(std::size_t size) {
-    void* p = std::malloc(size ? size : 1);
-    if (!p)
-        throw std::bad_alloc();
-    noteAllocation(p);
-    return p;
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    void* p = std::malloc(size ? size : 1);
-    noteAllocation(p);
-    return p;
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-    return operator new(size, tag);
-}
-void operator delete(void* p) noexcept {
-    if (!p)
-        return;
-    if (tracking.load(std::memory_order_relaxed))
-        liveBytes -= (long long)malloc_usable_size(p);
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    operator delete(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    operator delete(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    operator delete(p);
-}
 
 namespace {
 
@@ -177,18 +124,12 @@ void BM_ReadPlaylist(benchmark::State& state) {
 
     // Heap the reader adds while reading (peak) and what its list holds afterwards, beyond what
     // was held before; the goals: at most 1.5 and 0.6 of the list's size.
-    tracking = true;
-    const long long before = liveBytes.load();
-    peakBytes = before;
-    {
-        Playlist list = readAll(text);
-        const long long held = liveBytes.load() - before;
-        state.counters["peak_added_to_list"] = double(peakBytes.load() - before) / double(text.size());
-        state.counters["held_to_list"] = double(held) / double(text.size());
-        state.counters["held_by_own_count_to_list"] = double(list.heldBytes()) / double(text.size());
-        benchmark::DoNotOptimize(list);
-    }
-    tracking = false;
+    HeapMeter heap;
+    Playlist list = readAll(text);
+    state.counters["peak_added_to_list"] = double(heap.peakAdded()) / double(text.size());
+    state.counters["held_to_list"] = double(heap.added()) / double(text.size());
+    state.counters["held_by_own_count_to_list"] = double(list.heldBytes()) / double(text.size());
+    benchmark::DoNotOptimize(list);
 }
 
 } // namespace
