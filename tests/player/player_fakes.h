@@ -221,8 +221,10 @@ public:
 
 class FakeTrackLanguages : public TrackLanguageStore {
 public:
-    TrackLanguages load() override { return stored; }
-    void save(const TrackLanguages& languages) override { stored = languages; }
+    QCoro::Task<TrackLanguages> load() override { co_return stored; }
+    void remember(MediaTrackKind kind, const std::string& language) override {
+        (kind == MediaTrackKind::audio ? stored.audio : stored.subtitle) = language;
+    }
     TrackLanguages stored;
 };
 
