@@ -9,6 +9,7 @@
 #include "providers/epg_provider.h"
 #include "providers/guide_provider.h"
 #include "providers/registry.h"
+#include "providers/server_provider.h"
 #include "screens/player_page_environment.h"
 #include "services/guide/guide_store.h"
 #include "services/http.h"
@@ -51,6 +52,13 @@ ChannelSchedule scheduleOf(long long streamId, const std::string& name) {
     return fromGuide.now || fromGuide.next ? fromGuide : schedule;
 }
 
+// The panel's short guide of a live channel, for the banner: the holder keeps it once it has it.
+void askGuide(long long streamId, const std::string&) {
+    auto& holders = Providers::instance();
+    if (const SourcePtr& source = holders.server()->source()) [[maybe_unused]]
+        auto running = holders.epg()->loadEpg(source, streamId);
+}
+
 PlayerEnvironment applicationEnvironment() {
     // The watch history in the preferences store (opened on first use), shared by every page.
     static const std::shared_ptr<PlaybackStore> store =
@@ -65,6 +73,7 @@ PlayerEnvironment applicationEnvironment() {
     env.fetchSubtitle = [http](std::string url) { return fetchWith(http, std::move(url)); };
     env.trackLanguages = std::make_shared<StoredTrackLanguages>(StoreThread::instance());
     env.schedule = &scheduleOf;
+    env.askGuide = &askGuide;
     return env;
 }
 

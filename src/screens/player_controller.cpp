@@ -28,7 +28,11 @@ PlayerController::PlayerController(std::string title, std::string url, bool isLi
       _resume(_env.store, _env.timers),
       _zapper(_env.timers, {.load = [this](int index) { _playIndex(index); },
                             .playingFailed = [this] { return _error.has_value(); },
-                            .uiChanged = [this] { emit channelUiChanged(); },
+                            .uiChanged =
+                                [this] {
+                                    askGuideFor(_zapper.bannerIndex());
+                                    emit channelUiChanged();
+                                },
                             .listChanged = [this] { emit channelsChanged(); }}) {}
 
 PlayerController::~PlayerController() {
@@ -64,6 +68,13 @@ void PlayerController::setGuideAvailable(bool available) {
     if (available == _guideAvailable)
         return;
     _guideAvailable = available;
+    emit changed();
+}
+
+void PlayerController::setReturnsToGuide(bool returns) {
+    if (returns == _returnsToGuide)
+        return;
+    _returnsToGuide = returns;
     emit changed();
 }
 
@@ -504,6 +515,57 @@ bool PlayerController::playChannelOf(const QVariantList& channels, int index) {
         return false;
     _zapper.playFrom(std::move(list), index);
     return true;
+}
+
+bool PlayerController::playFromGuide(const QVariantMap& request) {
+    if (!request.value(QStringLiteral("isLive")).toBool())
+        return false;
+    const QVariant channels = request.value(QStringLiteral("channels"));
+    const bool hasList = channels.isValid() && !channels.isNull();
+    bool played = false;
+    if (hasList) {
+        played = playChannelOf(channels.toList(), request.value(QStringLiteral("channelIndex"), -1).toInt());
+    } else {
+        // A channel alone: a list of one.
+        const QVariantMap single{{QStringLiteral("streamId"), 0},
+                                 {QStringLiteral("name"), request.value(QStringLiteral("title"))},
+                                 {QStringLiteral("url"), request.value(QStringLiteral("url"))}};
+        played = playChannelOf({single}, 0);
+    }
+    if (played)
+        setReturnsToGuide(true);
+    return played;
+}
+
+void PlayerController::askGuideFor(int index) {
+    if (!_env.askGuide || index < 0 || index >= ring().size())
+        return;
+    const RingChannel& channel = ring().at(index);
+    if (channel.streamId <= 0 || !_guideAsked.insert(channel.streamId).second)
+        return;
+    _env.askGuide(channel.streamId, channel.name);
+}
+
+QStringList PlayerController::controlButtons() const {
+    QStringList names;
+    for (const auto& name : playerButtons(hasChannels(), hasTrackChoices()))
+        names.append(QString::fromStdString(name));
+    return names;
+}
+
+QString PlayerController::buttonBeside(const QString& from, int step) const {
+    return QString::fromStdString(
+        playerButtonBeside(playerButtons(hasChannels(), hasTrackChoices()), from.toStdString(), step));
+}
+
+PlayerController::FocusTarget PlayerController::focusAfter(FocusEvent event, bool listShown, bool pickerOpen,
+                                                           bool previousShown) const {
+    const PlayerFocusState state{.controlsShown = overlayVisible(),
+                                 .errorShown = hasError(),
+                                 .listShown = listShown,
+                                 .pickerOpen = pickerOpen,
+                                 .previousShown = previousShown};
+    return FocusTarget(int(playerFocusAfter(PlayerFocusEvent(int(event)), state)));
 }
 
 void PlayerController::_playIndex(int index) {

@@ -4,6 +4,7 @@
 #include "player/subtitles.h"
 #include "player/video_player.h"
 #include "screens/channel_zapper.h"
+#include "screens/player_focus.h"
 #include "screens/player_keys.h"
 #include "screens/player_page_environment.h"
 #include "screens/player_tracks.h"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -89,10 +91,19 @@ class PlayerController : public QObject {
     // starts on.
     Q_PROPERTY(QVariantList trackChoices READ trackChoices NOTIFY changed)
     Q_PROPERTY(int initialTrackChoice READ initialTrackChoice NOTIFY changed)
+    // The controls' buttons shown, in the order Left/Right move through them.
+    Q_PROPERTY(QStringList controlButtons READ controlButtons NOTIFY changed)
+    // The guide opened over this page has played something here: leaving goes back to the guide.
+    Q_PROPERTY(bool returnsToGuide READ returnsToGuide WRITE setReturnsToGuide NOTIFY changed)
 
 public:
     enum KeyEventKind { KeyDown, KeyRepeat, KeyUp };
     Q_ENUM(KeyEventKind)
+    // What happened to what held the focus, and who takes it then (see player_focus.h).
+    enum FocusEvent { ControlsHidden, ErrorShown, ErrorCleared, ListClosed, PickerClosed, IntoControls };
+    Q_ENUM(FocusEvent)
+    enum FocusTarget { KeepFocus, PageFocus, RetryFocus, PlayPauseFocus, PreviousFocus };
+    Q_ENUM(FocusTarget)
 
     explicit PlayerController(QObject* parent = nullptr);
     PlayerController(std::string title, std::string url, bool isLive, std::vector<SubtitleTrack> subtitles,
@@ -130,6 +141,14 @@ public:
     // position of the page's own list when the channel is in it, otherwise that list takes the
     // place of the page's. False (nothing changes) for a page that plays no live stream.
     Q_INVOKABLE bool playChannelOf(const QVariantList& channels, int index);
+    // What the guide opened over this page chose (a player request: title, url, isLive, channels,
+    // channelIndex): a live channel plays here (true) and leaving then returns to the guide;
+    // anything else is for a page of its own (false).
+    Q_INVOKABLE bool playFromGuide(const QVariantMap& request);
+    Q_INVOKABLE FocusTarget focusAfter(FocusEvent event, bool listShown, bool pickerOpen,
+                                       bool previousShown = true) const;
+    // The button beside `from` among controlButtons, held at both ends.
+    Q_INVOKABLE QString buttonBeside(const QString& from, int step) const;
     Q_INVOKABLE void enterDigit(int digit);
     // The banner for 4 s; for a film, the controls.
     Q_INVOKABLE void showInfo();
@@ -212,6 +231,9 @@ public:
     QString channelMessage() const { return QString::fromStdString(_zapper.message()); }
     bool channelListVisible() const { return _zapper.listVisible(); }
     bool guideAvailable() const { return _guideAvailable; }
+    QStringList controlButtons() const;
+    bool returnsToGuide() const { return _returnsToGuide; }
+    void setReturnsToGuide(bool returns);
     void setGuideAvailable(bool available);
 
 signals:
@@ -239,6 +261,7 @@ private:
     void _playIndex(int index);
     QCoro::Task<void> _loadInPlace();
     PlayerKeyState keyState() const;
+    void askGuideFor(int index);
 
     // "<kind>\"<title>\": <reason>", or without the title part when there is none.
     std::string _failureText(const char* kind, const std::string& reason) const;
@@ -269,6 +292,8 @@ private:
     bool _playerReady = false; // a start completed: the next channel loads into the same player
     unsigned _loadGeneration = 0;
     bool _guideAvailable = false;
+    bool _returnsToGuide = false;
+    std::set<long long> _guideAsked; // the channels whose short guide this page asked for
 
     bool _opened = false;
     bool _mounted = false;

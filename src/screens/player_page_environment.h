@@ -24,6 +24,8 @@ struct PlayerEnvironment {
     // What a live channel shows now and next, from the guide holders; none leaves the banner's
     // programme lines empty.
     std::function<ChannelSchedule(long long streamId, const std::string& name)> schedule;
+    // Asks the guide holders for a live channel's short guide (they keep it once they have it).
+    std::function<void(long long streamId, const std::string& name)> askGuide;
 
     // The environment of pages created without one (by QML): what the application installed at
     // start (src/app); without it, Qt timers and no player or history, so that opening fails.
