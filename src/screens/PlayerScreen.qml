@@ -88,14 +88,10 @@ Item {
     // The controls' buttons by the names the controller orders them by (controlButtons).
     function _button(name) {
         return ({
-                "replay": replayButton,
-                "playPause": playPauseButton,
-                "forward": forwardButton,
-                "channels": channelsButton,
                 "tracks": subtitleButton,
                 "aspect": aspectButton,
                 "back": backArrow
-            })[name] || null;
+            })[name] || bottomPanel.button(name);
     }
     function moveButtonFocus(from, step) {
         const next = _button(playback.buttonBeside(from, step));
@@ -113,7 +109,7 @@ Item {
             errorPanel.focusRetry();
             break;
         case PlayerController.PlayPauseFocus:
-            playPauseButton.forceActiveFocus();
+            bottomPanel.button("playPause").forceActiveFocus();
             break;
         case PlayerController.PreviousFocus:
             if (previous)
@@ -365,157 +361,29 @@ Item {
         }
     }
 
-    Rectangle {
+    PlayerControlsBar {
         id: bottomPanel
         visible: playback.overlayVisible
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: bottomColumn.implicitHeight + 24 + 12
-        gradient: Gradient {
-            GradientStop {
-                position: 0.0
-                color: "transparent"
-            }
-            GradientStop {
-                position: 1.0
-                color: Qt.rgba(0, 0, 0, 0.87)
-            }
-        }
-        MouseArea {
-            anchors.fill: parent
-            onClicked: playback._toggleControls()
-        }
-        Column {
-            id: bottomColumn
-            x: 16
-            y: 24
-            width: parent.width - 32
-            Row {
-                visible: playback.showTimeRow
-                width: parent.width
-                height: visible ? Math.max(slider.implicitHeight, 20) + 8 : 0
-                spacing: 8
-                Text {
-                    id: positionText
-                    anchors.verticalCenter: slider.verticalCenter
-                    text: playback._formatDuration(playback.position)
-                    color: Qt.rgba(1, 1, 1, 0.7)
-                    font.pixelSize: 12
-                }
-                Slider {
-                    id: slider
-                    width: parent.width - positionText.width - durationText.width - 16
-                    from: 0
-                    to: Math.max(1, playback.duration)
-                    value: Math.min(Math.max(playback.position, 0), to)
-                    onMoved: playback.seekFromSlider(value)
-                    background: Rectangle {
-                        x: slider.leftPadding
-                        y: slider.topPadding + slider.availableHeight / 2 - height / 2
-                        width: slider.availableWidth
-                        height: 3
-                        radius: 1.5
-                        color: Qt.rgba(1, 1, 1, 0.24)
-                        Rectangle {
-                            width: slider.visualPosition * parent.width
-                            height: parent.height
-                            radius: 1.5
-                            color: "#3B82F6"
-                        }
-                    }
-                    handle: Rectangle {
-                        x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
-                        y: slider.topPadding + slider.availableHeight / 2 - height / 2
-                        width: 12
-                        height: 12
-                        radius: 6
-                        color: "white"
-                    }
-                }
-                Text {
-                    id: durationText
-                    anchors.verticalCenter: slider.verticalCenter
-                    text: playback._formatDuration(playback.duration)
-                    color: Qt.rgba(1, 1, 1, 0.7)
-                    font.pixelSize: 12
-                }
-            }
-            Item {
-                visible: playback.showLiveBadge
-                width: parent.width
-                height: visible ? liveBadge.height + 8 : 0
-                Rectangle {
-                    id: liveBadge
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: liveText.implicitWidth + 16
-                    height: liveText.implicitHeight + 6
-                    radius: 4
-                    color: "#F44336"
-                    Text {
-                        id: liveText
-                        anchors.centerIn: parent
-                        text: "LIVE"
-                        color: "white"
-                        font.pixelSize: 11
-                        font.weight: 700
-                    }
-                }
-            }
-            Row {
-                anchors.horizontalCenter: parent.horizontalCenter
-                spacing: 24
-                IconButton {
-                    id: replayButton
-                    onStepped: step => page.moveButtonFocus("replay", step)
-                    onReleased: page.forceActiveFocus()
-                    onKeyUsed: playback._resetHideTimer()
-                    objectName: "playerReplay"
-                    anchors.verticalCenter: parent.verticalCenter
-                    label: "Back 10 seconds"
-                    icon: "replay_10"
-                    size: 32
-                    onClicked: playback._seekRelative(-playback.seekStepMs)
-                }
-                IconButton {
-                    id: playPauseButton
-                    onStepped: step => page.moveButtonFocus("playPause", step)
-                    onReleased: page.forceActiveFocus()
-                    onKeyUsed: playback._resetHideTimer()
-                    objectName: "playerPlayPause"
-                    anchors.verticalCenter: parent.verticalCenter
-                    label: playback.isPlaying ? "Pause" : "Play"
-                    icon: playback.isPlaying ? "pause_circle_filled" : "play_circle_fill"
-                    size: 52
-                    onClicked: playback._playOrPause()
-                }
-                IconButton {
-                    id: forwardButton
-                    onStepped: step => page.moveButtonFocus("forward", step)
-                    onReleased: page.forceActiveFocus()
-                    onKeyUsed: playback._resetHideTimer()
-                    objectName: "playerForward"
-                    anchors.verticalCenter: parent.verticalCenter
-                    label: "Forward 10 seconds"
-                    icon: "forward_10"
-                    size: 32
-                    onClicked: playback._seekRelative(playback.seekStepMs)
-                }
-                IconButton {
-                    id: channelsButton
-                    onStepped: step => page.moveButtonFocus("channels", step)
-                    onReleased: page.forceActiveFocus()
-                    onKeyUsed: playback._resetHideTimer()
-                    objectName: "playerChannels"
-                    anchors.verticalCenter: parent.verticalCenter
-                    visible: playback.hasChannels
-                    label: "Channels"
-                    icon: "list"
-                    size: 32
-                    onClicked: playback.toggleChannelList()
-                }
-            }
-        }
+        position: playback.position
+        duration: playback.duration
+        positionText: playback._formatDuration(playback.position)
+        durationText: playback._formatDuration(playback.duration)
+        showTimeRow: playback.showTimeRow
+        showLive: playback.showLiveBadge
+        isPlaying: playback.isPlaying
+        showChannels: playback.hasChannels
+        onTapped: playback._toggleControls()
+        onSeekTo: positionMs => playback.seekFromSlider(positionMs)
+        onReplay: playback._seekRelative(-playback.seekStepMs)
+        onPlayPause: playback._playOrPause()
+        onForward: playback._seekRelative(playback.seekStepMs)
+        onChannels: playback.toggleChannelList()
+        onStepped: (name, step) => page.moveButtonFocus(name, step)
+        onReleased: page.forceActiveFocus()
+        onKeyUsed: playback._resetHideTimer()
     }
 
     // 7. The channel banner, above the bottom panel while that shows.
