@@ -27,7 +27,7 @@ with_type() { { printf '%s\n' "$1"; cat "$2"; } > "$3"; }
 with_selector() { { printf "\\x$(printf %02x "$1")"; cat "$2"; } > "$3"; }
 
 rm -rf "$OUT"
-mkdir -p "$OUT"/{login,catalogue,series_info,short_epg,vod_info_subtitles,config_document,decode_body,stored_records,srt,vtt,xmltv_guide}
+mkdir -p "$OUT"/{login,catalogue,series_info,short_epg,vod_info_subtitles,config_document,decode_body,stored_records,srt,vtt,xmltv_guide,m3u_playlist}
 
 fetch "$API" "$OUT/login/active.json"
 printf '{"user_info":{"auth":0}}' > "$OUT/login/refused.json"
@@ -121,5 +121,12 @@ for name, body in docs.items():
     open(f'{out}/{name}', 'wb').write(body)
 open(f'{out}/plain.xml.gz', 'wb').write(b'\x30' + gzip.compress(docs['plain.xml'][1:], mtime=0))
 PY
+
+# Playlists: the first byte cuts the input in two and says whether it is served (odd) or a file.
+P="$OUT/m3u_playlist"
+printf '\x00#EXTM3U url-tvg="http://epg.example/a.xml,https://epg.example/b.xml.gz" tvg-shift=1 catchup="shift" catchup-days=3\n#EXTINF:-1 tvg-id="one.tv" tvg-name="One" tvg-logo="http://l/1.png" group-title="News;Sport" tvg-chno=1,One\nhttp://panel.example/live/u/p/1.ts\n#EXTINF:-1 catchup="xc",Two\nhttp://panel.example/live/u/p/2.m3u8\n' > "$P/header_and_catchup.m3u"
+printf '\x07\xef\xbb\xbf#EXTM3U\r\n#EXTINF:0 catchup-source="?s=${(b)yyyyMMddHHmmss}&d={duration:60}",Caf\xe9 \x80\r#EXTGRP:Grp\r\n#EXTVLCOPT:http-user-agent=VLC\n#KODIPROP:inputstream.adaptive.license_type=widevine\nstreams/rel.m3u8|User-Agent=Moz%%2F5&Referer="http://r"\r\n//cdn.example/x.ts\n../up/index.m3u8\n' > "$P/crlf_cp1252_relative.m3u"
+printf '\x03#EXTINF:-1 tvg-name='"'"'single, quoted'"'"' bare=value,Name, with "quotes" = x\n#EXTINF:-1,Orphan\nhttp://h/series/u/p/3.mkv\nfile:///etc/passwd\njavascript:alert(1)\nrtp://@239.0.0.1:5000\n#EXTINF:-1 catchup="fs",F\nhttp://f/ch/mpegts?x=1\n' > "$P/awkward_attributes.m3u"
+printf '\x01<html><body>Not a playlist</body></html>\n' > "$P/html.m3u"
 
 du -sh "$OUT"

@@ -21,6 +21,7 @@ dictionary() {
     stored_records) echo stored ;;
     srt | vtt) echo subtitles ;;
     xmltv_guide) echo xmltv ;;
+    m3u_playlist) echo m3u ;;
     *) echo panel ;;
     esac
 }

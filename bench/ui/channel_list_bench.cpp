@@ -11,19 +11,17 @@
 #include "providers/epg_provider.h"
 #include "providers/live_provider.h"
 #include "providers/registry.h"
+#include "qml_modules.h"
 #include "ui_thread_watch.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-
-Q_IMPORT_QML_PLUGIN(OrvPlugin)
 
 using namespace app_driver;
 

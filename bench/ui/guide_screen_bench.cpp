@@ -16,18 +16,16 @@
 #include "app_driver.h"
 #include "providers/guide_provider.h"
 #include "providers/registry.h"
+#include "qml_modules.h"
 #include "ui_thread_watch.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-
-Q_IMPORT_QML_PLUGIN(OrvPlugin)
 
 using namespace app_driver;
 

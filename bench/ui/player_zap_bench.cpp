@@ -38,6 +38,7 @@
 
 #include "app_driver.h"
 #include "player/mpv_video_player.h"
+#include "qml_modules.h"
 #include "screens/player_controller.h"
 #include "ui_thread_watch.h"
 
@@ -53,7 +54,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWindow>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
 #include <mpv/client.h>
@@ -70,8 +70,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-Q_IMPORT_QML_PLUGIN(OrvPlugin)
 
 using namespace app_driver;
 

@@ -10,6 +10,7 @@
 
 #include "app_driver.h"
 #include "providers/registry.h"
+#include "qml_modules.h"
 #include "services/http.h"
 #include "services/xtream_api.h"
 #include "services/xtream_decode.h"
@@ -19,14 +20,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-
-Q_IMPORT_QML_PLUGIN(OrvPlugin)
 
 using namespace app_driver;
 

@@ -1,5 +1,6 @@
 #include "app_setup.h"
 #include "game_pad_keys.h"
+#include "qml_modules.h"
 #include "services/app_paths.h"
 #include "services/config_settings.h"
 #include "termination_signals.h"
@@ -11,11 +12,8 @@
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <clocale>
-
-Q_IMPORT_QML_PLUGIN(OrvPlugin)
 
 int main(int argc, char* argv[]) {
     // The video item renders through OpenGL; no other graphics API may be chosen, and the

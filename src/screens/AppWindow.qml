@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Orv
+import Orv.Core
+import Orv.Widgets
 
 ApplicationWindow {
     id: window

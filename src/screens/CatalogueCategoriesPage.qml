@@ -1,5 +1,7 @@
 import QtQuick
 import Orv
+import Orv.Core
+import Orv.Widgets
 
 // The category page of one catalogue (live TV, movies or series): the holder's categories as a
 // category grid; choosing one pushes `listScreen` with the category's id and name. The three tabs

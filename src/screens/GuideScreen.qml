@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Orv
+import Orv.Core
+import Orv.Widgets
 
 // The full guide as a grid: live channels as rows against a time axis in 30-minute steps, with a
 // line at the present moment. Only the rows on screen exist, and each row reads from the stored

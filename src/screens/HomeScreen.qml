@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Orv
+import Orv.Core
+import Orv.Widgets
 
 // The browsing tabs of a connected panel. The tab set comes from the first active portal's
 // features; a side rail on large screens, a floating bottom bar elsewhere. Every tab page is

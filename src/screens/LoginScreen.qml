@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Orv
+import Orv.Core
+import Orv.Widgets
 
 // The first screen: pick a configured portal and sign in, or tap a saved server.
 // Keys: Up and Down step through every actionable item top to bottom (Retry, the portals, the two

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Orv
+import Orv.Core
+import Orv.Widgets
 
 // The application root: a navigation stack whose first page is the root switch. The switch
 // shows the login screen until the connection holds both a server and a panel client, then the

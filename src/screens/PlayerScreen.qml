@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Orv
+import Orv.Core
+import Orv.Widgets
 
 // The full-screen player page. Push it with title, url, isLive and subtitles (a list of
 // { language, url }); it pops itself on back keys, the back arrow and "Back". A live channel

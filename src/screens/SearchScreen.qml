@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQml.Models
 import Orv
+import Orv.Core
+import Orv.Widgets
 
 // The search tab: loads the panel's complete live, movie and series catalogues once, then filters
 // them by name as the user types (300 ms after the last key), at most 20 results of each kind.
@@ -185,7 +187,8 @@ FocusScope {
         extendBodyBehindAppBar: true
         appBar: GlassAppBar {
             title: "Search"
-            showBack: true
+            showBack: AppNavigator.canPop()
+            onBackRequested: AppNavigator.pop()
         }
         body: FocusScope {
             focus: true

@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Orv
+import Orv.Core
+import Orv.Widgets
 
 // The last home tab: the active account, the disconnect button, the saved servers and "About".
 // Keys: Up and Down step through the buttons top to bottom (Disconnect, each saved server's delete

@@ -1,8 +1,8 @@
 #include "screens/guide_cursor.h"
 
-#include "screens/browse_rules.h"
 #include "screens/guide_grid.h"
 #include "screens/guide_grid_model.h"
+#include "widgets/display_rules.h"
 
 #include <QDateTime>
 

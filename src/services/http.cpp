@@ -11,6 +11,7 @@
 #include <QCoro/QCoroNetworkReply>
 
 #include <algorithm>
+#include <exception>
 #include <iconv.h>
 #include <memory>
 #include <simdjson.h>
@@ -65,12 +66,25 @@ struct RequestState {
     QByteArray body;
     bool timedOut = false;
     bool tooLarge = false;
+    qint64 streamed = 0;            // bytes handed to a sink
+    std::exception_ptr sinkFailure; // what the sink threw
 };
 
 } // namespace
 
 QCoro::Task<HttpResponse> HttpClient::get(QString url, std::chrono::milliseconds limit, HttpHeaders headers,
                                           std::optional<qint64> maxBytes) {
+    return fetch(std::move(url), limit, std::move(headers), maxBytes, {});
+}
+
+QCoro::Task<HttpResponse> HttpClient::stream(QString url, std::chrono::milliseconds idleLimit,
+                                             HttpBodySink sink, HttpHeaders headers,
+                                             std::optional<qint64> maxBytes) {
+    return fetch(std::move(url), idleLimit, std::move(headers), maxBytes, std::move(sink));
+}
+
+QCoro::Task<HttpResponse> HttpClient::fetch(QString url, std::chrono::milliseconds limit, HttpHeaders headers,
+                                            std::optional<qint64> maxBytes, HttpBodySink sink) {
     if (_closed)
         throw NetworkException("Connection closed: the client is no longer in use");
     const qint64 byteLimit = maxBytes.value_or(_maxBytes);
@@ -91,7 +105,48 @@ QCoro::Task<HttpResponse> HttpClient::get(QString url, std::chrono::milliseconds
     // An answer that passes its limit, announced or as it arrives, ends the request at once.
     constexpr qint64 pieceSize = 1024 * 1024;
     reply->setReadBufferSize(pieceSize);
-    auto takeAvailable = [reply, state, byteLimit] {
+    const bool streaming = bool(sink);
+    QTimer timer;
+    // A streamed answer goes to the sink piece by piece (a 2xx one; another status's body is
+    // dropped) and its limit is on the time without bytes.
+    auto pass = [reply, state, byteLimit, sink, &timer] {
+        if (state->tooLarge || state->sinkFailure)
+            return;
+        timer.start();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const bool wanted = status >= 200 && status < 300;
+        char piece[64 * 1024];
+        qint64 got = 0;
+        while ((got = reply->read(piece, sizeof piece)) > 0) {
+            if (!wanted)
+                continue;
+            state->streamed += got;
+            if (state->streamed > byteLimit) {
+                state->tooLarge = true;
+                reply->abort();
+                return;
+            }
+            try {
+                sink(reply->url(), std::string_view(piece, std::size_t(got)));
+            } catch (...) {
+                state->sinkFailure = std::current_exception();
+                // Aborting from inside the reply's own signal upsets it: the abort waits for the loop.
+                QMetaObject::invokeMethod(
+                    reply,
+                    [reply] {
+                        if (!reply->isFinished())
+                            reply->abort();
+                    },
+                    Qt::QueuedConnection);
+                return;
+            }
+        }
+    };
+    auto takeAvailable = [reply, state, byteLimit, streaming, pass] {
+        if (streaming) {
+            pass();
+            return;
+        }
         QByteArray& body = state->body;
         if (state->tooLarge)
             return;
@@ -126,7 +181,6 @@ QCoro::Task<HttpResponse> HttpClient::get(QString url, std::chrono::milliseconds
     auto refusal = std::make_shared<TlsRefusal>();
     applyTrustPolicy(reply, _pin, refusal);
 
-    QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, reply, [reply, state] {
         state->timedOut = true;
@@ -140,6 +194,8 @@ QCoro::Task<HttpResponse> HttpClient::get(QString url, std::chrono::milliseconds
     _inFlight.remove(reply);
     reply->deleteLater();
 
+    if (state->sinkFailure)
+        std::rethrow_exception(state->sinkFailure);
     if (state->tooLarge)
         throw OrvException(answerTooLargeMessage(byteLimit));
     if (state->timedOut) {
@@ -175,8 +231,18 @@ QCoro::Task<HttpResponse> HttpClient::get(QString url, std::chrono::milliseconds
     response.status = status.toInt();
     response.contentType = reply->rawHeader("Content-Type");
     takeAvailable();
+    if (state->sinkFailure)
+        std::rethrow_exception(state->sinkFailure);
     if (state->tooLarge)
         throw OrvException(answerTooLargeMessage(byteLimit));
+    if (streaming && response.status >= 200 && response.status < 300) {
+        // The network layer does not always call a connection closed before the announced length
+        // an error; for a streamed answer, whose reader would take the part as the whole, it is.
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (announced.isValid() && !reply->hasRawHeader("Content-Encoding") &&
+            state->streamed < announced.toLongLong())
+            throw NetworkException("The connection closed before the whole answer arrived");
+    }
     response.body = std::move(state->body);
     co_return response;
 }

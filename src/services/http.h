@@ -6,8 +6,10 @@
 #include <QSet>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <QCoro/QCoroTask>
@@ -17,6 +19,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QUrl;
 
 struct HttpResponse {
     int status = 0;
@@ -25,6 +28,10 @@ struct HttpResponse {
 };
 
 using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+// Takes a successful answer's body piece by piece as it arrives, with the address it finally came
+// from (after redirects). What it throws ends the request and is rethrown by HttpClient::stream.
+using HttpBodySink = std::function<void(const QUrl& finalUrl, std::string_view bytes)>;
 
 // Limits on the size of an answer's body in bytes (after any Content-Encoding is undone).
 namespace answer_limits {
@@ -69,6 +76,12 @@ public:
     // the transport fails otherwise. Any HTTP status is an answer, not a failure.
     QCoro::Task<HttpResponse> get(QString url, std::chrono::milliseconds limit, HttpHeaders headers = {},
                                   std::optional<qint64> maxBytes = std::nullopt);
+    // As get, but a 2xx answer's body goes to `sink` as it arrives instead of into the response
+    // (whose body stays empty; another status's body is dropped). `idleLimit` bounds the time
+    // without any bytes, not the whole answer. A body that ends before its announced length
+    // throws NetworkException.
+    QCoro::Task<HttpResponse> stream(QString url, std::chrono::milliseconds idleLimit, HttpBodySink sink,
+                                     HttpHeaders headers = {}, std::optional<qint64> maxBytes = std::nullopt);
     void close();
 
     // The limit for requests that name none; panelJsonDefault until set.
@@ -80,6 +93,9 @@ public:
     void setPinnedCertificate(TlsPeer peer, std::string fingerprint);
 
 private:
+    QCoro::Task<HttpResponse> fetch(QString url, std::chrono::milliseconds limit, HttpHeaders headers,
+                                    std::optional<qint64> maxBytes, HttpBodySink sink);
+
     QNetworkAccessManager* _manager;
     qint64 _maxBytes = answer_limits::panelJsonDefault;
     std::optional<CertificatePin> _pin;

@@ -1,5 +1,5 @@
 import QtQuick
-import Orv
+import Orv.Core
 
 // The categories of one catalogue as a scrolling grid of gradient tiles, built as they scroll into
 // view. `categories` is a list model with categoryId and categoryName; `tap` hands the chosen
@@ -71,8 +71,8 @@ GridView {
             height: grid.cellHeight - grid.gap
             focus: true
             title: cell.categoryName
-            icon: BrowseRules.iconFor(cell.categoryName)
-            colors: [BrowseRules.gradientStart(cell.index), BrowseRules.gradientEnd(cell.index)]
+            icon: DisplayRules.iconFor(cell.categoryName)
+            colors: [DisplayRules.gradientStart(cell.index), DisplayRules.gradientEnd(cell.index)]
             onTap: grid.tap({
                     "categoryId": cell.categoryId,
                     "categoryName": cell.categoryName

@@ -1,5 +1,5 @@
 import QtQuick
-import Orv
+import Orv.Core
 
 // The channel banner of the player: number, logo and name of the channel the keys point at, with
 // the programme on now (times and progress) and the one after it. The page shows it on every

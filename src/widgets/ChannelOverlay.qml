@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Orv
+import Orv.Core
 
 // The channel list inside the player: the channels the player moves through, each with its
 // programme on now. It opens with the focus on the playing channel; Up/Down move, Select (or a

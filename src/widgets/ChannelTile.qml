@@ -1,5 +1,5 @@
 import QtQuick
-import Orv
+import Orv.Core
 
 // One row of a live channel list: logo, name, the programme now showing with its progress (or the
 // channel number), archive mark, a favourite heart that toggles on its own and a play symbol.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
-import Orv
+import Orv.Core
 
 // The programme guide of one channel, as a modal sheet rising from the bottom. It opens at 0.6 of
 // the window's height and is dragged by its top between 0.3 and 0.85; tapping outside, dragging it

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Orv
+import Orv.Core
 
 // A failed load: the error icon, the message and a retry button, centred.
 FocusScope {

@@ -1,5 +1,5 @@
 import QtQuick
-import Orv
+import Orv.Core
 
 // The one focus look of every focusable item: a bright blue ring 3 wide with a dark outer edge,
 // so it stands out on bright posters and on dark glass alike, and a soft glow around it. Put one

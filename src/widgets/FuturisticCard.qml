@@ -1,6 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import Orv
+import Orv.Core
 
 // One category tile: a dark diagonal gradient, a large faint icon cut off at the bottom right, an
 // icon badge at the top and the name at the bottom. Focused, it glows blue under the focus ring.

@@ -1,14 +1,16 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Orv
+import Orv.Core
 
-// The blurred top bar: 56 high, a back arrow when `showBack` is on and the navigation stack can
-// go back (otherwise a 16 gap), then the title on one line.
+// The blurred top bar: 56 high, a back arrow when `showBack` is on (otherwise a 16 gap), then the
+// title on one line. The arrow asks for `backRequested`; the page decides where back leads.
 Item {
     id: root
 
     property string title
     property bool showBack: true
+
+    signal backRequested
     // Space kept clear at the top for system bars; none on the desktop.
     property real topInset: 0
 
@@ -51,7 +53,7 @@ Item {
 
         Item {
             id: leading
-            readonly property bool canGoBack: root.showBack && AppNavigator.canPop()
+            readonly property bool canGoBack: root.showBack
             width: canGoBack ? 56 : 16
             height: 56
 
@@ -70,7 +72,7 @@ Item {
                     radius: 20
                     color: backButton.pressed ? "#33FFFFFF" : (backButton.hovered ? "#1AFFFFFF" : "transparent")
                 }
-                onClicked: AppNavigator.pop()
+                onClicked: root.backRequested()
                 Accessible.name: "Back"
             }
         }

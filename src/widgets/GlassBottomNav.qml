@@ -1,5 +1,5 @@
 import QtQuick
-import Orv
+import Orv.Core
 
 // The floating bottom bar: 64 high, radius 20, blurred (sigma 15), one equal cell per item.
 // Emits `tap(index)`; the owner changes `currentIndex`. Every cell is a focus target at every

@@ -1,5 +1,5 @@
 import QtQuick
-import Orv
+import Orv.Core
 
 // A light card without blur: translucent fill, thin outline, radius 12. Shows a press
 // highlight and emits `tap` when tapped or clicked, unless `interactive` is off. Its single

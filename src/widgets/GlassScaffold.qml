@@ -1,6 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import Orv
+import Orv.Core
 
 // The page frame: the configured background colour, an optional background picture, three soft
 // glows, then the body; a top bar and a floating bottom bar on top.

@@ -1,5 +1,5 @@
 import QtQuick
-import Orv
+import Orv.Core
 
 // The side rail of wide windows: 200 wide, full height, blurred (sigma 15), a right edge line,
 // the application title, then one SideNavItem per item. Up and Down move the focus between

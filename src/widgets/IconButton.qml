@@ -1,5 +1,5 @@
 import QtQuick
-import Orv
+import Orv.Core
 
 // A round icon button of the player's controls. Focused, Select presses it and Left/Right ask for
 // the neighbouring button (`stepped`); Up and the back keys give the focus back (`released`).

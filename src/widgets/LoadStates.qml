@@ -1,5 +1,5 @@
 import QtQuick
-import Orv
+import Orv.Core
 
 // A page body in the first of its four states that applies: loading, error, empty, content. A list
 // that is held stays on screen while it loads again or after a later load failed; the spinner and

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Orv
+import Orv.Core
 
 // The indeterminate progress circle, centred in the space it is given.
 Item {

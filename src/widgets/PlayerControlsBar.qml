@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Orv
+import Orv.Core
 
 // The player's bottom controls: the time line of a film, the LIVE badge of a channel, and the
 // buttons back 10 s, play/pause, forward 10 s and the channel list. Its buttons are reached by

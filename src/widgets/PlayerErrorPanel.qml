@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Orv
+import Orv.Core
 
 // Why playback failed, with Retry and Back. Select presses the focused button, Left/Right move
 // between the two, Up gives the focus back (`released`) and the back keys ask to leave (`back`).

@@ -1,6 +1,6 @@
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import Orv
+import Orv.Core
 
 // The design shared by VodCard and SeriesCard: poster filling the upper part (or a placeholder),
 // a rating badge at the top right when the panel gives a real rating, a favourite heart at the top
@@ -89,7 +89,7 @@ TVFocusable {
         }
 
         Rectangle {
-            visible: BrowseRules.posterShowsRating(card.rating)
+            visible: DisplayRules.posterShowsRating(card.rating)
             anchors.top: parent.top
             anchors.right: parent.right
             anchors.margins: 6

@@ -1,5 +1,5 @@
 import QtQuick
-import Orv
+import Orv.Core
 
 // The lazily built grid of poster cards of the movie and series lists: `columns` columns,
 // `gridSpacing` between cells, cells 0.55 as wide as high, `gridPadding` all around.

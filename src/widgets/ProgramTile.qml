@@ -1,5 +1,5 @@
 import QtQuick
-import Orv
+import Orv.Core
 
 // One programme of the guide sheet: dimmed when past (with a replay symbol on archived channels),
 // highlighted with "NOW", progress and description when on, plain when still to come.
@@ -14,7 +14,7 @@ FocusScope {
 
     readonly property bool isNow: !!program.isNow
     readonly property bool isPast: !!program.isPast
-    readonly property bool tappable: BrowseRules.canReplay(isPast, hasArchive, hasCatchup)
+    readonly property bool tappable: DisplayRules.canReplay(isPast, hasArchive, hasCatchup)
 
     readonly property var metrics: Responsive.of(Window.width)
 
@@ -22,7 +22,7 @@ FocusScope {
     activeFocusOnTab: true
 
     Accessible.role: Accessible.ListItem
-    Accessible.name: (program.title || "") + ", " + (program.start ? BrowseRules.timeRange(program.start, program.end) : "") + (isNow ? ", on now" : tappable ? ", replay" : "")
+    Accessible.name: (program.title || "") + ", " + (program.start ? DisplayRules.timeRange(program.start, program.end) : "") + (isNow ? ", on now" : tappable ? ", replay" : "")
     Accessible.focusable: true
     Accessible.focused: activeFocus
     Keys.onPressed: function (event) {
@@ -72,7 +72,7 @@ FocusScope {
                     id: time
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
-                    text: row.program.start ? BrowseRules.timeRange(row.program.start, row.program.end) : ""
+                    text: row.program.start ? DisplayRules.timeRange(row.program.start, row.program.end) : ""
                     textFormat: Text.PlainText
                     color: row.isPast ? "#757575" : "#BDBDBD"
                     font.pixelSize: 11 * row.metrics.textScale

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Orv
+import Orv.Core
 
 // The theme's raised button: filled, white content, padding 24 x 14, radius 12, text 16/600.
 // Return, Enter and the remote's Select press it as Space does (not on key repeats); the focused

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Orv
+import Orv.Core
 
 // One saved source as the login screen and Settings list it: its icon, name and, for a locked entry,
 // why it is locked; a delete button that always asks first; and, on the login screen, the row

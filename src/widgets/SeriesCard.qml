@@ -1,5 +1,5 @@
 import QtQuick
-import Orv
+import Orv.Core
 
 // A series' cover card (a favourite of kind series).
 PosterCard {

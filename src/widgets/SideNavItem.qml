@@ -1,5 +1,5 @@
 import QtQuick
-import Orv
+import Orv.Core
 
 // One entry of the side rail. Highlighted when selected or focused; the focused entry shows the
 // shared focus ring. Select, Enter and Return activate it on key-down (never on repeats); every

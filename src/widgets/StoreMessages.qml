@@ -1,5 +1,5 @@
 import QtQuick
-import Orv
+import Orv.Core
 
 // Short messages about what the store could not do: a favourite that was not saved (its heart is
 // back to the stored state), a damaged store that was replaced by a fresh one.

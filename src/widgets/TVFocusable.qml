@@ -1,5 +1,5 @@
 import QtQuick
-import Orv
+import Orv.Core
 
 // Wraps a tile, row or card. Everywhere a tap or click emits `select`, and at every width it is a
 // focus target (never taking the focus by itself): `focused` follows the focus so the content can

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Orv
+import Orv.Core
 
 // The theme's text input: filled, outlined (radius 12, 1 wide, blue and 2 wide when focused),
 // a grey label that floats above the text, and a leading icon. The label is also the name a

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Orv
+import Orv.Core
 
 // The audio and subtitle sheet of the player. Give it the entries to show (`choices`, each
 // {section, label, marked, ...}, as they were when it opens) and the one the focus starts on;

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
-import Orv
+import Orv.Core
 
 // The update prompt (in Portuguese). `info` holds hasUpdate, forceUpdate, latestVersion,
 // updateMessage and downloadUrl. A forced update cannot be closed: no later button, a tap

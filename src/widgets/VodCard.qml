@@ -1,5 +1,5 @@
 import QtQuick
-import Orv
+import Orv.Core
 
 // A movie's poster card (a favourite of kind vod, remembered with its container extension).
 PosterCard {

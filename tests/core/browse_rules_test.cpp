@@ -1,4 +1,5 @@
 #include "screens/browse_rules.h"
+#include "widgets/display_rules.h"
 
 #include <gtest/gtest.h>
 

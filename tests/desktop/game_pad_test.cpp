@@ -4,13 +4,13 @@
 // against the demo panel.
 #include "app_driver.h"
 #include "game_pad_keys.h"
+#include "qml_modules.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QtTest>
 
 #include <SDL.h>
@@ -19,8 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-
-Q_IMPORT_QML_PLUGIN(OrvPlugin)
 
 using namespace app_driver;
 

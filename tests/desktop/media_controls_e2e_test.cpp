@@ -3,6 +3,7 @@
 // media widget (playerctl) shows it and drives it; Settings shows the build's version; leaving
 // the page takes the media controls away.
 #include "app_driver.h"
+#include "qml_modules.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -10,14 +11,11 @@
 #include <QProcess>
 #include <QQmlExpression>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QtTest>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-
-Q_IMPORT_QML_PLUGIN(OrvPlugin)
 
 using namespace app_driver;
 

@@ -11,20 +11,18 @@
 //                         its categories; once the panel is back, Retry on the movie tab brings its
 //                         categories and the channel list loads.
 #include "app_driver.h"
+#include "qml_modules.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
 #include <QtTest/QtTest>
 
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-
-Q_IMPORT_QML_PLUGIN(OrvPlugin)
 
 using namespace app_driver;
 

@@ -2,18 +2,16 @@
 // for looking at them: orv_browse_shots OUT_DIR. Prints the path of every PNG it saves. Each
 // picture is the window's own frame, taken once images, guides and animations have settled.
 #include "app_driver.h"
+#include "qml_modules.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-
-Q_IMPORT_QML_PLUGIN(OrvPlugin)
 
 using namespace app_driver;
 

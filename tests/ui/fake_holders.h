@@ -7,7 +7,7 @@
 #include <QUrl>
 
 // Registers the QML stand-ins for the state holders (the full guide's too), their registry and the
-// saved-server store under the names the application gives the real ones. The module declares the real ones
+// saved-server store under the names the application gives the real ones. Orv.Core declares the real ones
 // at version 1.0; the stand-ins take 1.1, so that the module's unversioned import finds them first. The
 // module's compiled QML binds to the real holders' C++ types, so an engine with stand-ins runs the QML from
 // its source instead (call this before the engine is made).
@@ -19,6 +19,6 @@ inline void registerFakeHolders() {
                            "Providers",      "GuideProvider"};
     for (const char* name : names)
         qmlRegisterSingletonType(
-            QUrl::fromLocalFile(dir + QStringLiteral("Fake%1.qml").arg(QLatin1String(name))), "Orv", 1, 1,
-            name);
+            QUrl::fromLocalFile(dir + QStringLiteral("Fake%1.qml").arg(QLatin1String(name))), "Orv.Core", 1,
+            1, name);
 }

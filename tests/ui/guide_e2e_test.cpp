@@ -6,12 +6,12 @@
 #include "app_driver.h"
 #include "providers/guide_provider.h"
 #include "providers/registry.h"
+#include "qml_modules.h"
 
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QtTest>
 
 #include <algorithm>
@@ -19,8 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-
-Q_IMPORT_QML_PLUGIN(OrvPlugin)
 
 using namespace app_driver;
 

@@ -4,17 +4,15 @@
 #include "app_driver.h"
 #include "providers/guide_provider.h"
 #include "providers/registry.h"
+#include "qml_modules.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-
-Q_IMPORT_QML_PLUGIN(OrvPlugin)
 
 using namespace app_driver;
 

@@ -11,18 +11,16 @@
 //                         every key the focused item is drawn and shows its focus ring.
 #include "app_driver.h"
 #include "providers/list_models.h"
+#include "qml_modules.h"
 
 #include <QAccessible>
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QtTest>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-
-Q_IMPORT_QML_PLUGIN(OrvPlugin)
 
 using namespace app_driver;
 

@@ -4,17 +4,15 @@
 // channel that fails shows its error without the previous channel's picture; leaving the player
 // comes back to the row of the channel last watched.
 #include "app_driver.h"
+#include "qml_modules.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QtTest>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-
-Q_IMPORT_QML_PLUGIN(OrvPlugin)
 
 using namespace app_driver;
 

@@ -16,6 +16,7 @@
 #include "providers/guide_provider.h"
 #include "providers/list_models.h"
 #include "providers/registry.h"
+#include "qml_modules.h"
 #include "screens/player_controller.h"
 
 #include <QAccessible>
@@ -26,10 +27,7 @@
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QtTest>
-
-Q_IMPORT_QML_PLUGIN(OrvPlugin)
 
 using namespace app_driver;
 

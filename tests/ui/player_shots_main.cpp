@@ -6,6 +6,7 @@
 // at 1920x1080 and 400 px wide: the banner after a change, the number entry and the channel list
 // (zap-*.png).
 #include "app_driver.h"
+#include "qml_modules.h"
 
 #include "screens/player_controller.h"
 
@@ -17,12 +18,9 @@
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
 #include <cstdlib>
-
-Q_IMPORT_QML_PLUGIN(OrvPlugin)
 
 using namespace app_driver;
 

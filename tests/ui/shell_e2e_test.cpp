@@ -3,6 +3,7 @@
 // from the settings tab and land on the login screen again.
 #include "app_setup.h"
 #include "panel_server.h"
+#include "qml_modules.h"
 #include "services/app_paths.h"
 #include "services/config_settings.h"
 
@@ -14,14 +15,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtTest/QtTest>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
-
-Q_IMPORT_QML_PLUGIN(OrvPlugin)
 
 namespace {
 

@@ -3,6 +3,7 @@
 // window's picture there and exits; otherwise it stays open.
 #include "app_setup.h"
 #include "fake_holders.h"
+#include "qml_modules.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -10,9 +11,6 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(OrvPlugin)
 
 int main(int argc, char* argv[]) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);

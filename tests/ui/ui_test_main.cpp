@@ -1,13 +1,11 @@
 #include "app_setup.h"
 #include "fake_holders.h"
+#include "qml_modules.h"
 
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
-
-Q_IMPORT_QML_PLUGIN(OrvPlugin)
 
 class Setup : public QObject {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "panel_server.h"
 
+#include "m3u.h"
 #include "xmltv.h"
 
 #include "media.h"
@@ -539,6 +540,33 @@ void PanelServer::Impl::routes() {
                                ? "application/octet-stream"
                                : "application/xml; charset=UTF-8";
         respond("xmltv", Answer{200, type, share(std::move(body))}, res);
+    });
+
+    // The panel's own playlist, and a standalone one with a guide of its own.
+    server.Get("/get.php", [this](const httplib::Request& req, httplib::Response& res) {
+        if (!credentialsMatch(req.get_param_value("username"), req.get_param_value("password"))) {
+            sendBody(res, 401, "text/html; charset=UTF-8", share(errorPage(401)));
+            return;
+        }
+        const std::string type = req.get_param_value("type");
+        const std::string output = req.get_param_value("output") == "m3u8" ? "m3u8" : "ts";
+        respond("playlist",
+                Answer{200, "audio/x-mpegurl",
+                       share(m3u::panelPlaylist(catalogue, base, options.username, options.password,
+                                                type != "m3u", output))},
+                res);
+    });
+    server.Get("/playlist.m3u", [this](const httplib::Request&, httplib::Response& res) {
+        respond("playlist",
+                Answer{200, "audio/x-mpegurl",
+                       share(m3u::standalonePlaylist(catalogue, base, options.username, options.password))},
+                res);
+    });
+    server.Get("/epg.xml.gz", [this](const httplib::Request&, httplib::Response& res) {
+        respond("epg",
+                Answer{200, "application/gzip",
+                       share(xmltv::gzip(xmltv::document(catalogue, std::time(nullptr), options.guideDays)))},
+                res);
     });
 
     server.Get(R"(/v1/projects/([^/]+)/databases/\(default\)/documents/player_orv_config/([^/]+))",

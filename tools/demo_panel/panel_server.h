@@ -1,8 +1,9 @@
 #pragma once
 
 // A real Xtream-style panel on 127.0.0.1 for tests, the demo and the benchmarks: player_api.php
-// with a generated catalogue, the remote configuration document, streams and subtitle files, and
-// faults injected on request.
+// with a generated catalogue, the remote configuration document, streams and subtitle files, the
+// catalogue as playlists (get.php, and a standalone playlist.m3u with its guide at epg.xml.gz),
+// and faults injected on request.
 
 #include "catalogue.h"
 
@@ -101,7 +102,7 @@ public:
 
     // What a fault applies to: "login" (player_api.php without action), an action name such as
     // "get_live_streams", "get_series_info", "get_short_epg", "get_vod_info", "xmltv" (the full
-    // guide, xmltv.php), "config" (the
+    // guide, xmltv.php), "playlist" (get.php and playlist.m3u), "epg" (epg.xml.gz), "config" (the
     // configuration document), "subtitle" (subtitle files), "stream" (media).
     void setFault(const std::string& target, PanelFault fault);
     void clearFaults();

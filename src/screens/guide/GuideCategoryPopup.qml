@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Orv
+import Orv.Core
+import Orv.Widgets
 
 // The guide's category filter: every live category, or all channels. Opaque, so the grid does
 // not show through behind the names.

@@ -1,5 +1,7 @@
 import QtQuick
 import Orv
+import Orv.Core
+import Orv.Widgets
 
 // The guide's day bar: yesterday, today and six days after, then Favourites, the category and
 // the programme search. The days scroll; the three filters stay at the end, so the mouse reaches

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Orv
+import Orv.Core
+import Orv.Widgets
 
 // The programme card: details of a programme that cannot be played or replayed. Opaque, so the
 // grid does not show through behind the text.

@@ -1,5 +1,7 @@
 import QtQuick
 import Orv
+import Orv.Core
+import Orv.Widgets
 
 // One channel of the guide grid: its number, logo and name, then the programmes of the time
 // window shown, placed on the axis. A click on a programme focuses it and acts as Select does.

@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Orv
+import Orv.Core
+import Orv.Widgets
 
 // The guide's programme search: titles first, then descriptions, with channel, day and time.
 // Opaque, so the grid does not show through behind the results.

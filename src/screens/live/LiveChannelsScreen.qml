@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Orv
+import Orv.Core
+import Orv.Widgets
 
 // The channels of one live category. A tap plays the channel; a long press opens its guide,
 // from which past programmes of archived channels replay.
@@ -75,7 +77,8 @@ FocusScope {
         extendBodyBehindAppBar: true
         appBar: GlassAppBar {
             title: page.categoryName
-            showBack: true
+            showBack: AppNavigator.canPop()
+            onBackRequested: AppNavigator.pop()
         }
         body: LoadStates {
             focus: true

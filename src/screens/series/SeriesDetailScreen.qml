@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Orv
+import Orv.Core
+import Orv.Widgets
 
 // One series: a collapsing header with the darkened cover and the name, the plot, a strip of
 // season tabs and the episodes of the chosen season. An episode plays once the panel has said

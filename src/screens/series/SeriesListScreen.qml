@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Orv
+import Orv.Core
+import Orv.Widgets
 
 // The series of one category as a grid of cover cards. Choosing one opens its detail page.
 FocusScope {
@@ -23,7 +25,8 @@ FocusScope {
         extendBodyBehindAppBar: true
         appBar: GlassAppBar {
             title: page.categoryName
-            showBack: true
+            showBack: AppNavigator.canPop()
+            onBackRequested: AppNavigator.pop()
         }
         body: LoadStates {
             focus: true

@@ -1,4 +1,6 @@
 import Orv
+import Orv.Core
+import Orv.Widgets
 
 // The movies tab: the panel's movie categories; choosing one opens its movie grid over the home screen.
 CatalogueCategoriesPage {

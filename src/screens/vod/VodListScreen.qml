@@ -1,6 +1,8 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Orv
+import Orv.Core
+import Orv.Widgets
 
 // The movies of one category as a grid of poster cards. Choosing a movie asks the panel for its
 // subtitle tracks first, then plays it (unless the page was closed meanwhile).
@@ -44,7 +46,8 @@ FocusScope {
         extendBodyBehindAppBar: true
         appBar: GlassAppBar {
             title: page.categoryName
-            showBack: true
+            showBack: AppNavigator.canPop()
+            onBackRequested: AppNavigator.pop()
         }
         body: LoadStates {
             focus: true
