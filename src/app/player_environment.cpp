@@ -5,14 +5,16 @@
 #include "storage_playback_store.h"
 
 #include "player/mpv_video_player.h"
+#include "player/stored_track_languages.h"
 #include "providers/epg_provider.h"
 #include "providers/guide_provider.h"
 #include "providers/registry.h"
-#include "screens/player_controller.h"
+#include "providers/server_provider.h"
+#include "screens/player_page_environment.h"
 #include "services/guide/guide_store.h"
 #include "services/http.h"
-#include "services/preferences_store.h"
 #include "services/storage_service.h"
+#include "services/store_thread.h"
 
 namespace {
 
@@ -20,33 +22,6 @@ namespace {
 QCoro::Task<std::vector<SubtitleCue>> fetchWith(std::shared_ptr<HttpClient> http, std::string url) {
     co_return co_await downloadSubtitleCues(*http, std::move(url));
 }
-
-// The chosen track languages in the application's preferences store.
-class PreferencesTrackLanguages : public TrackLanguageStore {
-public:
-    TrackLanguages load() override {
-        try {
-            auto& store = PreferencesStore::instance();
-            return {store.getString(audioKey).value_or(""), store.getString(subtitleKey).value_or("")};
-        } catch (...) {
-            logDroppedFailure(lcPlayer(), "reading the chosen track languages");
-            return {};
-        }
-    }
-    void save(const TrackLanguages& languages) override {
-        try {
-            auto& store = PreferencesStore::instance();
-            store.setString(audioKey, languages.audio);
-            store.setString(subtitleKey, languages.subtitle);
-        } catch (...) {
-            logDroppedFailure(lcPlayer(), "keeping the chosen track languages");
-        }
-    }
-
-private:
-    static constexpr const char* audioKey = "player_audio_language";
-    static constexpr const char* subtitleKey = "player_subtitle_language";
-};
 
 // A live channel's programmes now and next: the panel's short guide of the channel when it holds
 // one on now, otherwise the full guide's programmes of the channel of that name.
@@ -77,6 +52,13 @@ ChannelSchedule scheduleOf(long long streamId, const std::string& name) {
     return fromGuide.now || fromGuide.next ? fromGuide : schedule;
 }
 
+// The panel's short guide of a live channel, for the banner: the holder keeps it once it has it.
+void askGuide(long long streamId, const std::string&) {
+    auto& holders = Providers::instance();
+    if (const SourcePtr& source = holders.server()->source()) [[maybe_unused]]
+        auto running = holders.epg()->loadEpg(source, streamId);
+}
+
 PlayerEnvironment applicationEnvironment() {
     // The watch history in the preferences store (opened on first use), shared by every page.
     static const std::shared_ptr<PlaybackStore> store =
@@ -89,8 +71,9 @@ PlayerEnvironment applicationEnvironment() {
     env.timers = qtTimerSource();
     auto http = std::shared_ptr<HttpClient>(new HttpClient, [](HttpClient* c) { c->deleteLater(); });
     env.fetchSubtitle = [http](std::string url) { return fetchWith(http, std::move(url)); };
-    env.trackLanguages = std::make_shared<PreferencesTrackLanguages>();
+    env.trackLanguages = std::make_shared<StoredTrackLanguages>(StoreThread::instance());
     env.schedule = &scheduleOf;
+    env.askGuide = &askGuide;
     return env;
 }
 

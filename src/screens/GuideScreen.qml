@@ -16,10 +16,8 @@ FocusScope {
 
     property string categoryId: ""
     property string categoryName: ""
-    // Opened from the player: the row of the channel playing takes the focus first, and a back
-    // key opens the player again with these properties instead of going further back.
+    // Opened from the player: the row of the channel playing takes the focus first.
     property real focusStreamId: -1
-    property var returnPlayer: null
 
     readonly property var metrics: Responsive.of(Window.width)
     readonly property real textScale: metrics.textScale
@@ -36,10 +34,7 @@ FocusScope {
     property int revision: 0
 
     function goBack() {
-        if (page.returnPlayer)
-            AppNavigator.stack.replace("PlayerScreen.qml", page.returnPlayer);
-        else
-            AppNavigator.pop();
+        AppNavigator.pop();
     }
 
     function activate() {
@@ -78,12 +73,6 @@ FocusScope {
         guideCursor.clear();
         guideRows.load(ServerProvider.api, id);
         grid.forceActiveFocus();
-    }
-    Keys.onPressed: function (event) {
-        if (page.returnPlayer && (event.key === Qt.Key_Escape || event.key === Qt.Key_Back || event.key === Qt.Key_Backspace)) {
-            page.goBack();
-            event.accepted = true;
-        }
     }
     Component.onDestruction: actions.shown = false
     StackView.onRemoved: actions.shown = false

@@ -3,8 +3,6 @@
 #include "core/errors.h"
 #include "core/logging.h"
 
-#include <algorithm>
-#include <coroutine>
 #include <utility>
 
 using std::chrono::milliseconds;
@@ -13,79 +11,29 @@ namespace {
 
 constexpr auto hideDelay = std::chrono::seconds(8);
 constexpr auto aspectLabelDelay = std::chrono::seconds(2);
-constexpr auto positionInterval = std::chrono::seconds(10);
 constexpr auto subtitleInterval = milliseconds(250);
-constexpr long long resumeThresholdMs = 5000;
 constexpr auto seekStep = std::chrono::seconds(10);
 const char* const userAgent = "OrvPlayer/1.0";
-// A held channel key loads only once the keys rest this long (or the key is released).
-constexpr auto channelSettleDelay = milliseconds(300);
-constexpr auto bannerDelay = std::chrono::seconds(4);
-constexpr auto numberEntryDelay = milliseconds(1500);
-constexpr auto channelMessageDelay = std::chrono::seconds(2);
-constexpr size_t longestNumber = 6;
-
-// Keeps nothing: the store of pages that run without the application's environment.
-class NoPlaybackStore : public PlaybackStore {
-public:
-    void addToHistory(const std::string&, const std::string&, bool) override {}
-    void updatePosition(const std::string&, long long) override {}
-    QCoro::Task<std::optional<long long>> getLastPosition(const std::string&) override {
-        co_return std::nullopt;
-    }
-};
-
-std::function<PlayerEnvironment()>& applicationEnvironment() {
-    static std::function<PlayerEnvironment()> make;
-    return make;
-}
 
 } // namespace
 
-PlayerEnvironment PlayerEnvironment::application() {
-    if (applicationEnvironment())
-        return applicationEnvironment()();
-    PlayerEnvironment env;
-    env.store = std::make_shared<NoPlaybackStore>();
-    env.timers = qtTimerSource();
-    return env;
-}
-
-void PlayerEnvironment::setApplication(std::function<PlayerEnvironment()> make) {
-    applicationEnvironment() = std::move(make);
-}
-
-// The stored position looked up at opening: the first start's resume waits for it, and the
-// history entry is written once it is known (so the entry's reset to 0 cannot overtake it).
-struct PlayerController::PositionLookup {
-    bool done = false;
-    std::optional<long long> value;
-    std::exception_ptr failure;
-    std::vector<std::coroutine_handle<>> waiters;
-
-    void finish() {
-        done = true;
-        const auto ready = std::move(waiters);
-        for (auto handle : ready)
-            handle.resume();
-    }
-    struct Awaiter {
-        PositionLookup& lookup;
-        bool await_ready() const noexcept { return lookup.done; }
-        void await_suspend(std::coroutine_handle<> handle) { lookup.waiters.push_back(handle); }
-        void await_resume() const noexcept {}
-    };
-    Awaiter operator co_await() { return Awaiter{*this}; }
-};
-
 PlayerController::PlayerController(QObject* parent)
-    : QObject(parent), _env(PlayerEnvironment::application()) {}
+    : PlayerController({}, {}, false, {}, PlayerEnvironment::application(), parent) {}
 
 PlayerController::PlayerController(std::string title, std::string url, bool isLive,
                                    std::vector<SubtitleTrack> subtitles, PlayerEnvironment environment,
                                    QObject* parent)
     : QObject(parent), _title(std::move(title)), _url(std::move(url)), _isLive(isLive),
-      _subtitles(std::move(subtitles)), _env(std::move(environment)) {}
+      _subtitles(std::move(subtitles)), _env(std::move(environment)), _tracks(_env.trackLanguages),
+      _resume(_env.store, _env.timers),
+      _zapper(_env.timers, {.load = [this](int index) { _playIndex(index); },
+                            .playingFailed = [this] { return _error.has_value(); },
+                            .uiChanged =
+                                [this] {
+                                    askGuideFor(_zapper.bannerIndex());
+                                    emit channelUiChanged();
+                                },
+                            .listChanged = [this] { emit channelsChanged(); }}) {}
 
 PlayerController::~PlayerController() {
     close();
@@ -113,6 +61,20 @@ void PlayerController::setIsLive(bool isLive) {
     if (_opened)
         return;
     _isLive = isLive;
+    emit changed();
+}
+
+void PlayerController::setGuideAvailable(bool available) {
+    if (available == _guideAvailable)
+        return;
+    _guideAvailable = available;
+    emit changed();
+}
+
+void PlayerController::setReturnsToGuide(bool returns) {
+    if (returns == _returnsToGuide)
+        return;
+    _returnsToGuide = returns;
     emit changed();
 }
 
@@ -168,31 +130,16 @@ void PlayerController::open() {
         return;
     _opened = true;
     _mounted = true;
+    _zapper.setActive(_isLive);
     // Orientation and system bars are left to the window: a desktop window has neither to switch.
     if (!_isLive)
-        startPositionLookup();
+        _resume.lookUp(_title, _url, _isLive);
     _startPlayer(true);
     if (_isLive)
         _saveToHistory();
     // A channel of a list says which one it is, as every change does.
     if (hasChannels())
-        showBannerFor(_playingIndex);
-}
-
-void PlayerController::startPositionLookup() {
-    _lookup = std::make_shared<PositionLookup>();
-    // Runs to its end even when the page closes meanwhile: it holds what it needs, not the page.
-    [](std::shared_ptr<PositionLookup> lookup, std::shared_ptr<PlaybackStore> store, std::string url,
-       std::string title, bool isLive) -> QCoro::Task<void> {
-        try {
-            lookup->value = co_await store->getLastPosition(url);
-        } catch (...) {
-            lookup->failure = std::current_exception();
-        }
-        // The history entry (position 0) follows the lookup, whatever its outcome.
-        store->addToHistory(title, url, isLive);
-        lookup->finish();
-    }(_lookup, _env.store, _url, _title, _isLive);
+        _zapper.showBanner(playingIndex());
 }
 
 void PlayerController::_saveToHistory() {
@@ -204,20 +151,18 @@ void PlayerController::close() {
         return;
     if (_hideTimer)
         _hideTimer->stop();
-    if (_positionTimer)
-        _positionTimer->stop();
+    _resume.stop();
     if (_subtitleTimer)
         _subtitleTimer->stop();
     // Where it stopped, playing or paused.
     if (_player && !_isLive)
-        _env.store->updatePosition(_url, _player->value().position.count());
+        _resume.keep(_url, _player->value().position.count());
     _disposePlayer();
     _mounted = false;
+    _zapper.setActive(false);
     for (auto& timer : _aspectLabelTimers)
         timer->stop();
-    for (auto* timer : {&_settleTimer, &_bannerTimer, &_numberTimer, &_messageTimer})
-        if (*timer)
-            (*timer)->stop();
+    _zapper.stop();
 }
 
 // ---- Player lifecycle ----
@@ -230,11 +175,14 @@ QCoro::Task<void> PlayerController::_startPlayer(bool firstStart) {
         if (!player)
             throw OrvException("The video player could not be created");
         _player = player;
-        if (_env.trackLanguages)
-            player->setPreferredLanguages(_env.trackLanguages->load());
         player->setLive(_isLive);
         emit changed();
 
+        // The languages remembered are the player's first choice among the file's own tracks.
+        const TrackLanguages preferred = co_await _tracks.preferred();
+        if (!*alive || _player != player)
+            co_return;
+        player->setPreferredLanguages(preferred);
         co_await player->initialize();
         // Closed, or replaced by a retry, while it was opening: this start is over.
         if (!*alive || _player != player)
@@ -271,21 +219,12 @@ QCoro::Task<void> PlayerController::_resumeIfNeeded(bool firstStart) {
     if (_isLive || !_player)
         co_return;
     const auto alive = _alive;
-    std::optional<long long> stored;
-    if (firstStart && _lookup) {
-        const auto lookup = _lookup;
-        co_await *lookup;
-        if (lookup->failure)
-            std::rethrow_exception(lookup->failure);
-        stored = lookup->value;
-    } else {
-        const auto store = _env.store;
-        stored = co_await store->getLastPosition(_url);
-    }
+    QCoro::Task<std::optional<milliseconds>> lookup = _resume.startAt(_url, firstStart);
+    const std::optional<milliseconds> at = co_await std::move(lookup);
     if (!*alive || !_mounted || !_player)
         co_return;
-    if (stored && *stored > resumeThresholdMs)
-        _player->seekTo(milliseconds(*stored));
+    if (at)
+        _player->seekTo(*at);
 }
 
 void PlayerController::_onPlayerUpdate() {
@@ -303,10 +242,8 @@ void PlayerController::_onPlayerUpdate() {
         _isLoading = true;
         emit changed();
     }
-    if (value.tracks != _tracks) {
-        _tracks = value.tracks;
+    if (_tracks.update(value.tracks))
         emit changed();
-    }
     emitProgressIfChanged();
 }
 
@@ -331,13 +268,11 @@ void PlayerController::emitProgressIfChanged() {
 void PlayerController::_startPositionSaving() {
     if (_isLive)
         return;
-    if (_positionTimer)
-        _positionTimer->stop();
-    _positionTimer = _env.timers->createTimer();
-    _positionTimer->start(positionInterval, true, [this] {
-        // The current player, whichever start made it.
+    // The current player, whichever start made it.
+    _resume.keepWhilePlaying(_url, [this]() -> std::optional<long long> {
         if (_player && _player->value().isPlaying)
-            _env.store->updatePosition(_url, _player->value().position.count());
+            return _player->value().position.count();
+        return std::nullopt;
     });
 }
 
@@ -430,108 +365,81 @@ void PlayerController::_cycleAspect() {
     _aspectLabelTimers.push_back(std::move(timer));
 }
 
-namespace {
-// +1 for the channel-up keys, -1 for channel down, 0 for any other key.
-int channelStep(int key) {
-    switch (key) {
-    case Qt::Key_PageUp:
-    case Qt::Key_ChannelUp:
-    case Qt::Key_Plus:
-        return 1;
-    case Qt::Key_PageDown:
-    case Qt::Key_ChannelDown:
-    case Qt::Key_Minus:
-        return -1;
-    default:
-        return 0;
-    }
+PlayerKeyState PlayerController::keyState() const {
+    return {.isLive = _isLive,
+            .hasChannels = hasChannels(),
+            .overlayVisible = overlayVisible(),
+            .hasError = hasError(),
+            .hasTrackChoices = hasTrackChoices(),
+            .guideAvailable = _guideAvailable};
 }
-} // namespace
 
 bool PlayerController::_handleRemoteKey(int key, KeyEventKind kind) {
-    // A held channel key moves the banner with every repeat; its release loads the channel.
-    if (const int step = channelStep(key); step != 0 && hasChannels()) {
-        if (kind == KeyUp)
-            commitPendingChannel();
-        else
-            _stepChannel(step);
-        return true;
-    }
-    // Holding any other key does not repeat its action.
-    if (kind != KeyDown)
+    const PlayerKeyKind keyKind = kind == KeyDown     ? PlayerKeyKind::down
+                                  : kind == KeyRepeat ? PlayerKeyKind::repeat
+                                                      : PlayerKeyKind::up;
+    const PlayerKeyAction decided = playerKeyAction(key, keyKind, keyState());
+    switch (decided.action) {
+    case PlayerAction::none:
         return false;
-    switch (key) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        _seekRelative(key == Qt::Key_Left ? -seekStepMs() : seekStepMs());
+    case PlayerAction::channelStep:
+        _stepChannel(decided.value);
+        break;
+    case PlayerAction::commitChannel:
+        _zapper.commitPending();
+        break;
+    case PlayerAction::seek:
+        _seekRelative(decided.value * seekStepMs());
         if (!_showControls)
             _toggleControls();
-        return true;
-    case Qt::Key_Select: // also game-pad A, which the window turns into Select
-    case Qt::Key_Enter:
-    case Qt::Key_Return:
+        break;
+    case PlayerAction::playOrPause:
         _playOrPause();
-        return true;
-    case Qt::Key_Down:
-        // With the controls (or the error panel) on screen, Down goes into their buttons.
-        if (overlayVisible()) {
-            _resetHideTimer();
-            emit focusControlsRequested();
-            return true;
-        }
+        break;
+    case PlayerAction::focusControls:
+        _resetHideTimer();
+        emit focusControlsRequested();
+        break;
+    case PlayerAction::toggleControls:
         _toggleControls();
-        if (_error)
-            emit focusControlsRequested();
-        return true;
-    case Qt::Key_Up:
+        break;
+    case PlayerAction::toggleControlsAndFocus:
         _toggleControls();
-        return true;
-    case Qt::Key_Back: // the remote's back key and the browser-back key
-    case Qt::Key_Escape:
+        emit focusControlsRequested();
+        break;
+    case PlayerAction::leave:
         emit closeRequested();
-        return true;
-    case Qt::Key_I:
-    case Qt::Key_Info:
+        break;
+    case PlayerAction::showInfo:
         showInfo();
-        return true;
-    case Qt::Key_Z:
-    case Qt::Key_Zoom:
+        break;
+    case PlayerAction::cycleAspect:
         _cycleAspect();
-        return true;
-    case Qt::Key_S:
-    case Qt::Key_Subtitle:
-    case Qt::Key_AudioCycleTrack:
-        if (!hasTrackChoices())
-            return false;
+        break;
+    case PlayerAction::openTrackPicker:
         _showSubtitlePicker();
-        return true;
-    default:
+        break;
+    case PlayerAction::digit:
+        enterDigit(decided.value);
+        break;
+    case PlayerAction::previousChannel:
+        previousChannel();
+        break;
+    case PlayerAction::toggleChannelList:
+        toggleChannelList();
+        break;
+    case PlayerAction::openGuide:
+        emit guideRequested();
         break;
     }
-    if (!hasChannels())
-        return false;
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) {
-        enterDigit(key - Qt::Key_0);
-        return true;
-    }
-    switch (key) {
-    case Qt::Key_P:
-        previousChannel();
-        return true;
-    case Qt::Key_L:
-    case Qt::Key_Menu:
-        toggleChannelList();
-        return true;
-    default:
-        return false;
-    }
+    return true;
 }
 
 // ---- Live channels ----
 
 QVariantList PlayerController::channelList() const {
     QVariantList list;
-    for (const auto& channel : _ring.channels())
+    for (const auto& channel : ring().channels())
         list.append(channel.toVariant());
     return list;
 }
@@ -542,7 +450,7 @@ void PlayerController::setChannelList(const QVariantList& channels) {
     std::vector<RingChannel> ring;
     for (const QVariant& item : channels)
         ring.push_back(RingChannel::fromVariant(item.toMap()));
-    _ring = ChannelRing(std::move(ring));
+    _zapper.setChannels(std::move(ring), playingIndex());
     emit channelsChanged();
     emit changed();
 }
@@ -550,8 +458,7 @@ void PlayerController::setChannelList(const QVariantList& channels) {
 void PlayerController::setChannels(std::vector<RingChannel> channels, int index) {
     if (_opened)
         return;
-    _ring = ChannelRing(std::move(channels));
-    _playingIndex = index;
+    _zapper.setChannels(std::move(channels), index);
     emit channelsChanged();
     emit changed();
 }
@@ -559,23 +466,24 @@ void PlayerController::setChannels(std::vector<RingChannel> channels, int index)
 void PlayerController::setChannelIndex(int index) {
     if (_opened)
         return;
-    _playingIndex = index;
+    _zapper.setPlayingIndex(index);
     emit changed();
 }
 
 QVariantMap PlayerController::playingChannel() const {
     if (!hasChannels())
         return {};
-    QVariantMap map = _ring.at(_playingIndex).toVariant();
-    map.insert(QStringLiteral("index"), _playingIndex);
+    QVariantMap map = ring().at(playingIndex()).toVariant();
+    map.insert(QStringLiteral("index"), playingIndex());
     return map;
 }
 
 QVariantMap PlayerController::bannerChannel() const {
-    if (_bannerIndex < 0 || _bannerIndex >= _ring.size())
+    const int index = bannerIndex();
+    if (index < 0 || index >= ring().size())
         return {};
-    QVariantMap map = _ring.at(_bannerIndex).toVariant();
-    map.insert(QStringLiteral("index"), _bannerIndex);
+    QVariantMap map = ring().at(index).toVariant();
+    map.insert(QStringLiteral("index"), index);
     return map;
 }
 
@@ -586,81 +494,82 @@ QVariantMap PlayerController::scheduleFor(qint64 streamId, const QString& name) 
 }
 
 void PlayerController::_stepChannel(int delta) {
-    if (!hasChannels() || !_mounted)
-        return;
-    const int from = _pendingIndex >= 0 ? _pendingIndex : _playingIndex;
-    _pendingIndex = _ring.step(from, delta);
-    showBannerFor(_pendingIndex);
-    if (!_settleTimer)
-        _settleTimer = _env.timers->createTimer();
-    _settleTimer->start(channelSettleDelay, false, [this] { commitPendingChannel(); });
-}
-
-void PlayerController::commitPendingChannel() {
-    if (_settleTimer)
-        _settleTimer->stop();
-    if (_pendingIndex < 0)
-        return;
-    const int index = _pendingIndex;
-    _pendingIndex = -1;
-    _zapTo(index);
+    _zapper.step(delta);
 }
 
 void PlayerController::switchToChannel(int index) {
-    if (_channelListVisible) {
-        _channelListVisible = false;
-        emit channelUiChanged();
-    }
-    _zapTo(index);
+    _zapper.choose(index);
 }
 
 void PlayerController::previousChannel() {
-    if (_previousIndex >= 0)
-        _zapTo(_previousIndex);
-}
-
-void PlayerController::_zapTo(int index) {
-    if (!hasChannels() || !_mounted || index < 0 || index >= _ring.size())
-        return;
-    _pendingIndex = -1;
-    if (_settleTimer)
-        _settleTimer->stop();
-    // The channel already playing stays as it is; after a failure it is opened again.
-    if (index == _playingIndex && !_error) {
-        showBannerFor(index);
-        return;
-    }
-    if (index != _playingIndex)
-        _previousIndex = _playingIndex;
-    _playIndex(index);
+    _zapper.previous();
 }
 
 bool PlayerController::playChannelOf(const QVariantList& channels, int index) {
     if (!_isLive || !_mounted || index < 0 || index >= channels.size())
         return false;
-    const RingChannel wanted = RingChannel::fromVariant(channels.at(index).toMap());
-    if (wanted.url.empty())
-        return false;
-    if (const int at = _ring.indexOf(wanted.streamId); hasChannels() && wanted.streamId > 0 && at >= 0) {
-        _zapTo(at);
-        return true;
-    }
-    std::vector<RingChannel> ring;
+    std::vector<RingChannel> list;
     for (const QVariant& item : channels)
-        ring.push_back(RingChannel::fromVariant(item.toMap()));
-    _ring = ChannelRing(std::move(ring));
-    _pendingIndex = -1;
-    _previousIndex = -1;
-    if (_settleTimer)
-        _settleTimer->stop();
-    emit channelsChanged();
-    _playIndex(index);
+        list.push_back(RingChannel::fromVariant(item.toMap()));
+    if (list[size_t(index)].url.empty())
+        return false;
+    _zapper.playFrom(std::move(list), index);
     return true;
 }
 
+bool PlayerController::playFromGuide(const QVariantMap& request) {
+    if (!request.value(QStringLiteral("isLive")).toBool())
+        return false;
+    const QVariant channels = request.value(QStringLiteral("channels"));
+    const bool hasList = channels.isValid() && !channels.isNull();
+    bool played = false;
+    if (hasList) {
+        played = playChannelOf(channels.toList(), request.value(QStringLiteral("channelIndex"), -1).toInt());
+    } else {
+        // A channel alone: a list of one.
+        const QVariantMap single{{QStringLiteral("streamId"), 0},
+                                 {QStringLiteral("name"), request.value(QStringLiteral("title"))},
+                                 {QStringLiteral("url"), request.value(QStringLiteral("url"))}};
+        played = playChannelOf({single}, 0);
+    }
+    if (played)
+        setReturnsToGuide(true);
+    return played;
+}
+
+void PlayerController::askGuideFor(int index) {
+    if (!_env.askGuide || index < 0 || index >= ring().size())
+        return;
+    const RingChannel& channel = ring().at(index);
+    if (channel.streamId <= 0 || !_guideAsked.insert(channel.streamId).second)
+        return;
+    _env.askGuide(channel.streamId, channel.name);
+}
+
+QStringList PlayerController::controlButtons() const {
+    QStringList names;
+    for (const auto& name : playerButtons(hasChannels(), hasTrackChoices()))
+        names.append(QString::fromStdString(name));
+    return names;
+}
+
+QString PlayerController::buttonBeside(const QString& from, int step) const {
+    return QString::fromStdString(
+        playerButtonBeside(playerButtons(hasChannels(), hasTrackChoices()), from.toStdString(), step));
+}
+
+PlayerController::FocusTarget PlayerController::focusAfter(FocusEvent event, bool listShown, bool pickerOpen,
+                                                           bool previousShown) const {
+    const PlayerFocusState state{.controlsShown = overlayVisible(),
+                                 .errorShown = hasError(),
+                                 .listShown = listShown,
+                                 .pickerOpen = pickerOpen,
+                                 .previousShown = previousShown};
+    return FocusTarget(int(playerFocusAfter(PlayerFocusEvent(int(event)), state)));
+}
+
 void PlayerController::_playIndex(int index) {
-    _playingIndex = index;
-    const RingChannel& channel = _ring.at(index);
+    const RingChannel& channel = ring().at(index);
     _title = channel.name;
     _url = channel.url;
     _error.reset();
@@ -675,7 +584,6 @@ void PlayerController::_playIndex(int index) {
         _disposePlayer();
         _startPlayer(false);
     }
-    showBannerFor(index);
     _saveToHistory();
     emit changed();
     emit progressChanged();
@@ -707,24 +615,9 @@ QCoro::Task<void> PlayerController::_loadInPlace() {
     }
 }
 
-void PlayerController::showBannerFor(int index) {
-    const bool shown = _bannerVisible && _bannerIndex == index;
-    _bannerIndex = index;
-    _bannerVisible = true;
-    if (!_bannerTimer)
-        _bannerTimer = _env.timers->createTimer();
-    _bannerTimer->start(bannerDelay, false, [this] {
-        _bannerVisible = false;
-        emit channelUiChanged();
-    });
-    // The key's release commits the channel its press showed: the banner only stays longer.
-    if (!shown)
-        emit channelUiChanged();
-}
-
 void PlayerController::showInfo() {
     if (hasChannels()) {
-        showBannerFor(_pendingIndex >= 0 ? _pendingIndex : _playingIndex);
+        _zapper.showInfo();
         return;
     }
     if (!_showControls)
@@ -734,60 +627,15 @@ void PlayerController::showInfo() {
 }
 
 void PlayerController::enterDigit(int digit) {
-    if (!hasChannels() || !_mounted || digit < 0 || digit > 9)
-        return;
-    if (_digits.size() >= longestNumber)
-        _digits.clear();
-    _digits += char('0' + digit);
-    _channelMessage.clear();
-    emit channelUiChanged();
-    // A channel's number, and no longer number begins with it: play it now instead of waiting.
-    if (const auto match = _ring.matchNumber(_digits); match.index >= 0 && !match.longerPossible) {
-        finishNumberEntry();
-        return;
-    }
-    if (!_numberTimer)
-        _numberTimer = _env.timers->createTimer();
-    _numberTimer->start(numberEntryDelay, false, [this] { finishNumberEntry(); });
-}
-
-void PlayerController::finishNumberEntry() {
-    if (_numberTimer)
-        _numberTimer->stop();
-    if (_digits.empty())
-        return;
-    const std::string typed = std::exchange(_digits, {});
-    const int index = _ring.matchNumber(typed).index;
-    emit channelUiChanged();
-    if (index >= 0)
-        _zapTo(index);
-    else
-        showChannelMessage("No channel " + typed + " in this list");
-}
-
-void PlayerController::showChannelMessage(std::string text) {
-    _channelMessage = std::move(text);
-    if (!_messageTimer)
-        _messageTimer = _env.timers->createTimer();
-    _messageTimer->start(channelMessageDelay, false, [this] {
-        _channelMessage.clear();
-        emit channelUiChanged();
-    });
-    emit channelUiChanged();
+    _zapper.enterDigit(digit);
 }
 
 void PlayerController::toggleChannelList() {
-    if (!hasChannels())
-        return;
-    _channelListVisible = !_channelListVisible;
-    emit channelUiChanged();
+    _zapper.toggleList();
 }
 
 void PlayerController::closeChannelList() {
-    if (!_channelListVisible)
-        return;
-    _channelListVisible = false;
-    emit channelUiChanged();
+    _zapper.closeList();
 }
 
 int PlayerController::seekStepMs() {
@@ -835,7 +683,7 @@ void PlayerController::_loadSubtitle(int index) {
         if (!*alive || !self->_mounted)
             co_return;
         if (failed) {
-            self->showChannelMessage("The subtitles \"" + track.language() + "\" could not be loaded");
+            self->_zapper.showMessage("The subtitles \"" + track.language() + "\" could not be loaded");
             co_return;
         }
         self->_subtitleIndex = index;
@@ -843,7 +691,7 @@ void PlayerController::_loadSubtitle(int index) {
         self->_subtitleText.clear();
         self->_subtitleAtTop = false;
         // A panel track replaces the file's own subtitles, which would otherwise show as well.
-        if (self->_player && self->embeddedSubtitleOn())
+        if (self->_player && self->_tracks.embeddedSubtitleOn())
             self->_player->selectTrack(MediaTrackKind::subtitle, 0);
         emit self->changed();
     }(this, _alive, index, _subtitles[size_t(index)], _env.fetchSubtitle);
@@ -869,70 +717,59 @@ void PlayerController::_startSubtitleSync() {
 
 // ---- The file's own tracks ----
 
-QVariantList PlayerController::trackList(MediaTrackKind kind) const {
+QVariantList PlayerController::trackChoices() const {
     QVariantList list;
-    for (const auto& track : _tracks)
-        if (track.kind == kind)
-            list.append(QVariantMap{{QStringLiteral("id"), track.id},
-                                    {QStringLiteral("label"), QString::fromStdString(track.label())},
-                                    {QStringLiteral("selected"), track.selected}});
+    for (const auto& choice : _tracks.choices(_subtitles, _subtitleIndex))
+        list.append(choice.toVariant());
     return list;
 }
 
-const MediaTrack* PlayerController::findTrack(MediaTrackKind kind, long long id) const {
-    for (const auto& track : _tracks)
-        if (track.kind == kind && track.id == id)
-            return &track;
-    return nullptr;
+int PlayerController::initialTrackChoice() const {
+    return PlayerTracks::initialChoice(_tracks.choices(_subtitles, _subtitleIndex));
 }
 
-bool PlayerController::hasTrackChoices() const {
-    const auto audio = std::count_if(_tracks.begin(), _tracks.end(),
-                                     [](const MediaTrack& t) { return t.kind == MediaTrackKind::audio; });
-    return hasSubtitles() || audio > 1 || _tracks.size() > size_t(audio);
-}
-
-bool PlayerController::embeddedSubtitleOn() const {
-    return std::any_of(_tracks.begin(), _tracks.end(),
-                       [](const MediaTrack& t) { return t.kind == MediaTrackKind::subtitle && t.selected; });
-}
-
-bool PlayerController::subtitlesOn() const {
-    return _subtitleIndex >= 0 || embeddedSubtitleOn();
-}
-
-void PlayerController::rememberLanguage(MediaTrackKind kind, const std::string& language) {
-    if (!_env.trackLanguages || language.empty())
-        return;
-    TrackLanguages languages = _env.trackLanguages->load();
-    (kind == MediaTrackKind::audio ? languages.audio : languages.subtitle) = language;
-    _env.trackLanguages->save(languages);
+void PlayerController::chooseTrack(const QVariantMap& choice) {
+    const TrackChoice chosen = TrackChoice::fromVariant(choice);
+    switch (chosen.kind) {
+    case TrackChoice::Kind::audio:
+        selectAudioTrack(chosen.id);
+        break;
+    case TrackChoice::Kind::subtitlesOff:
+        switchSubtitlesOff();
+        break;
+    case TrackChoice::Kind::embeddedSubtitle:
+        selectEmbeddedSubtitle(chosen.id);
+        break;
+    case TrackChoice::Kind::panelSubtitle:
+        _loadSubtitle(int(chosen.id));
+        break;
+    }
 }
 
 void PlayerController::selectAudioTrack(qint64 id) {
-    const MediaTrack* track = findTrack(MediaTrackKind::audio, id);
+    const MediaTrack* track = _tracks.find(MediaTrackKind::audio, id);
     if (!_player || !track)
         return;
     const std::string language = track->language;
     _player->selectTrack(MediaTrackKind::audio, id);
-    rememberLanguage(MediaTrackKind::audio, language);
+    _tracks.remember(MediaTrackKind::audio, language);
 }
 
 void PlayerController::selectEmbeddedSubtitle(qint64 id) {
-    const MediaTrack* track = findTrack(MediaTrackKind::subtitle, id);
+    const MediaTrack* track = _tracks.find(MediaTrackKind::subtitle, id);
     if (!_player || !track)
         return;
     const std::string language = track->language;
     if (_subtitleIndex >= 0)
         _loadSubtitle(-1);
     _player->selectTrack(MediaTrackKind::subtitle, id);
-    rememberLanguage(MediaTrackKind::subtitle, language);
+    _tracks.remember(MediaTrackKind::subtitle, language);
 }
 
 void PlayerController::switchSubtitlesOff() {
-    if (_player && embeddedSubtitleOn()) {
+    if (_player && _tracks.embeddedSubtitleOn()) {
         _player->selectTrack(MediaTrackKind::subtitle, 0);
-        rememberLanguage(MediaTrackKind::subtitle, "no");
+        _tracks.remember(MediaTrackKind::subtitle, "no");
     }
     _loadSubtitle(-1);
 }

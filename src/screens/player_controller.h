@@ -1,12 +1,14 @@
 #pragma once
 
 #include "models/subtitle.h"
-#include "player/playback_store.h"
 #include "player/subtitles.h"
-#include "player/timer_source.h"
-#include "player/track_language_store.h"
 #include "player/video_player.h"
-#include "screens/channel_ring.h"
+#include "screens/channel_zapper.h"
+#include "screens/player_focus.h"
+#include "screens/player_keys.h"
+#include "screens/player_page_environment.h"
+#include "screens/player_tracks.h"
+#include "screens/resume_point.h"
 
 #include <QObject>
 #include <QString>
@@ -17,29 +19,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 Q_DECLARE_METATYPE(std::shared_ptr<VideoPlayer>)
-
-// Everything the player page reaches outside itself, so that tests can replace each part.
-struct PlayerEnvironment {
-    VideoPlayerFactory createPlayer;
-    std::shared_ptr<PlaybackStore> store;
-    std::shared_ptr<TimerSource> timers;
-    // Downloads and parses one subtitle file; throws on any failure.
-    std::function<QCoro::Task<std::vector<SubtitleCue>>(std::string url)> fetchSubtitle;
-    // The languages chosen among a file's own tracks; none keeps no preference.
-    std::shared_ptr<TrackLanguageStore> trackLanguages;
-    // What a live channel shows now and next, from the guide holders; none leaves the banner's
-    // programme lines empty.
-    std::function<ChannelSchedule(long long streamId, const std::string& name)> schedule;
-
-    // The environment of pages created without one (by QML): what the application installed at
-    // start (src/app); without it, Qt timers and no player or history, so that opening fails.
-    static PlayerEnvironment application();
-    static void setApplication(std::function<PlayerEnvironment()> make);
-};
 
 // The state and rules of the full-screen player page. The page's QML binds to its properties and
 // calls its operations; it owns the video player and the page's timers, and nothing outlives it.
@@ -101,10 +85,25 @@ class PlayerController : public QObject {
     Q_PROPERTY(QString numberEntry READ numberEntry NOTIFY channelUiChanged)
     Q_PROPERTY(QString channelMessage READ channelMessage NOTIFY channelUiChanged)
     Q_PROPERTY(bool channelListVisible READ channelListVisible NOTIFY channelUiChanged)
+    // The guide key opens a full guide over this live page (the page's navigation can push one).
+    Q_PROPERTY(bool guideAvailable READ guideAvailable WRITE setGuideAvailable NOTIFY changed)
+    // The track picker's entries, each {section, label, marked, kind, id}, and the one its focus
+    // starts on.
+    Q_PROPERTY(QVariantList trackChoices READ trackChoices NOTIFY changed)
+    Q_PROPERTY(int initialTrackChoice READ initialTrackChoice NOTIFY changed)
+    // The controls' buttons shown, in the order Left/Right move through them.
+    Q_PROPERTY(QStringList controlButtons READ controlButtons NOTIFY changed)
+    // The guide opened over this page has played something here: leaving goes back to the guide.
+    Q_PROPERTY(bool returnsToGuide READ returnsToGuide WRITE setReturnsToGuide NOTIFY changed)
 
 public:
     enum KeyEventKind { KeyDown, KeyRepeat, KeyUp };
     Q_ENUM(KeyEventKind)
+    // What happened to what held the focus, and who takes it then (see player_focus.h).
+    enum FocusEvent { ControlsHidden, ErrorShown, ErrorCleared, ListClosed, PickerClosed, IntoControls };
+    Q_ENUM(FocusEvent)
+    enum FocusTarget { KeepFocus, PageFocus, RetryFocus, PlayPauseFocus, PreviousFocus };
+    Q_ENUM(FocusTarget)
 
     explicit PlayerController(QObject* parent = nullptr);
     PlayerController(std::string title, std::string url, bool isLive, std::vector<SubtitleTrack> subtitles,
@@ -142,6 +141,14 @@ public:
     // position of the page's own list when the channel is in it, otherwise that list takes the
     // place of the page's. False (nothing changes) for a page that plays no live stream.
     Q_INVOKABLE bool playChannelOf(const QVariantList& channels, int index);
+    // What the guide opened over this page chose (a player request: title, url, isLive, channels,
+    // channelIndex): a live channel plays here (true) and leaving then returns to the guide;
+    // anything else is for a page of its own (false).
+    Q_INVOKABLE bool playFromGuide(const QVariantMap& request);
+    Q_INVOKABLE FocusTarget focusAfter(FocusEvent event, bool listShown, bool pickerOpen,
+                                       bool previousShown = true) const;
+    // The button beside `from` among controlButtons, held at both ends.
+    Q_INVOKABLE QString buttonBeside(const QString& from, int step) const;
     Q_INVOKABLE void enterDigit(int digit);
     // The banner for 4 s; for a film, the controls.
     Q_INVOKABLE void showInfo();
@@ -161,6 +168,8 @@ public:
     Q_INVOKABLE void selectEmbeddedSubtitle(qint64 id);
     // "Off" in the picker: neither panel nor embedded subtitles.
     Q_INVOKABLE void switchSubtitlesOff();
+    // One of the picker's entries (as trackChoices gave it when the picker opened).
+    Q_INVOKABLE void chooseTrack(const QVariantMap& choice);
 
     QString title() const { return QString::fromStdString(_title); }
     QString url() const { return QString::fromStdString(_url); }
@@ -189,12 +198,13 @@ public:
     QString subtitleText() const { return QString::fromStdString(_subtitleText); }
     const std::vector<SubtitleCue>& cues() const { return _cues; }
     bool subtitleAtTop() const { return _subtitleAtTop; }
-    QVariantList audioTracks() const { return trackList(MediaTrackKind::audio); }
-    QVariantList embeddedSubtitles() const { return trackList(MediaTrackKind::subtitle); }
-    const std::vector<MediaTrack>& tracks() const { return _tracks; }
-    bool hasTrackChoices() const;
-    bool subtitlesOn() const;
-    bool embeddedSubtitleOn() const;
+    QVariantList audioTracks() const { return _tracks.list(MediaTrackKind::audio); }
+    QVariantList embeddedSubtitles() const { return _tracks.list(MediaTrackKind::subtitle); }
+    const std::vector<MediaTrack>& tracks() const { return _tracks.all(); }
+    bool hasTrackChoices() const { return _tracks.hasChoices(hasSubtitles()); }
+    bool subtitlesOn() const { return _subtitleIndex >= 0 || _tracks.embeddedSubtitleOn(); }
+    QVariantList trackChoices() const;
+    int initialTrackChoice() const;
     bool hasPlayer() const { return _player != nullptr; }
     QVariant player() const;
     std::shared_ptr<VideoPlayer> videoPlayer() const { return _player; }
@@ -209,17 +219,22 @@ public:
     void setChannelList(const QVariantList& channels);
     void setChannels(std::vector<RingChannel> channels, int index);
     void setChannelIndex(int index);
-    const ChannelRing& ring() const { return _ring; }
-    int playingIndex() const { return _playingIndex; }
-    int previousIndex() const { return _previousIndex; }
-    bool hasChannels() const { return _isLive && _playingIndex >= 0 && _playingIndex < _ring.size(); }
+    const ChannelRing& ring() const { return _zapper.ring(); }
+    int playingIndex() const { return _zapper.playingIndex(); }
+    int previousIndex() const { return _zapper.previousIndex(); }
+    bool hasChannels() const { return _isLive && _zapper.holdsChannel(); }
     QVariantMap playingChannel() const;
-    bool bannerVisible() const { return _bannerVisible; }
-    int bannerIndex() const { return _bannerIndex; }
+    bool bannerVisible() const { return _zapper.bannerVisible(); }
+    int bannerIndex() const { return _zapper.bannerIndex(); }
     QVariantMap bannerChannel() const;
-    QString numberEntry() const { return QString::fromStdString(_digits); }
-    QString channelMessage() const { return QString::fromStdString(_channelMessage); }
-    bool channelListVisible() const { return _channelListVisible; }
+    QString numberEntry() const { return QString::fromStdString(_zapper.digits()); }
+    QString channelMessage() const { return QString::fromStdString(_zapper.message()); }
+    bool channelListVisible() const { return _zapper.listVisible(); }
+    bool guideAvailable() const { return _guideAvailable; }
+    QStringList controlButtons() const;
+    bool returnsToGuide() const { return _returnsToGuide; }
+    void setReturnsToGuide(bool returns);
+    void setGuideAvailable(bool available);
 
 signals:
     void changed();
@@ -234,25 +249,19 @@ signals:
     void channelUiChanged();
     // Down while the controls show (or the error panel does): the page focuses their buttons.
     void focusControlsRequested();
+    // The guide key on a live page: the page opens the full guide over itself.
+    void guideRequested();
 
 private:
     QCoro::Task<void> _startPlayer(bool firstStart);
     QCoro::Task<void> _resumeIfNeeded(bool firstStart);
     void _saveToHistory();
     void _startPositionSaving();
-    void startPositionLookup();
     void emitProgressIfChanged();
-    QVariantList trackList(MediaTrackKind kind) const;
-    const MediaTrack* findTrack(MediaTrackKind kind, long long id) const;
-    void rememberLanguage(MediaTrackKind kind, const std::string& language);
-    bool isChannelKey(int key) const;
-    void commitPendingChannel();
-    void _zapTo(int index);
     void _playIndex(int index);
     QCoro::Task<void> _loadInPlace();
-    void showBannerFor(int index);
-    void finishNumberEntry();
-    void showChannelMessage(std::string text);
+    PlayerKeyState keyState() const;
+    void askGuideFor(int index);
 
     // "<kind>\"<title>\": <reason>", or without the title part when there is none.
     std::string _failureText(const char* kind, const std::string& reason) const;
@@ -267,7 +276,6 @@ private:
     int _listenerId = 0;
     bool _isLoading = true;
     std::optional<std::string> _error;
-    std::unique_ptr<Timer> _positionTimer;
     bool _showControls = true;
     std::unique_ptr<Timer> _hideTimer;
     AspectMode _aspectMode = AspectMode::fit;
@@ -278,31 +286,19 @@ private:
     std::string _subtitleText;
     bool _subtitleAtTop = false;
     std::unique_ptr<Timer> _subtitleTimer;
-    std::vector<MediaTrack> _tracks; // as the player last reported them
-
-    // Live channels.
-    ChannelRing _ring;
-    int _playingIndex = -1;
-    int _pendingIndex = -1; // where stepping keys point; loaded when they rest
-    int _previousIndex = -1;
-    std::unique_ptr<Timer> _settleTimer;
-    bool _bannerVisible = false;
-    int _bannerIndex = -1;
-    std::unique_ptr<Timer> _bannerTimer;
-    std::string _digits;
-    std::unique_ptr<Timer> _numberTimer;
-    std::string _channelMessage;
-    std::unique_ptr<Timer> _messageTimer;
-    bool _channelListVisible = false;
+    PlayerTracks _tracks;
+    ResumePoint _resume;
+    ChannelZapper _zapper;
     bool _playerReady = false; // a start completed: the next channel loads into the same player
     unsigned _loadGeneration = 0;
+    bool _guideAvailable = false;
+    bool _returnsToGuide = false;
+    std::set<long long> _guideAsked; // the channels whose short guide this page asked for
 
     bool _opened = false;
     bool _mounted = false;
     // Cleared when this object goes, so that coroutines resuming later leave it alone.
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
-    struct PositionLookup;
-    std::shared_ptr<PositionLookup> _lookup;
     // What progressChanged last announced.
     long long _shownSecond = -1, _shownDuration = -1;
     bool _shownPlaying = false;

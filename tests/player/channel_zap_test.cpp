@@ -483,3 +483,56 @@ TEST(ChannelZap, ChannelFromTheGuidePlaysInTheSamePage) {
     EXPECT_FALSE(film->playChannelOf(variants(rows), 0));
     EXPECT_TRUE(filmEnv.player().loads.empty());
 }
+
+// The guide opened from a live player: the guide key asks for it when the page can push one, and
+// what the guide chooses plays here, after which leaving returns to the guide.
+TEST(ChannelZap, GuideKeyAndWhatTheGuideChoosesPlayHere) {
+    PlayerPage env;
+    auto page = openLive(env, 0);
+    Emissions guide(page.get(), &PlayerController::guideRequested);
+    EXPECT_FALSE(page->_handleRemoteKey(Qt::Key_G, K::KeyDown)); // no navigation to push it on
+    page->setGuideAvailable(true);
+    EXPECT_TRUE(page->_handleRemoteKey(Qt::Key_G, K::KeyDown));
+    EXPECT_TRUE(page->_handleRemoteKey(Qt::Key_Guide, K::KeyDown));
+    EXPECT_EQ(guide.count, 2);
+
+    QVariantList rows;
+    for (const auto& c : ring())
+        rows.push_back(c.toVariant());
+    EXPECT_FALSE(page->returnsToGuide());
+    // A film or a past programme is for a page of its own.
+    EXPECT_FALSE(page->playFromGuide({{"isLive", false}, {"url", "http://panel/movie/u/p/1.mp4"}}));
+    EXPECT_FALSE(page->playFromGuide({{"isLive", true}, {"channels", rows}, {"channelIndex", -1}}));
+    EXPECT_FALSE(page->returnsToGuide());
+    EXPECT_TRUE(page->playFromGuide({{"isLive", true}, {"channels", rows}, {"channelIndex", 2}}));
+    EXPECT_EQ(page->playingIndex(), 2);
+    EXPECT_TRUE(page->returnsToGuide());
+    // A channel without a list plays as a list of one.
+    EXPECT_TRUE(
+        page->playFromGuide({{"isLive", true}, {"title", "Alone"}, {"url", "http://panel/live/u/p/77.ts"}}));
+    EXPECT_EQ(page->title().toStdString(), "Alone");
+    EXPECT_EQ(page->ring().size(), 1);
+
+    PlayerPage filmEnv;
+    auto film = filmEnv.open();
+    filmEnv.clock->advance(0);
+    film->setGuideAvailable(true);
+    EXPECT_FALSE(film->_handleRemoteKey(Qt::Key_G, K::KeyDown));
+    EXPECT_FALSE(film->playFromGuide({{"isLive", true}, {"channels", rows}, {"channelIndex", 1}}));
+}
+
+// The banner's channel's short guide is asked for once per channel, however often it shows.
+TEST(ChannelZap, TheGuideOfAChannelIsAskedForOnce) {
+    PlayerPage env;
+    auto page = openLive(env, 0);
+    EXPECT_EQ(env.guidesAsked, std::vector<long long>{101});
+    for (int i = 0; i < 3; ++i) {
+        page->_handleRemoteKey(Qt::Key_PageUp, K::KeyDown);
+        page->_handleRemoteKey(Qt::Key_PageUp, K::KeyUp);
+        page->_handleRemoteKey(Qt::Key_PageDown, K::KeyDown);
+        page->_handleRemoteKey(Qt::Key_PageDown, K::KeyUp);
+        page->showInfo();
+        env.clock->advance(5000);
+    }
+    EXPECT_EQ(env.guidesAsked, (std::vector<long long>{101, 102}));
+}

@@ -221,8 +221,10 @@ public:
 
 class FakeTrackLanguages : public TrackLanguageStore {
 public:
-    TrackLanguages load() override { return stored; }
-    void save(const TrackLanguages& languages) override { stored = languages; }
+    QCoro::Task<TrackLanguages> load() override { co_return stored; }
+    void remember(MediaTrackKind kind, const std::string& language) override {
+        (kind == MediaTrackKind::audio ? stored.audio : stored.subtitle) = language;
+    }
     TrackLanguages stored;
 };
 
@@ -243,6 +245,8 @@ struct PlayerPage {
     // Applied to each player as it is created (for example: hold or fail its initialisation).
     std::function<void(FakePlayer&)> prepare = [](FakePlayer&) {};
     std::map<std::string, std::function<QCoro::Task<std::vector<SubtitleCue>>()>> subtitleFiles;
+    // The channels whose short guide the page asked the holders for, in order.
+    std::vector<long long> guidesAsked;
 
     PlayerEnvironment environment() {
         PlayerEnvironment env;
@@ -255,6 +259,7 @@ struct PlayerPage {
         env.store = store;
         env.timers = clock;
         env.trackLanguages = languages;
+        env.askGuide = [this](long long streamId, const std::string&) { guidesAsked.push_back(streamId); };
         env.fetchSubtitle = [this](std::string url) -> QCoro::Task<std::vector<SubtitleCue>> {
             auto it = subtitleFiles.find(url);
             if (it == subtitleFiles.end())
