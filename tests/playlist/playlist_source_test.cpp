@@ -1,6 +1,7 @@
 // A playlist as a source: the catalogue it gives, the ids that survive a changed list, the
 // addresses it plays and replays, and how it is saved.
 
+#include "core/protected_stream.h"
 #include "panel_server.h"
 #include "services/panel_source.h"
 #include "services/playlist/playlist_source.h"
@@ -95,6 +96,9 @@ http://h.example/series/ducks-101.mp4
 http://h.example/series/ducks-201.mp4
 #EXTINF:-1 group-title="Shows",Special without a mark
 http://h.example/series/special.mp4
+#EXTINF:-1 group-title="Locked",Locked
+#KODIPROP:inputstream.adaptive.license_type=com.widevine.alpha
+http://h.example/live/locked.mpd
 )";
 
 } // namespace
@@ -105,9 +109,9 @@ TEST(PlaylistSource, ListsCategoriesItemsAndAddressesOfTheReadList) {
     const auto source = opened(server.address(), {"http://g.example/user.xml", "http://g.example/mine.xml"});
 
     EXPECT_EQ(categoryNames(await(source->liveCategories())),
-              (std::vector<std::string>{"News", "UK", playlist_source::uncategorisedName}));
+              (std::vector<std::string>{"News", "UK", playlist_source::uncategorisedName, "Locked"}));
     const auto all = await(source->liveChannels(std::nullopt));
-    ASSERT_EQ(all.size(), 3u);
+    ASSERT_EQ(all.size(), 4u);
     EXPECT_EQ(all[0].name(), "One");
     EXPECT_EQ(all[0].num(), 7);
     EXPECT_EQ(all[0].streamIcon(), "http://l/1.png");
@@ -122,6 +126,8 @@ TEST(PlaylistSource, ListsCategoriesItemsAndAddressesOfTheReadList) {
     EXPECT_TRUE(await(source->liveChannels("group:Nowhere")).empty());
     EXPECT_EQ(source->liveAddress(news[1].streamId(), "ts"), "http://h.example/live/two.m3u8?auth=abc");
     EXPECT_EQ(source->liveAddress(12345, "ts"), "");
+    // A channel that needs a licence gets the address the player refuses as protected.
+    EXPECT_EQ(source->liveAddress(all[3].streamId(), "ts"), protectedStreamAddress);
 
     // Films by group, the entry without an episode mark among them; series by name.
     EXPECT_EQ(categoryNames(await(source->movieCategories())), (std::vector<std::string>{"Films", "Shows"}));
@@ -270,7 +276,7 @@ TEST(PlaylistSource, ReadsAFileAndIsWhatMakeSourceGivesForAPlaylist) {
     const SourcePtr source = makeSource(saved);
     ASSERT_TRUE(std::dynamic_pointer_cast<PlaylistSource>(source));
     await(source->open());
-    EXPECT_EQ(await(source->liveChannels(std::nullopt)).size(), 3u);
+    EXPECT_EQ(await(source->liveChannels(std::nullopt)).size(), 4u);
     EXPECT_EQ(source->saved(), saved);
     EXPECT_TRUE(
         std::dynamic_pointer_cast<PanelSource>(makeSource(SavedSource::panel("p", "http://p", "u", "pw"))));

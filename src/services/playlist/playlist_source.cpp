@@ -1,5 +1,6 @@
 #include "services/playlist/playlist_source.h"
 
+#include "core/protected_stream.h"
 #include "services/http.h"
 #include "services/playlist/catchup_address.h"
 #include "services/playlist/playlist_fetch.h"
@@ -464,7 +465,10 @@ std::optional<PlaylistEntry> PlaylistSource::entry(long long id) const {
 
 std::string PlaylistSource::_address(long long id) const {
     const auto e = entry(id);
-    return e ? e->url : std::string();
+    if (!e)
+        return {};
+    // The player cannot decode a stream that needs a licence: it says so instead of trying.
+    return e->isProtected ? std::string(protectedStreamAddress) : e->url;
 }
 
 std::string PlaylistSource::liveAddress(long long streamId, const std::string&) const {
@@ -484,6 +488,8 @@ std::string PlaylistSource::catchupAddress(long long streamId, const QDateTime& 
     const auto e = entry(streamId);
     if (!e)
         return {};
+    if (e->isProtected)
+        return protectedStreamAddress;
     const std::int64_t from = start.toSecsSinceEpoch();
     try {
         return ::catchupAddress(*e, from, from + durationMinutes * 60,
