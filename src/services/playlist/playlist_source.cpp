@@ -121,8 +121,6 @@ std::optional<EpisodeMark> episodeMark(std::string_view name) {
 
 std::vector<long long> entryIds(const Playlist& list) {
     const std::size_t count = list.size();
-    std::vector<PlaylistEntry> entries;
-    entries.reserve(count);
     std::unordered_map<std::string, std::size_t> tvgIds;
     // Per address without its query: the first full address seen, and whether another differs.
     struct Plain {
@@ -130,9 +128,10 @@ std::vector<long long> entryIds(const Playlist& list) {
         bool varies = false;
     };
     std::unordered_map<std::string, Plain> plains;
+    // Two passes over the packed list rather than every entry unpacked at once: a big list would
+    // otherwise be held again, whole, while its ids are made.
     for (std::size_t i = 0; i < count; ++i) {
-        entries.push_back(list.entry(i));
-        const PlaylistEntry& e = entries.back();
+        const PlaylistEntry e = list.entry(i);
         if (e.tvgId)
             ++tvgIds[*e.tvgId];
         auto [it, added] = plains.try_emplace(addressWithoutQuery(e.url), Plain{e.url});
@@ -141,7 +140,8 @@ std::vector<long long> entryIds(const Playlist& list) {
     }
     std::vector<std::string> keys;
     keys.reserve(count);
-    for (const PlaylistEntry& e : entries) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const PlaylistEntry e = list.entry(i);
         if (e.tvgId && tvgIds[*e.tvgId] == 1) {
             keys.push_back("tvg-id\n" + *e.tvgId);
             continue;
@@ -150,6 +150,8 @@ std::vector<long long> entryIds(const Playlist& list) {
         // Entries that differ only in the query (stream.php?id=1, ?id=2) are told apart by it.
         keys.push_back(plains[plain].varies ? "address\n" + e.url : "address\n" + plain);
     }
+    tvgIds.clear();
+    plains.clear();
 
     // Every distinct key keeps its own hash unless another key has the same one; those are settled
     // in the keys' order, so that the same keys always get the same ids.
