@@ -121,68 +121,73 @@ std::optional<EpisodeMark> episodeMark(std::string_view name) {
 
 std::vector<long long> entryIds(const Playlist& list) {
     const std::size_t count = list.size();
-    std::unordered_map<std::string, std::size_t> tvgIds;
+    // Texts are counted by a 64-bit digest rather than held: a big list is not held again while
+    // its ids are made, and the tables stay small.
+    auto digest = [](std::string_view text) {
+        std::uint64_t hash = 0x84222325cbf29ce4ULL;
+        for (const char c : text) {
+            hash ^= std::uint8_t(c);
+            hash *= 0x100000001b3ULL;
+        }
+        return hash;
+    };
+    std::unordered_map<std::uint64_t, std::uint32_t> tvgIds;
     // Per address without its query: the first full address seen, and whether another differs.
     struct Plain {
-        std::string full;
+        std::uint64_t full;
         bool varies = false;
     };
-    std::unordered_map<std::string, Plain> plains;
-    // Two passes over the packed list rather than every entry unpacked at once: a big list would
-    // otherwise be held again, whole, while its ids are made.
+    std::unordered_map<std::uint64_t, Plain> plains;
+    tvgIds.reserve(count);
+    plains.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const PlaylistEntry e = list.entry(i);
         if (e.tvgId)
-            ++tvgIds[*e.tvgId];
-        auto [it, added] = plains.try_emplace(addressWithoutQuery(e.url), Plain{e.url});
-        if (!added && it->second.full != e.url)
+            ++tvgIds[digest(*e.tvgId)];
+        const std::uint64_t full = digest(e.url);
+        auto [it, added] = plains.try_emplace(digest(addressWithoutQuery(e.url)), Plain{full});
+        if (!added && it->second.full != full)
             it->second.varies = true;
     }
-    std::vector<std::string> keys;
-    keys.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const PlaylistEntry e = list.entry(i);
-        if (e.tvgId && tvgIds[*e.tvgId] == 1) {
-            keys.push_back("tvg-id\n" + *e.tvgId);
-            continue;
-        }
+    auto keyOf = [&](const PlaylistEntry& e) {
+        if (e.tvgId && tvgIds[digest(*e.tvgId)] == 1)
+            return "tvg-id\n" + *e.tvgId;
         std::string plain = addressWithoutQuery(e.url);
         // Entries that differ only in the query (stream.php?id=1, ?id=2) are told apart by it.
-        keys.push_back(plains[plain].varies ? "address\n" + e.url : "address\n" + plain);
-    }
-    tvgIds.clear();
-    plains.clear();
+        return plains[digest(plain)].varies ? "address\n" + e.url : "address\n" + plain;
+    };
 
     // Every distinct key keeps its own hash unless another key has the same one; those are settled
     // in the keys' order, so that the same keys always get the same ids.
-    std::unordered_map<long long, std::vector<const std::string*>> byHash;
-    std::unordered_map<std::string, long long> idOfKey;
-    for (const std::string& key : keys)
-        if (idOfKey.try_emplace(key, 0).second)
-            byHash[stableId(key)].push_back(&key);
+    std::vector<long long> ids(count);
+    std::unordered_map<long long, std::uint64_t> checkOfId; // a second digest tells keys apart
+    std::unordered_set<long long> clashed;
+    checkOfId.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::string key = keyOf(list.entry(i));
+        ids[i] = stableId(key);
+        const auto [it, added] = checkOfId.try_emplace(ids[i], digest(key));
+        if (!added && it->second != digest(key))
+            clashed.insert(ids[i]);
+    }
+    if (clashed.empty())
+        return ids;
     std::unordered_set<long long> used;
-    std::vector<const std::string*> clashing;
-    for (const auto& [id, group] : byHash) {
-        if (group.size() == 1) {
-            idOfKey[*group.front()] = id;
+    for (const auto& [id, check] : checkOfId)
+        if (!clashed.count(id))
             used.insert(id);
-        } else {
-            clashing.insert(clashing.end(), group.begin(), group.end());
-        }
-    }
-    std::sort(clashing.begin(), clashing.end(),
-              [](const std::string* a, const std::string* b) { return *a < *b; });
-    for (const std::string* key : clashing) {
-        long long id = stableId(*key);
+    std::map<std::string, std::vector<std::size_t>> clashing; // key → entries, in key order
+    for (std::size_t i = 0; i < count; ++i)
+        if (clashed.count(ids[i]))
+            clashing[keyOf(list.entry(i))].push_back(i);
+    for (const auto& [key, entries] : clashing) {
+        long long id = stableId(key);
         for (int n = 1; used.count(id); ++n)
-            id = stableId(*key + "\n" + std::to_string(n));
+            id = stableId(key + "\n" + std::to_string(n));
         used.insert(id);
-        idOfKey[*key] = id;
+        for (const std::size_t i : entries)
+            ids[i] = id;
     }
-    std::vector<long long> ids;
-    ids.reserve(count);
-    for (const std::string& key : keys)
-        ids.push_back(idOfKey[key]);
     return ids;
 }
 
