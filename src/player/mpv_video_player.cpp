@@ -3,6 +3,7 @@
 #include "player/stream_failure.h"
 
 #include "core/errors.h"
+#include "core/protected_stream.h"
 #include "services/http.h"
 #include "services/tls_trust.h"
 
@@ -62,6 +63,14 @@ bool isStreamAddress(const std::string& url) {
         QStringLiteral("rtsp"), QStringLiteral("rtsps"), QStringLiteral("rtp"),  QStringLiteral("udp"),
         QStringLiteral("srt"),  QStringLiteral("mms"),   QStringLiteral("mmsh")};
     return address.isValid() && !address.host().isEmpty() && schemes.contains(address.scheme().toLower());
+}
+
+// Throws the reason the player will not open `url`, if any.
+void refuseUnplayable(const std::string& url) {
+    if (url == protectedStreamAddress)
+        throw OrvException(protectedStreamMessage);
+    if (!isStreamAddress(url))
+        throw OrvException("Unsupported stream address");
 }
 
 // The per-file options that carry a stream's trust. A stream of a host and port with a pinned
@@ -263,8 +272,7 @@ QCoro::Task<void> MpvVideoPlayer::initialize() {
         throw OrvException(_createError.empty() ? "The video player could not be created" : _createError);
     if (_initState != InitState::idle)
         throw OrvException("The video player is already initialised");
-    if (!isStreamAddress(_url))
-        throw OrvException("Unsupported stream address");
+    refuseUnplayable(_url);
 
     if (_options.waitForRenderer && !_rendererReady) {
         _initState = InitState::waitingForRenderer;
@@ -294,8 +302,7 @@ QCoro::Task<void> MpvVideoPlayer::load(std::string url) {
         throw OrvException(_createError.empty() ? "The video player could not be created" : _createError);
     if (_initState == InitState::idle || _initState == InitState::waitingForRenderer)
         throw OrvException("The video player is not open yet");
-    if (!isStreamAddress(url))
-        throw OrvException("Unsupported stream address");
+    refuseUnplayable(url);
 
     _url = std::move(url);
     // Nothing of the previous stream is reported while the next one opens.

@@ -1,5 +1,6 @@
 #include "services/panel_source.h"
 
+#include "services/playlist/playlist_source.h"
 #include "services/xtream_api.h"
 
 #include <QUrl>
@@ -21,6 +22,8 @@ std::optional<std::string> reportedStreamBase(const ServerInfo& info) {
 }
 
 SourcePtr makeSource(const SavedSource& saved) {
+    if (saved.kind() == SavedSource::Kind::Playlist)
+        return std::make_shared<PlaylistSource>(saved);
     return std::make_shared<PanelSource>(std::make_shared<XtreamApi>(saved.panelRecord()));
 }
 

@@ -51,7 +51,8 @@ private:
     std::optional<UserInfo> _account;
 };
 
-// How the application opens a saved source: a panel gets a client with the usual limits.
+// How the application opens a saved source: a panel gets a client with the usual limits, a playlist
+// a PlaylistSource.
 SourcePtr makeSource(const SavedSource& saved);
 
 // A new login's display name: "<portal> - <username>" for a named portal, else "<username>@<host>".

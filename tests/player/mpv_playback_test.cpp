@@ -4,6 +4,7 @@
 
 #include "build_tree.h"
 #include "core/errors.h"
+#include "core/protected_stream.h"
 #include "panel_server.h"
 #include "player/mpv_video_player.h"
 #include "player/subtitles.h"
@@ -207,6 +208,23 @@ TEST_F(MpvPlayback, MissingStreamOrRefusedAnswerShowsTheErrorAndRetryWorks) {
     EXPECT_FALSE(refused->hasError());
     ASSERT_TRUE(runUntil([&] { return refused->hasError() || playingPast(*refused, 0); }));
     EXPECT_FALSE(refused->hasError());
+}
+
+// A source marks a stream that needs a licence; the player says so instead of trying it.
+TEST(MpvRelease, AProtectedStreamIsRefusedWithItsReason) {
+    auto player = std::make_shared<MpvVideoPlayer>(protectedStreamAddress, RequestHeaders{},
+                                                   MpvOptions("null", "null"));
+    std::optional<std::string> failure;
+    [](std::shared_ptr<MpvVideoPlayer> player, std::optional<std::string>& failure) -> QCoro::Task<void> {
+        try {
+            co_await player->initialize();
+        } catch (...) {
+            failure = errorText(std::current_exception());
+        }
+    }(player, failure);
+    ASSERT_TRUE(runUntil([&] { return failure.has_value(); }));
+    EXPECT_EQ(failure, std::string("Exception: ") + protectedStreamMessage);
+    player->release();
 }
 
 // The video item announces its renderer from a queued call, which can arrive just after the page
