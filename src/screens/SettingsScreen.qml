@@ -3,10 +3,11 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Orv
 
-// The last home tab: the active account, the disconnect button, the saved servers and "About".
+// The last home tab: the active account, the disconnect button, the saved servers, the guide, what the
+// application starts with, and "About".
 // Keys: Up and Down step through the buttons top to bottom (Disconnect, each saved server's delete
-// button and the question it opens, Update guide); Return, Enter and Select press them. The page's first button takes the
-// focus when the page gets it.
+// button and the question it opens, Update guide, the two "Start with" choices); Return, Enter and
+// Select press them. The page's first button takes the focus when the page gets it.
 FocusScope {
     id: page
     // The Loader of the tab hands its focus on to the page, and the page to its first button.
@@ -36,7 +37,7 @@ FocusScope {
                 for (const item of row.focusItems)
                     order.push(item);
         }
-        order.push(updateGuideButton);
+        order.push(updateGuideButton, startWithLogin, startWithLastSource);
         return order.filter(function (item) {
                 return item && item.visible && item.enabled;
             });
@@ -131,6 +132,57 @@ FocusScope {
         FocusRing {
             shown: button.activeFocus
             radius: button.ringRadius
+        }
+    }
+    // One choice of "Start with": a radio button that wears the page's ring; its texts wrap in a
+    // narrow window.
+    component StartChoiceButton: PageButton {
+        id: choice
+        property string description
+        Layout.fillWidth: true
+        Accessible.role: Accessible.RadioButton
+        Accessible.checked: checked
+        Accessible.description: description
+        checkable: false
+        topPadding: 12
+        bottomPadding: 12
+        leftPadding: 14
+        rightPadding: 14
+        contentItem: RowLayout {
+            spacing: 12
+            MaterialIcon {
+                Layout.alignment: Qt.AlignVCenter
+                name: choice.checked ? "radio_button_checked" : "radio_button_unchecked"
+                size: 22
+                color: choice.checked ? "#3B82F6" : "#9E9E9E"
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Text {
+                    Layout.fillWidth: true
+                    text: choice.name
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: "white"
+                    font.pixelSize: 15
+                }
+                Text {
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    text: choice.description
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: "#9E9E9E"
+                    font.pixelSize: 13
+                }
+            }
+        }
+        background: Rectangle {
+            radius: 12
+            color: choice.down ? "#263B82F6" : (choice.hovered ? "#123B82F6" : "#0DFFFFFF")
+            border.color: choice.checked ? "#3B82F6" : "#33FFFFFF"
+            border.width: 1
         }
     }
     // A label and its value; a value too long for a narrow window wraps onto more lines rather
@@ -362,6 +414,33 @@ FocusScope {
                     }
                     onClicked: if (!updating)
                         GuideProvider.syncNow(ServerProvider.api)
+                }
+            }
+
+            // What the application opens when it starts.
+            ColumnLayout {
+                objectName: "startWithSection"
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                spacing: 8
+                SectionTitle {
+                    text: "Start with"
+                    bottomPadding: 2
+                }
+                StartChoiceButton {
+                    id: startWithLogin
+                    objectName: "startWithLogin"
+                    name: "Login screen"
+                    checked: !StartChoice.lastSource
+                    onClicked: StartChoice.lastSource = false
+                }
+                StartChoiceButton {
+                    id: startWithLastSource
+                    objectName: "startWithLastSource"
+                    name: "Last used source"
+                    description: "Opens at once when its password is at hand"
+                    checked: StartChoice.lastSource
+                    onClicked: StartChoice.lastSource = true
                 }
             }
 
