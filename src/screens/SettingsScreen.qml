@@ -38,17 +38,12 @@ FocusScope {
                     order.push(item);
         }
         order.push(updateGuideButton, startWithLogin, startWithLastSource);
-        return order.filter(function (item) {
-                return item && item.visible && item.enabled;
-            });
+        return FocusWalk.usable(order);
     }
     // Position in that order of the button last focused, for handing the focus on when it goes.
     property int _lastIndex: 0
     function _focus(item) {
-        if (!item)
-            return;
-        item.forceActiveFocus(Qt.TabFocusReason);
-        _reveal(item);
+        FocusWalk.focus(flick, item, 16, page.bottomInset);
     }
     // Moves the focus `delta` buttons on; false when there is none that way (the key then goes
     // on to the page's holder, which may have more beyond the page, such as the bottom bar).
@@ -56,27 +51,17 @@ FocusScope {
         const order = _focusOrder();
         if (order.length === 0)
             return false;
-        let at = -1;
-        for (let i = 0; i < order.length; ++i)
-            if (order[i].activeFocus)
-                at = i;
-        if (at < 0)
+        if (FocusWalk.focusedIndex(order) < 0) {
             _focus(order[Math.min(_lastIndex, order.length - 1)]);
-        else if (at + delta >= 0 && at + delta < order.length)
-            _focus(order[at + delta]);
-        else
-            return false;
-        return true;
+            return true;
+        }
+        const next = FocusWalk.neighbour(order, delta);
+        _focus(next);
+        return next !== null;
     }
     // Scrolls so that `item` is in view between the top bar and the bottom of the page.
     function _reveal(item) {
-        const top = item.mapToItem(flick.contentItem, 0, 0).y - 16;
-        const bottom = item.mapToItem(flick.contentItem, 0, item.height).y + 16 + page.bottomInset;
-        const viewTop = flick.contentY + flick.topMargin;
-        if (top < viewTop)
-            flick.contentY = Math.max(-flick.topMargin, top - flick.topMargin);
-        else if (bottom > flick.contentY + flick.height)
-            flick.contentY = Math.min(flick.contentHeight - flick.height, bottom - flick.height);
+        FocusWalk.reveal(flick, item, 16, page.bottomInset);
     }
     // Room kept free at the bottom for the floating bottom bar of narrow windows.
     readonly property real bottomInset: 88
