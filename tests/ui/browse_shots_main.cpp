@@ -69,29 +69,15 @@ bool openCategory(const QString& tab, int index) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QCoreApplication::setApplicationName(QStringLiteral("orv-player-shots"));
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: orv_browse_shots OUT_DIR\n");
-        return 2;
-    }
-    outDir = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(outDir);
+    ShotsProgram program(argc, argv, "orv_browse_shots");
+    outDir = program.outDir();
 
-    QTemporaryDir data;
     // Logos, posters and covers come with the generated media (made once per build tree).
-    PanelOptions options;
-    options.mediaDir = orv::demo::demoMediaCache();
-    PanelServer panel(options);
-    useDemoPanel(panel, data.path());
-    RunningApp running;
+    SignedInApp run(withDemoStreams({}));
+    ShotsProgram::signInOrExit(run, QSize(400, 800));
+    PanelServer& panel = run.panel;
+    RunningApp& running = run.app;
     app = &running;
-    if (!running.start(data.path(), QSize(400, 800)) || !running.signIn()) {
-        std::fprintf(stderr, "the application did not reach the home screen\n");
-        std::_Exit(1);
-    }
     const Catalogue& catalogue = panel.catalogue();
 
     // Category grid: phone, then television with the second tile focused by the arrow keys.

@@ -130,28 +130,14 @@ int zapShots(PanelServer& panel) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QCoreApplication::setApplicationName(QStringLiteral("orv-player-shots"));
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: orv_player_shots OUT_DIR\n");
-        return 2;
-    }
-    outDir = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(outDir);
+    ShotsProgram program(argc, argv, "orv_player_shots");
+    outDir = program.outDir();
 
-    QTemporaryDir data;
-    PanelOptions options;
-    options.mediaDir = orv::demo::demoMediaCache();
-    PanelServer panel(options);
-    useDemoPanel(panel, data.path());
-    RunningApp running;
+    SignedInApp run(withDemoStreams({}));
+    ShotsProgram::signInOrExit(run, QSize(1280, 720));
+    PanelServer& panel = run.panel;
+    RunningApp& running = run.app;
     app = &running;
-    if (!running.start(data.path(), QSize(1280, 720)) || !running.signIn()) {
-        std::fprintf(stderr, "the application did not reach the home screen\n");
-        std::_Exit(1);
-    }
     if (!QTest::qWaitFor([&] { return panel.mediaReady(); }, 120000)) {
         std::fprintf(stderr, "the demo streams are not ready\n");
         std::_Exit(1);
