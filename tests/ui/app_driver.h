@@ -212,12 +212,15 @@ public:
     }
     const QString& outDir() const { return _outDir; }
 
-    // Starts `run` at `size` and signs in; ends the program when the home screen is not reached.
-    static void signInOrExit(SignedInApp& run, QSize size) {
-        if (!run.start(size)) {
+    // The application at `size`, signed in to a panel made with `options`; ends the program when
+    // the home screen is not reached.
+    SignedInApp& signIn(PanelOptions options, QSize size) {
+        _run = std::make_unique<SignedInApp>(std::move(options));
+        if (!_run->start(size)) {
             std::fprintf(stderr, "the application did not reach the home screen\n");
             std::_Exit(1);
         }
+        return *_run;
     }
 
 private:
@@ -228,6 +231,7 @@ private:
     bool _openGl;
     QGuiApplication _application;
     QString _outDir;
+    std::unique_ptr<SignedInApp> _run;
 };
 
 // Types `text` into the item that has the focus, one key at a time.

@@ -73,19 +73,16 @@ int main(int argc, char** argv) {
     outDir = program.outDir();
 
     // Logos, posters and covers come with the generated media (made once per build tree).
-    SignedInApp run(withDemoStreams({}));
-    ShotsProgram::signInOrExit(run, QSize(400, 800));
-    PanelServer& panel = run.panel;
-    RunningApp& running = run.app;
-    app = &running;
-    const Catalogue& catalogue = panel.catalogue();
+    SignedInApp& run = program.signIn(withDemoStreams({}), QSize(400, 800));
+    app = &run.app;
+    const Catalogue& catalogue = run.panel.catalogue();
 
     // Category grid: phone, then television with the second tile focused by the arrow keys.
-    running.openTab(QStringLiteral("live"));
+    app->openTab(QStringLiteral("live"));
     waitFor([] { return app->find(QStringLiteral("categoryTile0")) != nullptr; });
     shot(QStringLiteral("live-categories-400"));
     resize(1920, 1080);
-    if (QQuickItem* grid = running.find(QStringLiteral("categoryGrid"))) {
+    if (QQuickItem* grid = app->find(QStringLiteral("categoryGrid"))) {
         grid->forceActiveFocus();
         QTest::keyClick(app->window, Qt::Key_Down);
         QTest::keyClick(app->window, Qt::Key_Right);
@@ -117,7 +114,7 @@ int main(int argc, char** argv) {
         waitFor([] { return onTop("LiveChannelsScreen"); })) {
         waitFor([] { return app->find(QStringLiteral("nowPlayingTitle")) != nullptr; });
         shot(QStringLiteral("live-channels-1280"));
-        QQuickItem* row = running.find(QStringLiteral("channelRow%1").arg(archivedRow));
+        QQuickItem* row = app->find(QStringLiteral("channelRow%1").arg(archivedRow));
         if (row) {
             QTest::mousePress(app->window, Qt::LeftButton, Qt::NoModifier, centreOf(row));
             waitFor([] { return app->find(QStringLiteral("epgSheetContent")) != nullptr; }, 5000);
@@ -158,7 +155,7 @@ int main(int argc, char** argv) {
             }
             ++index;
         }
-        if (click(app->window, running.find(QStringLiteral("posterCard%1").arg(pickIndex))) &&
+        if (click(app->window, app->find(QStringLiteral("posterCard%1").arg(pickIndex))) &&
             waitFor([] { return onTop("SeriesDetailScreen"); })) {
             waitFor([] { return app->find(QStringLiteral("episodeRow0")) != nullptr; });
             shot(QStringLiteral("series-detail-1280"));
@@ -205,13 +202,13 @@ int main(int argc, char** argv) {
         }
     }
     resize(1280, 1060);
-    if (!query.isEmpty() && running.openTab(QStringLiteral("search")) &&
+    if (!query.isEmpty() && app->openTab(QStringLiteral("search")) &&
         clickNamed(app->window, QStringLiteral("searchField"))) {
         typeText(app->window, query);
         waitFor([] { return app->find(QStringLiteral("seriesResult0")) != nullptr; }, 60000);
         shot(QStringLiteral("search-1280"));
         // The series section is under the others: scroll to the end of the results.
-        if (QQuickItem* results = running.find(QStringLiteral("searchResults")))
+        if (QQuickItem* results = app->find(QStringLiteral("searchResults")))
             QMetaObject::invokeMethod(results, "positionViewAtEnd");
         shot(QStringLiteral("search-1280-end"));
         resize(400, 800);

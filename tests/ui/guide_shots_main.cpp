@@ -48,9 +48,7 @@ void resize(RunningApp& app, int width, int height) {
 int main(int argc, char** argv) {
     ShotsProgram program(argc, argv, "orv_guide_shots");
     const QString out = program.outDir();
-    SignedInApp run(PanelOptions{.channels = 120, .guideDays = 2});
-    ShotsProgram::signInOrExit(run, QSize(1920, 1080));
-    RunningApp& app = run.app;
+    RunningApp& app = program.signIn(PanelOptions{.channels = 120, .guideDays = 2}, QSize(1920, 1080)).app;
     GuideProvider* guide = Providers::instance().guide();
     waitFor([&] { return !guide->syncing() && guide->programmeCount() > 0; });
     waitFor([&] { return clickNamed(app.window, QStringLiteral("guideButton")); }, 10000);

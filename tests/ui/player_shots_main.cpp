@@ -133,11 +133,9 @@ int main(int argc, char** argv) {
     ShotsProgram program(argc, argv, "orv_player_shots");
     outDir = program.outDir();
 
-    SignedInApp run(withDemoStreams({}));
-    ShotsProgram::signInOrExit(run, QSize(1280, 720));
+    SignedInApp& run = program.signIn(withDemoStreams({}), QSize(1280, 720));
     PanelServer& panel = run.panel;
-    RunningApp& running = run.app;
-    app = &running;
+    app = &run.app;
     if (!QTest::qWaitFor([&] { return panel.mediaReady(); }, 120000)) {
         std::fprintf(stderr, "the demo streams are not ready\n");
         std::_Exit(1);
@@ -159,7 +157,7 @@ int main(int argc, char** argv) {
                                                        std::to_string(film.streamId) + ".mkv")},
         {QStringLiteral("isLive"), false},
         {QStringLiteral("subtitles"), subtitles}};
-    QQmlExpression push(qmlContext(running.window), running.window,
+    QQmlExpression push(qmlContext(app->window), app->window,
                         QStringLiteral("AppNavigator.push(\"PlayerScreen.qml\", %1)")
                             .arg(QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact))));
     push.evaluate();
@@ -168,7 +166,7 @@ int main(int argc, char** argv) {
 
     PlayerController* playback = nullptr;
     waitFor([&] {
-        QQuickItem* page = running.topPage();
+        QQuickItem* page = app->topPage();
         playback = page ? page->findChild<PlayerController*>() : nullptr;
         return playback && playback->isPlaying() && playback->tracks().size() == 4;
     });
@@ -183,7 +181,7 @@ int main(int argc, char** argv) {
     for (const auto& track : playback->tracks())
         std::fprintf(stderr, "track %s %lld %s%s\n", track.kind == MediaTrackKind::audio ? "audio" : "sub",
                      track.id, track.label().c_str(), track.selected ? " selected" : "");
-    if (QObject* picker = running.topPage()->findChild<QObject*>(QStringLiteral("trackPicker")))
+    if (QObject* picker = app->topPage()->findChild<QObject*>(QStringLiteral("trackPicker")))
         QMetaObject::invokeMethod(picker, "close");
     QTest::qWait(500);
 
