@@ -1,4 +1,5 @@
 #include "app_setup.h"
+#include "holder_qml_types.h"
 #include "mouse_back.h"
 #include "player_environment.h"
 #include "services/app_paths.h"
@@ -102,4 +103,11 @@ void prepareApplication(QQmlEngine& engine, const QString& dataDir) {
     if (QCoreApplication* app = QCoreApplication::instance();
         app && !app->findChild<MouseBackKeys*>(QString(), Qt::FindDirectChildrenOnly))
         new MouseBackKeys(app);
+}
+
+void openStartSource() {
+    // The connection shows its progress and outcome on the login screen, as a chosen saved source does.
+    [[maybe_unused]] auto running = applicationStartChoice().openAtStart([](const SavedSource& saved) {
+        [[maybe_unused]] auto connecting = Providers::instance().server()->reconnect(saved);
+    });
 }

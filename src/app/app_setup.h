@@ -33,3 +33,7 @@ void installImageDiskCache(QQmlEngine& engine, const QString& cacheDir);
 // module's import path and the image cache under `dataDir`. Shared with the end-to-end test so
 // that it runs the application as it starts.
 void prepareApplication(QQmlEngine& engine, const QString& dataDir);
+
+// Opens the last used source at once when Settings' "Start with" chooses it and its password is at
+// hand; otherwise the login screen shows as usual. Called by main once the window is loaded.
+void openStartSource();

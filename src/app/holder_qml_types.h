@@ -16,6 +16,7 @@
 #include "providers/saved_servers.h"
 #include "providers/series_provider.h"
 #include "providers/server_provider.h"
+#include "providers/start_choice.h"
 #include "providers/vod_provider.h"
 #include "services/store_thread.h"
 
@@ -103,6 +104,23 @@ public:
         });
         return borrowedByQml(list);
     }
+};
+
+// The Settings choice "Start with", over the application's store; the same object opens the last
+// used source when the application starts.
+inline StartChoice& applicationStartChoice() {
+    static StartChoice* choice = new StartChoice(StoreThread::instance());
+    return *choice;
+}
+
+struct StartChoiceForeign {
+    Q_GADGET
+    QML_FOREIGN(StartChoice)
+    QML_NAMED_ELEMENT(StartChoice)
+    QML_SINGLETON
+
+public:
+    static StartChoice* create(QQmlEngine*, QJSEngine*) { return borrowedByQml(&applicationStartChoice()); }
 };
 
 // What the store has to tell the user (a damaged file replaced); the thread itself stays C++'s.

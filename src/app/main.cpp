@@ -65,6 +65,7 @@ int main(int argc, char* argv[]) {
     if (engine.rootObjects().isEmpty())
         return 1;
     rememberWindowGeometry(qobject_cast<QQuickWindow*>(engine.rootObjects().first()));
+    openStartSource();
     // Game controllers type into the focused window; without them (or without SDL) nothing changes.
     GamePadKeys gamePadKeys;
     return app.exec();

@@ -2,22 +2,13 @@
 
 #include "core/stored_json.h"
 
+template <> struct stored_json::EnumRange<FavoriteType> {
+    static constexpr long long last = 2;
+    static constexpr const char* notInRange = "is not 0, 1 or 2";
+};
+
 namespace {
-
 constexpr const char* what = "Favourite";
-
-template <typename Json> FavoriteItem readItem(const Json& json) {
-    if (!json.is_object())
-        throw OrvException(std::string(what) + ": not a JSON object");
-    using namespace stored_json;
-    const long long type = integer(json, "type", what);
-    if (type < 0 || type > 2)
-        throw OrvException(std::string(what) + ": \"type\" is not 0, 1 or 2");
-    return FavoriteItem(integer(json, "id", what), text(json, "name", what).value_or(""),
-                        text(json, "imageUrl", what).value_or(""), FavoriteType(type),
-                        text(json, "extension", what), time(json, "addedAt", what));
-}
-
 } // namespace
 
 FavoriteItem::FavoriteItem(long long id, std::string name, std::string imageUrl, FavoriteType type,
@@ -26,28 +17,21 @@ FavoriteItem::FavoriteItem(long long id, std::string name, std::string imageUrl,
       _extension(std::move(extension)), _addedAt(addedAt ? *addedAt : QDateTime::currentDateTime()) {}
 
 nlohmann::ordered_json FavoriteItem::toJson() const {
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["id"] = _id;
-    json["name"] = _name;
-    json["imageUrl"] = _imageUrl;
-    json["type"] = int(_type);
-    json["extension"] = _extension ? nlohmann::ordered_json(*_extension) : nlohmann::ordered_json();
-    json["addedAt"] = isoText(_addedAt);
-    return json;
+    return stored_json::write(*this);
 }
 
 std::string FavoriteItem::encode() const {
-    return stored_json::dump(toJson(), what);
+    return stored_json::encode(*this, what);
 }
 
 FavoriteItem FavoriteItem::fromJson(const nlohmann::json& json) {
-    return readItem(json);
+    return stored_json::read<FavoriteItem>(json, what);
 }
 
 FavoriteItem FavoriteItem::fromJson(const nlohmann::ordered_json& json) {
-    return readItem(json);
+    return stored_json::read<FavoriteItem>(json, what);
 }
 
 FavoriteItem FavoriteItem::decode(const std::string& text) {
-    return readItem(stored_json::parseObject(text, what));
+    return stored_json::decode<FavoriteItem>(text, what);
 }

@@ -5,6 +5,10 @@
 #include <optional>
 #include <string>
 
+namespace stored_json {
+struct Access;
+}
+
 // The kind of a favourite; the number is what the store keeps.
 enum class FavoriteType { live = 0, vod = 1, series = 2 };
 
@@ -32,6 +36,18 @@ public:
     bool operator==(const FavoriteItem& other) const = default;
 
 private:
+    friend struct stored_json::Access;
+    FavoriteItem() = default;
+    // The stored fields, in their stored order.
+    template <typename Self, typename Visit> static void eachField(Self& self, Visit&& visit) {
+        visit("id", self._id);
+        visit("name", self._name);
+        visit("imageUrl", self._imageUrl);
+        visit("type", self._type);
+        visit("extension", self._extension);
+        visit("addedAt", self._addedAt);
+    }
+
     long long _id = 0;
     std::string _name;
     std::string _imageUrl;

@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/iso_time.h"
+#include "core/stored_json.h"
 
 #include <QUrl>
 
@@ -39,36 +40,7 @@ std::string twoDigits(int value) {
     return text.size() < 2 ? "0" + text : text;
 }
 
-template <typename Json> std::string requiredText(const Json& json, const char* key) {
-    const auto it = json.find(key);
-    if (it == json.end() || it->is_null())
-        return {};
-    if (!it->is_string())
-        throw OrvException(std::string("Saved server: \"") + key + "\" is not a text");
-    return it->template get<std::string>();
-}
-
-template <typename Json> std::optional<std::string> optionalText(const Json& json, const char* key) {
-    const auto it = json.find(key);
-    if (it == json.end() || it->is_null())
-        return std::nullopt;
-    if (!it->is_string())
-        throw OrvException(std::string("Saved server: \"") + key + "\" is not a text");
-    return it->template get<std::string>();
-}
-
-template <typename Json> XtreamServer readServer(const Json& json) {
-    if (!json.is_object())
-        throw OrvException("Saved server: not a JSON object");
-    std::optional<QDateTime> lastUsed;
-    if (const auto text = optionalText(json, "lastUsed"))
-        lastUsed = parseIsoTime(*text); // a text that is not a date-time gives absent
-    XtreamServer server(requiredText(json, "name"), requiredText(json, "url"), requiredText(json, "username"),
-                        requiredText(json, "password"), optionalText(json, "streamBaseUrl"), lastUsed);
-    if (const auto pin = optionalText(json, "certificateSha256"))
-        server = server.withPinnedCertificate(*pin);
-    return server;
-}
+constexpr const char* what = "Saved server";
 
 } // namespace
 
@@ -149,48 +121,37 @@ bool XtreamServer::mayStreamFrom(const std::string& announcedBase) const {
     return panelScheme != u"https" || streamScheme == u"https";
 }
 
+template <typename Self, typename Visit> void XtreamServer::eachField(Self& self, Visit&& visit) {
+    visit("name", self._name);
+    visit("url", self._url);
+    visit("username", self._username);
+    visit("password", self._password);
+    visit("streamBaseUrl", self._streamBaseUrl);
+    visit("lastUsed", self._lastUsed);
+    // Older entries simply lack it.
+    visit("certificateSha256", self._pinnedCertificate, stored_json::omitWhenAbsent);
+}
+
 nlohmann::ordered_json XtreamServer::toJson() const {
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["name"] = _name;
-    json["url"] = _url;
-    json["username"] = _username;
-    json["password"] = _password;
-    json["streamBaseUrl"] =
-        _streamBaseUrl ? nlohmann::ordered_json(*_streamBaseUrl) : nlohmann::ordered_json();
-    json["lastUsed"] = _lastUsed ? nlohmann::ordered_json(isoText(*_lastUsed)) : nlohmann::ordered_json();
-    if (_pinnedCertificate)
-        json["certificateSha256"] = *_pinnedCertificate;
-    return json;
+    return stored_json::write(*this);
 }
 
 std::string XtreamServer::encode() const {
-    try {
-        return toJson().dump();
-    } catch (const nlohmann::json::exception&) {
-        // Only text that is not UTF-8 can fail here; say so without quoting the record.
-        throw OrvException("Saved server: a field is not valid UTF-8 text");
-    }
+    return stored_json::encode(*this, what);
 }
 
 XtreamServer XtreamServer::fromJson(const nlohmann::json& json) {
-    return readServer(json);
+    return stored_json::read<XtreamServer>(json, what);
 }
 
 XtreamServer XtreamServer::fromJson(const nlohmann::ordered_json& json) {
-    return readServer(json);
+    return stored_json::read<XtreamServer>(json, what);
 }
 
+// The reader's own wording of a parse error quotes the text it read last, which may be the password:
+// the errors name only the byte.
 XtreamServer XtreamServer::decode(const std::string& text) {
-    nlohmann::ordered_json json;
-    try {
-        json = nlohmann::ordered_json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        // The reader's own wording quotes the text it read last, which may be the password.
-        throw OrvException("Saved server: invalid JSON at byte " + std::to_string(e.byte));
-    } catch (const nlohmann::json::out_of_range&) {
-        throw OrvException("Saved server: a number is out of range");
-    }
-    return readServer(json);
+    return stored_json::decode<XtreamServer>(text, what);
 }
 
 bool XtreamServer::operator==(const XtreamServer& other) const {

@@ -6,6 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
+namespace stored_json {
+struct Access;
+}
+
 // One account on one Xtream panel: where the panel is, the credentials, the display name and the
 // stream base address the panel reported at login. Every address toward a panel is built here.
 class XtreamServer {
@@ -63,6 +67,10 @@ public:
     bool operator==(const XtreamServer& other) const;
 
 private:
+    friend struct stored_json::Access;
+    // The stored fields, in their stored order (defined beside the reader and writer).
+    template <typename Self, typename Visit> static void eachField(Self& self, Visit&& visit);
+
     std::string _streamUrl() const;
     // "<username>/<password>/", each percent-encoded, as stream paths carry them.
     std::string _credentialPath() const;

@@ -3,18 +3,7 @@
 #include "core/stored_json.h"
 
 namespace {
-
 constexpr const char* what = "History entry";
-
-template <typename Json> WatchHistoryItem readItem(const Json& json) {
-    if (!json.is_object())
-        throw OrvException(std::string(what) + ": not a JSON object");
-    using namespace stored_json;
-    return WatchHistoryItem(text(json, "name", what).value_or(""), text(json, "streamUrl", what).value_or(""),
-                            text(json, "imageUrl", what).value_or(""), flag(json, "isLive", what),
-                            time(json, "watchedAt", what), integer(json, "positionMs", what));
-}
-
 } // namespace
 
 WatchHistoryItem::WatchHistoryItem(std::string name, std::string streamUrl, std::string imageUrl, bool isLive,
@@ -28,28 +17,21 @@ WatchHistoryItem WatchHistoryItem::copyWith(long long positionMs) const {
 }
 
 nlohmann::ordered_json WatchHistoryItem::toJson() const {
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["name"] = _name;
-    json["streamUrl"] = _streamUrl;
-    json["imageUrl"] = _imageUrl;
-    json["isLive"] = _isLive;
-    json["watchedAt"] = isoText(_watchedAt);
-    json["positionMs"] = _positionMs;
-    return json;
+    return stored_json::write(*this);
 }
 
 std::string WatchHistoryItem::encode() const {
-    return stored_json::dump(toJson(), what);
+    return stored_json::encode(*this, what);
 }
 
 WatchHistoryItem WatchHistoryItem::fromJson(const nlohmann::json& json) {
-    return readItem(json);
+    return stored_json::read<WatchHistoryItem>(json, what);
 }
 
 WatchHistoryItem WatchHistoryItem::fromJson(const nlohmann::ordered_json& json) {
-    return readItem(json);
+    return stored_json::read<WatchHistoryItem>(json, what);
 }
 
 WatchHistoryItem WatchHistoryItem::decode(const std::string& text) {
-    return readItem(stored_json::parseObject(text, what));
+    return stored_json::decode<WatchHistoryItem>(text, what);
 }

@@ -5,6 +5,10 @@
 #include <optional>
 #include <string>
 
+namespace stored_json {
+struct Access;
+}
+
 // One entry of the watch history: a stream that was played, when, and where it stopped.
 class WatchHistoryItem {
 public:
@@ -32,6 +36,18 @@ public:
     bool operator==(const WatchHistoryItem& other) const = default;
 
 private:
+    friend struct stored_json::Access;
+    WatchHistoryItem() = default;
+    // The stored fields, in their stored order.
+    template <typename Self, typename Visit> static void eachField(Self& self, Visit&& visit) {
+        visit("name", self._name);
+        visit("streamUrl", self._streamUrl);
+        visit("imageUrl", self._imageUrl);
+        visit("isLive", self._isLive);
+        visit("watchedAt", self._watchedAt);
+        visit("positionMs", self._positionMs);
+    }
+
     std::string _name;
     std::string _streamUrl;
     std::string _imageUrl;

@@ -80,33 +80,21 @@ FocusScope {
                 for (const item of row.focusItems)
                     order.push(item);
         }
-        return order.filter(function (item) {
-                return item && item.visible && item.enabled;
-            });
+        return FocusWalk.usable(order);
     }
-    // Where the focus is in that order; a saved server's delete button counts as its row.
-    function _focusedIndex(order) {
-        for (let i = 0; i < order.length; ++i)
-            if (order[i].activeFocus || (order[i].deleteButton && order[i].deleteButton.activeFocus))
-                return i;
-        return -1;
+    // A saved server's delete button counts as its row.
+    function _rowHoldsFocus(item) {
+        return !!item.deleteButton && item.deleteButton.activeFocus;
     }
     function _focus(item) {
-        if (!item)
-            return;
-        item.forceActiveFocus(Qt.TabFocusReason);
-        _reveal(item);
+        FocusWalk.focus(flick, item, 16, 0);
     }
     function _step(delta) {
         const order = _focusOrder();
-        const at = _focusedIndex(order);
-        if (at < 0) {
+        if (FocusWalk.focusedIndex(order, _rowHoldsFocus) < 0)
             _focusFirst();
-            return;
-        }
-        const next = at + delta;
-        if (next >= 0 && next < order.length)
-            _focus(order[next]);
+        else
+            _focus(FocusWalk.neighbour(order, delta, _rowHoldsFocus));
     }
     function _focusFirst() {
         if (!visible)
@@ -116,12 +104,7 @@ FocusScope {
     }
     // Scrolls the page so that `item` is wholly in view.
     function _reveal(item) {
-        const top = item.mapToItem(flick.contentItem, 0, 0).y - 16;
-        const bottom = top + item.height + 32;
-        if (top < flick.contentY)
-            flick.contentY = Math.max(0, top);
-        else if (bottom > flick.contentY + flick.height)
-            flick.contentY = Math.min(Math.max(0, flick.contentHeight - flick.height), bottom - flick.height);
+        FocusWalk.reveal(flick, item, 16, 0);
     }
     // An item that is hidden keeps the focus unless it is handed on: to `next`, or the first item.
     function _leaveHidden(item, next) {

@@ -65,11 +65,7 @@ FocusScope {
     }
     // Scrolls the list so that the focused row is in view.
     function _reveal(row) {
-        const top = row.mapToItem(results.contentItem, 0, 0).y;
-        if (top < results.contentY)
-            results.contentY = Math.max(results.originY, top - 8);
-        else if (top + row.height > results.contentY + results.height)
-            results.contentY = top + row.height - results.height + 8;
+        FocusWalk.reveal(results, row, 8, 0);
     }
 
     component SectionHeader: Item {

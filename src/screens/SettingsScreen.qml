@@ -5,10 +5,11 @@ import Orv
 import Orv.Core
 import Orv.Widgets
 
-// The last home tab: the active account, the disconnect button, the saved servers and "About".
+// The last home tab: the active account, the disconnect button, the saved servers, the guide, what the
+// application starts with, and "About".
 // Keys: Up and Down step through the buttons top to bottom (Disconnect, each saved server's delete
-// button and the question it opens, Update guide); Return, Enter and Select press them. The page's first button takes the
-// focus when the page gets it.
+// button and the question it opens, Update guide, the two "Start with" choices); Return, Enter and
+// Select press them. The page's first button takes the focus when the page gets it.
 FocusScope {
     id: page
     // The Loader of the tab hands its focus on to the page, and the page to its first button.
@@ -38,18 +39,13 @@ FocusScope {
                 for (const item of row.focusItems)
                     order.push(item);
         }
-        order.push(updateGuideButton);
-        return order.filter(function (item) {
-                return item && item.visible && item.enabled;
-            });
+        order.push(updateGuideButton, startWithLogin, startWithLastSource);
+        return FocusWalk.usable(order);
     }
     // Position in that order of the button last focused, for handing the focus on when it goes.
     property int _lastIndex: 0
     function _focus(item) {
-        if (!item)
-            return;
-        item.forceActiveFocus(Qt.TabFocusReason);
-        _reveal(item);
+        FocusWalk.focus(flick, item, 16, page.bottomInset);
     }
     // Moves the focus `delta` buttons on; false when there is none that way (the key then goes
     // on to the page's holder, which may have more beyond the page, such as the bottom bar).
@@ -57,27 +53,17 @@ FocusScope {
         const order = _focusOrder();
         if (order.length === 0)
             return false;
-        let at = -1;
-        for (let i = 0; i < order.length; ++i)
-            if (order[i].activeFocus)
-                at = i;
-        if (at < 0)
+        if (FocusWalk.focusedIndex(order) < 0) {
             _focus(order[Math.min(_lastIndex, order.length - 1)]);
-        else if (at + delta >= 0 && at + delta < order.length)
-            _focus(order[at + delta]);
-        else
-            return false;
-        return true;
+            return true;
+        }
+        const next = FocusWalk.neighbour(order, delta);
+        _focus(next);
+        return next !== null;
     }
     // Scrolls so that `item` is in view between the top bar and the bottom of the page.
     function _reveal(item) {
-        const top = item.mapToItem(flick.contentItem, 0, 0).y - 16;
-        const bottom = item.mapToItem(flick.contentItem, 0, item.height).y + 16 + page.bottomInset;
-        const viewTop = flick.contentY + flick.topMargin;
-        if (top < viewTop)
-            flick.contentY = Math.max(-flick.topMargin, top - flick.topMargin);
-        else if (bottom > flick.contentY + flick.height)
-            flick.contentY = Math.min(flick.contentHeight - flick.height, bottom - flick.height);
+        FocusWalk.reveal(flick, item, 16, page.bottomInset);
     }
     // Room kept free at the bottom for the floating bottom bar of narrow windows.
     readonly property real bottomInset: 88
@@ -133,6 +119,57 @@ FocusScope {
         FocusRing {
             shown: button.activeFocus
             radius: button.ringRadius
+        }
+    }
+    // One choice of "Start with": a radio button that wears the page's ring; its texts wrap in a
+    // narrow window.
+    component StartChoiceButton: PageButton {
+        id: choice
+        property string description
+        Layout.fillWidth: true
+        Accessible.role: Accessible.RadioButton
+        Accessible.checked: checked
+        Accessible.description: description
+        checkable: false
+        topPadding: 12
+        bottomPadding: 12
+        leftPadding: 14
+        rightPadding: 14
+        contentItem: RowLayout {
+            spacing: 12
+            MaterialIcon {
+                Layout.alignment: Qt.AlignVCenter
+                name: choice.checked ? "radio_button_checked" : "radio_button_unchecked"
+                size: 22
+                color: choice.checked ? "#3B82F6" : "#9E9E9E"
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Text {
+                    Layout.fillWidth: true
+                    text: choice.name
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: "white"
+                    font.pixelSize: 15
+                }
+                Text {
+                    Layout.fillWidth: true
+                    visible: text !== ""
+                    text: choice.description
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: "#9E9E9E"
+                    font.pixelSize: 13
+                }
+            }
+        }
+        background: Rectangle {
+            radius: 12
+            color: choice.down ? "#263B82F6" : (choice.hovered ? "#123B82F6" : "#0DFFFFFF")
+            border.color: choice.checked ? "#3B82F6" : "#33FFFFFF"
+            border.width: 1
         }
     }
     // A label and its value; a value too long for a narrow window wraps onto more lines rather
@@ -364,6 +401,33 @@ FocusScope {
                     }
                     onClicked: if (!updating)
                         GuideProvider.syncNow(ServerProvider.api)
+                }
+            }
+
+            // What the application opens when it starts.
+            ColumnLayout {
+                objectName: "startWithSection"
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                spacing: 8
+                SectionTitle {
+                    text: "Start with"
+                    bottomPadding: 2
+                }
+                StartChoiceButton {
+                    id: startWithLogin
+                    objectName: "startWithLogin"
+                    name: "Login screen"
+                    checked: !StartChoice.lastSource
+                    onClicked: StartChoice.lastSource = false
+                }
+                StartChoiceButton {
+                    id: startWithLastSource
+                    objectName: "startWithLastSource"
+                    name: "Last used source"
+                    description: "Opens at once when its password is at hand"
+                    checked: StartChoice.lastSource
+                    onClicked: StartChoice.lastSource = true
                 }
             }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "player/timer_source.h"
+#include "core/timer_source.h"
 #include "screens/channel_ring.h"
 
 #include <functional>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/timer_source.h"
 #include "models/subtitle.h"
 #include "player/subtitles.h"
 #include "player/video_player.h"

@@ -2,7 +2,7 @@
 
 #include "player/playback_store.h"
 #include "player/subtitles.h"
-#include "player/timer_source.h"
+#include "core/timer_source.h"
 #include "player/track_language_store.h"
 #include "player/video_player.h"
 #include "screens/channel_ring.h"

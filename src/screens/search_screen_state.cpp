@@ -181,7 +181,7 @@ QVariantMap SearchResultModel::get(int row) const {
 }
 
 SearchScreenState::SearchScreenState(QObject* parent)
-    : PageActions(parent), _timers(qtTimers()),
+    : PageActions(parent), _timers(qtTimerSource()),
       _channelResults(new SearchResultModel(SearchResultModel::Kind::channels, this)),
       _vodResults(new SearchResultModel(SearchResultModel::Kind::vod, this)),
       _seriesResults(new SearchResultModel(SearchResultModel::Kind::series, this)) {}
@@ -191,8 +191,8 @@ SearchScreenState::~SearchScreenState() {
         _debounce->stop();
 }
 
-void SearchScreenState::setTimers(const TimerFactory& timers) {
-    _timers = timers;
+void SearchScreenState::setTimers(std::shared_ptr<TimerSource> timers) {
+    _timers = std::move(timers);
     _debounce.reset();
 }
 
@@ -256,8 +256,8 @@ void SearchScreenState::load(const QVariant& source) {
 void SearchScreenState::edit(const QString& text) {
     _fieldText = text;
     if (!_debounce)
-        _debounce = _timers();
-    _debounce->start(debounceMs, [this, text] { applyFilter(text); });
+        _debounce = _timers->createTimer();
+    _debounce->start(std::chrono::milliseconds(debounceMs), false, [this, text] { applyFilter(text); });
 }
 
 void SearchScreenState::applyFilter(const QString& query) {

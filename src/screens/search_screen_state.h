@@ -4,12 +4,12 @@
 // case-insensitive name filter over them with a 300 ms debounce. Names are lower-cased once when
 // the catalogues arrive (NameIndex), so a filter pass stays well under a frame on large panels.
 
+#include "core/timer_source.h"
 #include "models/channel.h"
 #include "models/series.h"
 #include "models/vod_item.h"
 #include "screens/page_actions.h"
 #include "screens/search_index.h"
-#include "screens/single_shot_timer.h"
 
 #include <QAbstractListModel>
 #include <QCoro/QCoroTask>
@@ -76,7 +76,7 @@ public:
     ~SearchScreenState() override;
 
     // Tests drive the debounce by hand.
-    void setTimers(const TimerFactory& timers);
+    void setTimers(std::shared_ptr<TimerSource> timers);
 
     bool loading() const { return _loading; }
     bool loaded() const { return _loaded; }
@@ -111,8 +111,8 @@ signals:
 private:
     void rebuild();
 
-    TimerFactory _timers;
-    std::unique_ptr<SingleShotTimer> _debounce;
+    std::shared_ptr<TimerSource> _timers;
+    std::unique_ptr<Timer> _debounce;
     std::shared_ptr<const SearchCatalogues> _catalogues;
     bool _loaded = false;
     bool _loading = false;

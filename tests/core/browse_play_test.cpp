@@ -1,12 +1,12 @@
 // The browsing pages' player-opening actions and the search catalogue load, against the real
 // panel server on loopback.
-#include "browse_manual_timers.h"
 #include "panel_server.h"
 #include "screens/page_actions.h"
 #include "screens/search_screen_state.h"
 #include "services/panel_source.h"
 #include "services/xtream_api.h"
 #include "support/await.h"
+#include "support/fake_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -142,13 +142,13 @@ TEST_F(BrowsePanel, SearchLoadsOnceAndAnswersTheQueryTypedMeanwhile) {
     const std::string word = catalogue.movies[3].name.substr(0, 3);
     const QString query = QString::fromStdString(word).toUpper();
 
-    ManualTimers timers;
+    std::shared_ptr<FakeClock> timers = std::make_shared<FakeClock>();
     SearchScreenState state;
-    state.setTimers(timers.factory());
+    state.setTimers(timers);
     auto loading = state.loadAll(api);
     EXPECT_TRUE(state.loading());
     state.edit(query);
-    timers.advance(300);
+    timers->advance(300);
     EXPECT_EQ(state.vodResults()->count(), 0);
     await(std::move(loading));
     EXPECT_TRUE(state.loaded());
@@ -173,9 +173,9 @@ TEST_F(BrowsePanel, SearchLoadsOnceAndAnswersTheQueryTypedMeanwhile) {
 
 TEST_F(BrowsePanel, SearchWithAFailedCatalogueHoldsNothing) {
     panel().setFault("get_series", PanelFault{.status = 500});
-    ManualTimers timers;
+    std::shared_ptr<FakeClock> timers = std::make_shared<FakeClock>();
     SearchScreenState state;
-    state.setTimers(timers.factory());
+    state.setTimers(timers);
     int rebuilds = 0;
     QObject::connect(&state, &SearchScreenState::changed, [&] { ++rebuilds; });
     await(state.loadAll(api));

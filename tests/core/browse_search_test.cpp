@@ -1,5 +1,5 @@
-#include "browse_manual_timers.h"
 #include "screens/search_screen_state.h"
+#include "support/fake_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +29,10 @@ std::vector<QString> names(const SearchResultModel* model) {
 }
 
 struct Search : ::testing::Test {
-    ManualTimers timers;
+    std::shared_ptr<FakeClock> timers = std::make_shared<FakeClock>();
     SearchScreenState state;
     void SetUp() override {
-        state.setTimers(timers.factory());
+        state.setTimers(timers);
         state.setCatalogues(fixture());
     }
     void type(const QString& text) { state.edit(text); }
@@ -44,16 +44,16 @@ TEST_F(Search, DebounceFiltersOnceAfterTheLastKey) {
     int passes = 0;
     QObject::connect(&state, &SearchScreenState::changed, [&] { ++passes; });
     type("a");
-    timers.advance(100);
+    timers->advance(100);
     type("ab");
-    timers.advance(100);
+    timers->advance(100);
     type("abc");
-    timers.advance(299);
+    timers->advance(299);
     EXPECT_EQ(passes, 0);
     EXPECT_EQ(state.text(), "");
-    timers.advance(1);
+    timers->advance(1);
     EXPECT_EQ(passes, 1);
-    EXPECT_EQ(timers.fired, 1);
+    EXPECT_EQ(timers->fired, 1);
     EXPECT_EQ(state.text(), "abc");
     EXPECT_EQ(names(state.channelResults()), (std::vector<QString>{"Abc Kids"}));
     EXPECT_EQ(names(state.seriesResults()), (std::vector<QString>{"Abcdef"}));
@@ -98,14 +98,14 @@ TEST_F(Search, RatingStarOnResultRows) {
 
 TEST_F(Search, ClearEmptiesAtOnceAndDropsThePendingPass) {
     type("news");
-    timers.advance(300);
+    timers->advance(300);
     ASSERT_EQ(state.channelResults()->count(), 2);
     type("newsx");
     state.clearQuery();
     EXPECT_EQ(state.text(), "");
     EXPECT_EQ(state.channelResults()->count(), 0);
     EXPECT_EQ(state.vodResults()->count(), 0);
-    timers.advance(1000);
+    timers->advance(1000);
     EXPECT_EQ(state.channelResults()->count(), 0);
     EXPECT_EQ(state.text(), "");
 }
@@ -114,18 +114,18 @@ TEST_F(Search, TextShownFollowsRebuildsOnly) {
     // a spaces-only query clears the results but keeps its text for "No results for ..."
     type("  ");
     EXPECT_EQ(state.text(), "");
-    timers.advance(300);
+    timers->advance(300);
     EXPECT_EQ(state.text(), "  ");
     EXPECT_EQ(state.channelResults()->count() + state.vodResults()->count() + state.seriesResults()->count(),
               0);
 }
 
 TEST(SearchLoad, QueryTypedBeforeTheCataloguesIsAnsweredWhenTheyArrive) {
-    ManualTimers timers;
+    std::shared_ptr<FakeClock> timers = std::make_shared<FakeClock>();
     SearchScreenState state;
-    state.setTimers(timers.factory());
+    state.setTimers(timers);
     state.edit("sky");
-    timers.advance(300);
+    timers->advance(300);
     EXPECT_FALSE(state.loaded());
     EXPECT_EQ(state.channelResults()->count(), 0);
     state.setCatalogues(fixture());
@@ -147,12 +147,12 @@ TEST_F(Search, ResultsChangeInPlaceSoTheFocusedRowSurvives) {
                      [&](const QModelIndex&, int first, int last) { inserted.emplace_back(first, last); });
 
     type("news");
-    timers.advance(300);
+    timers->advance(300);
     EXPECT_EQ(inserted, (std::vector<std::pair<int, int>>{{0, 1}}));
     state.setCatalogues(fixture()); // the same query answered again from new catalogues
     EXPECT_EQ(names(channels), (std::vector<QString>{"City NEWS", "news24"}));
     type(" news");
-    timers.advance(300);
+    timers->advance(300);
     EXPECT_EQ(names(channels), (std::vector<QString>{"City NEWS"}));
     EXPECT_EQ(removed, (std::vector<std::pair<int, int>>{{1, 1}}));
     EXPECT_EQ(inserted.size(), 1u);

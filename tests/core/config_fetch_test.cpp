@@ -7,18 +7,11 @@
 #include "panel_server.h"
 #include "services/firebase_config_service.h"
 #include "support/await.h"
+#include "support/test_panel.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-PanelOptions smallPanel() {
-    PanelOptions options;
-    options.channels = 5;
-    options.movies = 5;
-    options.series = 2;
-    return options;
-}
 
 std::string fetchFailure(const FirebaseConfigService& service) {
     try {

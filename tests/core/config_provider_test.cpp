@@ -8,6 +8,7 @@
 #include "providers/config_provider.h"
 #include "services/preferences_store.h"
 #include "support/await.h"
+#include "support/test_panel.h"
 
 #include <QCoro/QCoroSignal>
 #include <QTemporaryDir>
@@ -19,14 +20,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-PanelOptions smallPanel() {
-    PanelOptions options;
-    options.channels = 5;
-    options.movies = 5;
-    options.series = 2;
-    return options;
-}
 
 class ConfigProviderTest : public ::testing::Test {
 protected:

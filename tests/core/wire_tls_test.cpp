@@ -5,7 +5,7 @@
 #include "services/tls_trust.h"
 #include "services/xtream_api.h"
 #include "support/await.h"
-#include "support/tls_server.h"
+#include "support/certificate_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +16,8 @@ namespace {
 const QByteArray activeLogin =
     R"({"user_info":{"username":"viewer","status":"Active","auth":1},"server_info":{"url":"127.0.0.1"}})";
 
-class SelfSignedPanel : public ::testing::Test {
+class SelfSignedPanel : public CertificateFixture {
 protected:
-    static void SetUpTestSuite() {
-        first = new TestCertificate(makeSelfSignedCertificate());
-        second = new TestCertificate(makeSelfSignedCertificate());
-    }
-    static void TearDownTestSuite() {
-        delete first;
-        delete second;
-    }
-    void SetUp() override { trusted_certificates::clear(); }
-
     std::shared_ptr<XtreamApi> client(std::optional<std::string> pin = std::nullopt, int port = 0) const {
         const std::string base = "https://127.0.0.1:" + std::to_string(port ? port : panel.port());
         XtreamServer record("Panel", base, "viewer", "pw");
@@ -52,14 +42,10 @@ protected:
         return certificateFingerprint(c->certificate);
     }
 
-    static TestCertificate* first;
-    static TestCertificate* second;
     TlsTestServer panel{*first, [](const QByteArray&) {
                             return TlsTestServer::Reply{200, "application/json", activeLogin};
                         }};
 };
-TestCertificate* SelfSignedPanel::first = nullptr;
-TestCertificate* SelfSignedPanel::second = nullptr;
 
 } // namespace
 

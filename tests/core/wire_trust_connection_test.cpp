@@ -11,8 +11,8 @@
 #include "services/tls_trust.h"
 #include "services/xtream_api.h"
 #include "support/await.h"
+#include "support/certificate_fixture.h"
 #include "support/store_files.h"
-#include "support/tls_server.h"
 
 #include <QTemporaryDir>
 
@@ -22,18 +22,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class TrustFromLogin : public ::testing::Test {
+class TrustFromLogin : public CertificateFixture {
 protected:
-    static void SetUpTestSuite() {
-        first = new TestCertificate(makeSelfSignedCertificate());
-        second = new TestCertificate(makeSelfSignedCertificate());
-    }
-    static void TearDownTestSuite() {
-        delete first;
-        delete second;
-    }
     void SetUp() override {
-        trusted_certificates::clear();
+        CertificateFixture::SetUp();
         holder.setSourceFactory([](const SavedSource& saved) {
             auto api = std::make_shared<XtreamApi>(saved.panelRecord());
             api->setTimeLimits(10s, 10s);
@@ -42,8 +34,6 @@ protected:
     }
     std::vector<XtreamServer> saved() { return await(storage.getSavedServers()); }
 
-    static inline TestCertificate* first = nullptr;
-    static inline TestCertificate* second = nullptr;
     // server_info announces a plain-HTTP stream address for an HTTPS panel.
     TlsTestServer panel{*first, [](const QByteArray&) {
                             return TlsTestServer::Reply{

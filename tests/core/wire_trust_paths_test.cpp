@@ -10,7 +10,7 @@
 #include "services/tls_trust.h"
 #include "services/xtream_api.h"
 #include "support/await.h"
-#include "support/tls_server.h"
+#include "support/certificate_fixture.h"
 
 #include <QTemporaryDir>
 
@@ -38,18 +38,8 @@ TlsTestServer::Reply answer(const QByteArray& target) {
     return {200, "application/json", kLogin};
 }
 
-class TrustPaths : public ::testing::Test {
+class TrustPaths : public CertificateFixture {
 protected:
-    static void SetUpTestSuite() {
-        first = new TestCertificate(makeSelfSignedCertificate());
-        second = new TestCertificate(makeSelfSignedCertificate());
-    }
-    static void TearDownTestSuite() {
-        delete first;
-        delete second;
-    }
-    void SetUp() override { trusted_certificates::clear(); }
-
     // The client of the source in use: the panel, with the first certificate pinned.
     std::shared_ptr<XtreamApi> source() const {
         XtreamServer record("Panel", panel.baseUrl(), "viewer", "pw");
@@ -59,8 +49,6 @@ protected:
         return api;
     }
 
-    static inline TestCertificate* first = nullptr;
-    static inline TestCertificate* second = nullptr;
     TlsTestServer panel{*first, answer};
     QTemporaryDir dir;
 };

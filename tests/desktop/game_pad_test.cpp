@@ -364,18 +364,9 @@ class GamePadJourney : public QObject {
 
 private slots:
     void categoriesAndRailByController() {
-        QTemporaryDir data;
-        QVERIFY(data.isValid());
-        PanelOptions options;
-        options.channels = 40;
-        options.movies = 4;
-        options.series = 2;
-        options.guideDays = 0;
-        PanelServer panel(options);
-        useDemoPanel(panel, data.path());
-        RunningApp app;
-        QVERIFY(app.start(data.path()));
-        QVERIFY(app.signIn());
+        SignedInApp run(PanelOptions{.channels = 40, .movies = 4, .series = 2, .guideDays = 0});
+        QVERIFY(run.start());
+        RunningApp& app = run.app;
         app.window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(app.window));
         // Home opens on the live categories, with the focus in them.

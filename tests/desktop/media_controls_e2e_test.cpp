@@ -49,12 +49,7 @@ private slots:
             QSKIP("no session bus (run under dbus-run-session)");
         QTemporaryDir data;
         QVERIFY(data.isValid());
-        PanelOptions options;
-        options.channels = 5;
-        options.movies = 5;
-        options.series = 1;
-        options.mediaDir = orv::demo::demoMediaCache();
-        PanelServer panel(options);
+        PanelServer panel(withDemoStreams({.channels = 5, .movies = 5, .series = 1}));
         if (!panel.mediaReady())
             QSKIP("the demo streams could not be made");
         useDemoPanel(panel, data.path());

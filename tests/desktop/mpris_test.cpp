@@ -3,6 +3,7 @@
 // and read by real clients (playerctl, gdbus) in child processes.
 #include "mpris_service.h"
 #include "support/run_until.h"
+#include "support/test_panel.h"
 
 #include "build_tree.h"
 #include "panel_server.h"
@@ -46,12 +47,7 @@ bool nameOnBus(const QString& name) {
 class MediaControls : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        PanelOptions options;
-        options.channels = 5;
-        options.movies = 5;
-        options.series = 1;
-        options.mediaDir = orv::demo::demoMediaCache();
-        server = new PanelServer(options);
+        server = new PanelServer(withDemoStreams({.channels = 5, .movies = 5, .series = 1}));
     }
     static void TearDownTestSuite() {
         delete server;

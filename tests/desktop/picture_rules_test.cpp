@@ -6,7 +6,7 @@
 
 #include "services/tls_trust.h"
 #include "services/xtream_api.h"
-#include "support/tls_server.h"
+#include "support/certificate_fixture.h"
 
 #include <QBuffer>
 #include <QDeadlineTimer>
@@ -68,25 +68,15 @@ private:
     std::unique_ptr<QObject> _image;
 };
 
-class Pictures : public ::testing::Test {
+class Pictures : public CertificateFixture {
 protected:
-    static void SetUpTestSuite() {
-        first = new TestCertificate(makeSelfSignedCertificate());
-        second = new TestCertificate(makeSelfSignedCertificate());
-    }
-    static void TearDownTestSuite() {
-        delete first;
-        delete second;
-    }
     void SetUp() override {
-        trusted_certificates::clear();
+        CertificateFixture::SetUp();
         QFile local(pages.filePath(QStringLiteral("logo.png")));
         ASSERT_TRUE(local.open(QIODevice::WriteOnly));
         local.write(picture);
     }
 
-    static inline TestCertificate* first = nullptr;
-    static inline TestCertificate* second = nullptr;
     const QByteArray picture = pngPicture();
     QTemporaryDir pages;
     TlsTestServer panel{*first, [this](const QByteArray&) {

@@ -25,12 +25,7 @@
 namespace {
 
 PanelOptions smallPanel() {
-    PanelOptions options;
-    options.channels = 40;
-    options.movies = 0;
-    options.series = 0;
-    options.guideDays = 1;
-    return options;
+    return PanelOptions{.channels = 40, .movies = 0, .series = 0, .guideDays = 1};
 }
 
 struct IngestFixture : ::testing::Test {

@@ -1,6 +1,7 @@
 // Real libmpv, headless (vo=null, ao=null), against the demo panel's generated streams.
 #include "player_fakes.h"
 #include "support/run_until.h"
+#include "support/test_panel.h"
 
 #include "build_tree.h"
 #include "core/errors.h"
@@ -36,12 +37,7 @@ const auto* const localeEnvironment = ::testing::AddGlobalTestEnvironment(new CN
 class MpvPlayback : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        PanelOptions options;
-        options.channels = 20;
-        options.movies = 40;
-        options.series = 5;
-        options.mediaDir = orv::demo::demoMediaCache();
-        server = new PanelServer(options);
+        server = new PanelServer(withDemoStreams({.channels = 20, .movies = 40, .series = 5}));
     }
     static void TearDownTestSuite() {
         delete server;

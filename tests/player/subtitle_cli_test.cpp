@@ -67,9 +67,7 @@ TEST(SubtitleCli, ReadsALocalFileAsThePlayerDoes) {
 }
 
 TEST(SubtitleCli, ReadsTheDemoPanelsAwkwardFilesByAddress) {
-    PanelOptions options;
-    options.movies = 8;
-    PanelServer server(options);
+    PanelServer server(PanelOptions{.movies = 8});
     const MovieRecord& film = server.catalogue().movies.at(1);
     ASSERT_TRUE(film.tracksFilm);
     const auto address = [&](const std::string& name) {
@@ -117,9 +115,7 @@ TEST(SubtitleCli, ReadsTheDemoPanelsAwkwardFilesByAddress) {
 // A subtitle file read by address has the player's size limit: one that keeps coming is cut off at
 // that limit, not read to the panel answers' much larger one.
 TEST(SubtitleCli, AFileByAddressHasThePlayersSizeLimit) {
-    PanelOptions options;
-    options.movies = 8;
-    PanelServer server(options);
+    PanelServer server(PanelOptions{.movies = 8});
     const MovieRecord& film = server.catalogue().movies.at(1);
     server.setFault("subtitle", {200, 0, PanelFault::Body::Huge50MB});
     const CliRun run =

@@ -7,7 +7,7 @@
 #include "services/tls_trust.h"
 #include "services/xtream_api.h"
 #include "support/await.h"
-#include "support/tls_server.h"
+#include "support/certificate_fixture.h"
 
 #include <QLoggingCategory>
 #include <QProcess>
@@ -33,9 +33,10 @@ void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
     loggedMessages().append(text);
 }
 
-class TrustedStreams : public ::testing::Test {
+class TrustedStreams : public CertificateFixture {
 protected:
     static void SetUpTestSuite() {
+        CertificateFixture::SetUpTestSuite();
         std::setlocale(LC_NUMERIC, "C");
         media = new QTemporaryDir;
         QProcess ffmpeg;
@@ -49,19 +50,16 @@ protected:
         QFile file(media->filePath(QStringLiteral("s.ts")));
         if (file.open(QIODevice::ReadOnly))
             stream = new QByteArray(file.readAll());
-        first = new TestCertificate(makeSelfSignedCertificate());
-        second = new TestCertificate(makeSelfSignedCertificate());
     }
     static void TearDownTestSuite() {
         delete media;
         delete stream;
-        delete first;
-        delete second;
+        CertificateFixture::TearDownTestSuite();
     }
     void SetUp() override {
         if (!stream || stream->isEmpty())
             GTEST_SKIP() << "ffmpeg made no test stream";
-        trusted_certificates::clear();
+        CertificateFixture::SetUp();
     }
 
     // Opens the stream address with a real player; the failure text, or "" when it plays.
@@ -98,8 +96,6 @@ protected:
 
     static inline QTemporaryDir* media = nullptr;
     static inline QByteArray* stream = nullptr;
-    static inline TestCertificate* first = nullptr;
-    static inline TestCertificate* second = nullptr;
     TlsTestServer server{*first, [](const QByteArray& target) {
                              if (target.startsWith("/player_api.php"))
                                  return TlsTestServer::Reply{200, "application/json",

@@ -5,18 +5,22 @@
 // top of the navigation stack. Shared by the end-to-end tests, the window benchmarks and the
 // screenshot program.
 
+#include "../support/test_panel.h"
+#include "../support/window_focus.h"
 #include "app_setup.h"
 #include "build_tree.h"
 #include "panel_server.h"
 #include "services/app_paths.h"
 #include "services/config_settings.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QtTest/QtTest>
 
 #include <clocale>
@@ -165,6 +169,69 @@ struct RunningApp {
             },
             5000);
     }
+};
+
+// The application signed in to a demo panel of its own, with a data folder of its own: how every
+// journey and screenshot program starts.
+struct SignedInApp {
+    explicit SignedInApp(PanelOptions options = {}) : panel(std::move(options)) {
+        useDemoPanel(panel, data.path());
+    }
+    // Opens the window at `size` and signs in; false when the home screen is not reached.
+    bool start(QSize size = QSize(1280, 800)) {
+        return data.isValid() && app.start(data.path(), size) && app.signIn();
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(app.window, Qt::Key(key), modifiers);
+    }
+    // Waits until the page on top is of `type` and settled.
+    bool onPage(const char* type, int timeout = 15000) {
+        return QTest::qWaitFor(
+            [&] { return app.topPageType().startsWith(QLatin1String(type)) && !app.stackBusy(); }, timeout);
+    }
+
+    QTemporaryDir data;
+    PanelServer panel;
+    RunningApp app;
+};
+
+// What a screenshot program does first, as main does (OpenGL, the application object, the C
+// numeric locale libmpv needs), with the folder for its pictures from its first argument.
+class ShotsProgram {
+public:
+    ShotsProgram(int& argc, char** argv, const char* program)
+        : _openGl(useOpenGl()), _application(argc, argv) {
+        std::setlocale(LC_NUMERIC, "C");
+        QCoreApplication::setApplicationName(QStringLiteral("orv-player-shots"));
+        if (argc < 2) {
+            std::fprintf(stderr, "usage: %s OUT_DIR\n", program);
+            std::_Exit(2);
+        }
+        _outDir = QString::fromLocal8Bit(argv[1]);
+        QDir().mkpath(_outDir);
+    }
+    const QString& outDir() const { return _outDir; }
+
+    // The application at `size`, signed in to a panel made with `options`; ends the program when
+    // the home screen is not reached.
+    SignedInApp& signIn(PanelOptions options, QSize size) {
+        _run = std::make_unique<SignedInApp>(std::move(options));
+        if (!_run->start(size)) {
+            std::fprintf(stderr, "the application did not reach the home screen\n");
+            std::_Exit(1);
+        }
+        return *_run;
+    }
+
+private:
+    static bool useOpenGl() {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        return true;
+    }
+    bool _openGl;
+    QGuiApplication _application;
+    QString _outDir;
+    std::unique_ptr<SignedInApp> _run;
 };
 
 // Types `text` into the item that has the focus, one key at a time.

@@ -373,9 +373,7 @@ private slots:
         QVERIFY(!app.find(QStringLiteral("errorBanner")));
 
         // The panel comes back on the same address: Retry on the movie tab brings its categories.
-        PanelOptions again;
-        again.port = port;
-        panel = std::make_unique<PanelServer>(again);
+        panel = std::make_unique<PanelServer>(PanelOptions{.port = port});
         QVERIFY(app.openTab(QStringLiteral("vod")));
         QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("retryButton")), 5000);
         QCOMPARE(bannerText(app), serverFailure);

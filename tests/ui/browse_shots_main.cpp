@@ -67,37 +67,20 @@ bool openCategory(const QString& tab, int index) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QCoreApplication::setApplicationName(QStringLiteral("orv-player-shots"));
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: orv_browse_shots OUT_DIR\n");
-        return 2;
-    }
-    outDir = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(outDir);
+    ShotsProgram program(argc, argv, "orv_browse_shots");
+    outDir = program.outDir();
 
-    QTemporaryDir data;
     // Logos, posters and covers come with the generated media (made once per build tree).
-    PanelOptions options;
-    options.mediaDir = orv::demo::demoMediaCache();
-    PanelServer panel(options);
-    useDemoPanel(panel, data.path());
-    RunningApp running;
-    app = &running;
-    if (!running.start(data.path(), QSize(400, 800)) || !running.signIn()) {
-        std::fprintf(stderr, "the application did not reach the home screen\n");
-        std::_Exit(1);
-    }
-    const Catalogue& catalogue = panel.catalogue();
+    SignedInApp& run = program.signIn(withDemoStreams({}), QSize(400, 800));
+    app = &run.app;
+    const Catalogue& catalogue = run.panel.catalogue();
 
     // Category grid: phone, then television with the second tile focused by the arrow keys.
-    running.openTab(QStringLiteral("live"));
+    app->openTab(QStringLiteral("live"));
     waitFor([] { return app->find(QStringLiteral("categoryTile0")) != nullptr; });
     shot(QStringLiteral("live-categories-400"));
     resize(1920, 1080);
-    if (QQuickItem* grid = running.find(QStringLiteral("categoryGrid"))) {
+    if (QQuickItem* grid = app->find(QStringLiteral("categoryGrid"))) {
         grid->forceActiveFocus();
         QTest::keyClick(app->window, Qt::Key_Down);
         QTest::keyClick(app->window, Qt::Key_Right);
@@ -129,7 +112,7 @@ int main(int argc, char** argv) {
         waitFor([] { return onTop("LiveChannelsScreen"); })) {
         waitFor([] { return app->find(QStringLiteral("nowPlayingTitle")) != nullptr; });
         shot(QStringLiteral("live-channels-1280"));
-        QQuickItem* row = running.find(QStringLiteral("channelRow%1").arg(archivedRow));
+        QQuickItem* row = app->find(QStringLiteral("channelRow%1").arg(archivedRow));
         if (row) {
             QTest::mousePress(app->window, Qt::LeftButton, Qt::NoModifier, centreOf(row));
             waitFor([] { return app->find(QStringLiteral("epgSheetContent")) != nullptr; }, 5000);
@@ -170,7 +153,7 @@ int main(int argc, char** argv) {
             }
             ++index;
         }
-        if (click(app->window, running.find(QStringLiteral("posterCard%1").arg(pickIndex))) &&
+        if (click(app->window, app->find(QStringLiteral("posterCard%1").arg(pickIndex))) &&
             waitFor([] { return onTop("SeriesDetailScreen"); })) {
             waitFor([] { return app->find(QStringLiteral("episodeRow0")) != nullptr; });
             shot(QStringLiteral("series-detail-1280"));
@@ -217,13 +200,13 @@ int main(int argc, char** argv) {
         }
     }
     resize(1280, 1060);
-    if (!query.isEmpty() && running.openTab(QStringLiteral("search")) &&
+    if (!query.isEmpty() && app->openTab(QStringLiteral("search")) &&
         clickNamed(app->window, QStringLiteral("searchField"))) {
         typeText(app->window, query);
         waitFor([] { return app->find(QStringLiteral("seriesResult0")) != nullptr; }, 60000);
         shot(QStringLiteral("search-1280"));
         // The series section is under the others: scroll to the end of the results.
-        if (QQuickItem* results = running.find(QStringLiteral("searchResults")))
+        if (QQuickItem* results = app->find(QStringLiteral("searchResults")))
             QMetaObject::invokeMethod(results, "positionViewAtEnd");
         shot(QStringLiteral("search-1280-end"));
         resize(400, 800);

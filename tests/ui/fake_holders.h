@@ -16,7 +16,7 @@ inline void registerFakeHolders() {
     const QString dir = QString::fromStdString(orv::demo::inSourceTree("tests/ui/fakes/"));
     const char* names[] = {"ConfigProvider", "ServerProvider", "LiveProvider",      "VodProvider",
                            "SeriesProvider", "EpgProvider",    "FavoritesProvider", "SavedServers",
-                           "Providers",      "GuideProvider"};
+                           "Providers",      "GuideProvider",  "StartChoice"};
     for (const char* name : names)
         qmlRegisterSingletonType(
             QUrl::fromLocalFile(dir + QStringLiteral("Fake%1.qml").arg(QLatin1String(name))), "Orv.Core", 1,

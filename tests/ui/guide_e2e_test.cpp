@@ -55,14 +55,10 @@ class GuideEndToEnd : public QObject {
 
 private slots:
     void keysMoveAndSelectPlays() {
-        QTemporaryDir data;
-        QVERIFY(data.isValid());
-        PanelServer panel(PanelOptions{.channels = 40, .movies = 10, .series = 5, .guideDays = 2});
-        useDemoPanel(panel, data.path());
-
-        RunningApp app;
-        QVERIFY(app.start(data.path()));
-        QVERIFY(app.signIn());
+        SignedInApp run(PanelOptions{.channels = 40, .movies = 10, .series = 5, .guideDays = 2});
+        QVERIFY(run.start());
+        RunningApp& app = run.app;
+        const PanelServer& panel = run.panel;
         // The login starts the guide's download; the grid reads what it stored.
         GuideProvider* guide = Providers::instance().guide();
         QTRY_VERIFY_WITH_TIMEOUT(!guide->syncing() && guide->programmeCount() > 0, 30000);
@@ -194,14 +190,10 @@ private slots:
     // chip without favourite channels says how to add one; a programme on now found by the search
     // plays even when the category chosen hides its channel.
     void mouseLeavesFiltersAndPlaysAHiddenHit() {
-        QTemporaryDir data;
-        QVERIFY(data.isValid());
-        PanelServer panel(PanelOptions{.channels = 40, .movies = 10, .series = 5, .guideDays = 2});
-        useDemoPanel(panel, data.path());
-
-        RunningApp app;
-        QVERIFY(app.start(data.path()));
-        QVERIFY(app.signIn());
+        SignedInApp run(PanelOptions{.channels = 40, .movies = 10, .series = 5, .guideDays = 2});
+        QVERIFY(run.start());
+        RunningApp& app = run.app;
+        const PanelServer& panel = run.panel;
         GuideProvider* guide = Providers::instance().guide();
         QTRY_VERIFY_WITH_TIMEOUT(!guide->syncing() && guide->programmeCount() > 0, 30000);
         const auto openGuide = [&] {

@@ -44,22 +44,9 @@ void resize(RunningApp& app, int width, int height) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QCoreApplication::setApplicationName(QStringLiteral("orv-player-shots"));
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: orv_guide_shots OUT_DIR\n");
-        return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(out);
-    QTemporaryDir data;
-    PanelServer panel(PanelOptions{.channels = 120, .guideDays = 2});
-    useDemoPanel(panel, data.path());
-    RunningApp app;
-    if (!app.start(data.path(), QSize(1920, 1080)) || !app.signIn())
-        return 1;
+    ShotsProgram program(argc, argv, "orv_guide_shots");
+    const QString out = program.outDir();
+    RunningApp& app = program.signIn(PanelOptions{.channels = 120, .guideDays = 2}, QSize(1920, 1080)).app;
     GuideProvider* guide = Providers::instance().guide();
     waitFor([&] { return !guide->syncing() && guide->programmeCount() > 0; });
     waitFor([&] { return clickNamed(app.window, QStringLiteral("guideButton")); }, 10000);

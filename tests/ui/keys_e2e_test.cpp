@@ -26,11 +26,6 @@ using namespace app_driver;
 
 namespace {
 
-QString focusedName(QQuickWindow* window) {
-    QQuickItem* item = window->activeFocusItem();
-    return item ? item->objectName() : QString();
-}
-
 // The nearest ancestor of the focused item that is a list or grid view.
 QQuickItem* focusedView(QQuickWindow* window, const char* className) {
     for (QQuickItem* item = window->activeFocusItem(); item; item = item->parentItem())
@@ -87,35 +82,16 @@ QString focusedTabLabel(const RunningApp& app) {
 }
 
 PanelOptions options() {
-    PanelOptions options;
-    options.channels = 40;
-    options.movies = 10;
-    options.series = 12;
-    options.guideDays = 1;
     // A first live category long enough to walk through.
-    options.leadingLiveCategorySizes = {12};
-    return options;
+    return PanelOptions{
+        .channels = 40, .movies = 10, .series = 12, .leadingLiveCategorySizes = {12}, .guideDays = 1};
 }
 
 // One journey per process (run as `orv_keys_e2e journey:size`): the holders are the
 // application's own, one set per process.
-struct Journey {
-    QTemporaryDir data;
-    PanelServer panel{options()};
-    RunningApp app;
+struct Journey : SignedInApp {
+    Journey() : SignedInApp(options()) {}
 
-    bool start(QSize size) {
-        useDemoPanel(panel, data.path());
-        return app.start(data.path(), size) && app.signIn();
-    }
-    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(app.window, Qt::Key(key), modifiers);
-    }
-    // Waits until the page on top is of `type` and settled.
-    bool onPage(const char* type, int timeout = 15000) {
-        return QTest::qWaitFor(
-            [&] { return app.topPageType().startsWith(QLatin1String(type)) && !app.stackBusy(); }, timeout);
-    }
     // Back on the home screen, the bottom of the navigation stack.
     bool atHome() {
         return QTest::qWaitFor(
@@ -126,14 +102,7 @@ struct Journey {
             },
             15000);
     }
-    bool focusIs(const QString& name, int timeout = 10000) {
-        return QTest::qWaitFor([&] { return focusedName(app.window) == name; }, timeout);
-    }
 };
-
-#define FOCUS_IS(journey, name)                                                                              \
-    QVERIFY2((journey).focusIs(name), qPrintable(QStringLiteral("focus on \"%1\", expected \"%2\"")          \
-                                                     .arg(focusedName((journey).app.window), name)))
 
 } // namespace
 

@@ -58,14 +58,9 @@ private slots:
     void channelChangesShowTheNextPicture() {
         QTemporaryDir data;
         QVERIFY(data.isValid());
-        PanelOptions options;
-        options.channels = 5;
         // A first category with channels to change between.
-        options.leadingLiveCategorySizes = {4};
-        options.movies = 1;
-        options.series = 1;
-        options.mediaDir = orv::demo::demoMediaCache();
-        PanelServer panel(options);
+        PanelServer panel(
+            withDemoStreams({.channels = 5, .movies = 1, .series = 1, .leadingLiveCategorySizes = {4}}));
         if (!panel.mediaReady())
             QSKIP("the demo streams could not be made");
         useDemoPanel(panel, data.path());

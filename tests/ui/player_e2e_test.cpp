@@ -33,15 +33,6 @@ using namespace app_driver;
 
 namespace {
 
-QString focusedName(QQuickWindow* window) {
-    QQuickItem* item = window->activeFocusItem();
-    if (!item)
-        return QString();
-    // An item without a name is told by its type, so that a failure says where the focus went.
-    return item->objectName().isEmpty() ? QString::fromLatin1(item->metaObject()->className())
-                                        : item->objectName();
-}
-
 QAccessibleInterface* accessibleOf(QQuickItem* item) {
     return item ? QAccessible::queryAccessibleInterface(item) : nullptr;
 }
@@ -75,33 +66,15 @@ void collectVisible(QQuickItem* root, const QString& name, QList<QQuickItem*>& f
 }
 
 PanelOptions options() {
-    PanelOptions options;
-    options.channels = 30;
-    options.movies = 4;
-    options.series = 2;
-    options.guideDays = 1;
-    options.leadingLiveCategorySizes = {12};
-    options.mediaDir = orv::demo::demoMediaCache();
-    return options;
+    return withDemoStreams(
+        {.channels = 30, .movies = 4, .series = 2, .leadingLiveCategorySizes = {12}, .guideDays = 1});
 }
 
-struct Journey {
-    QTemporaryDir data;
-    PanelServer panel{options()};
-    RunningApp app;
+struct Journey : SignedInApp {
+    Journey() : SignedInApp(options()) {}
 
     bool start() {
-        useDemoPanel(panel, data.path());
-        return app.start(data.path(), QSize(1280, 800)) && app.signIn() &&
-               QTest::qWaitFor([&] { return panel.mediaReady(); }, 180000);
-    }
-    void key(int key) { QTest::keyClick(app.window, Qt::Key(key)); }
-    bool focusIs(const QString& name, int timeout = 10000) {
-        return QTest::qWaitFor([&] { return focusedName(app.window) == name; }, timeout);
-    }
-    bool onPage(const char* type, int timeout = 15000) {
-        return QTest::qWaitFor(
-            [&] { return app.topPageType().startsWith(QLatin1String(type)) && !app.stackBusy(); }, timeout);
+        return SignedInApp::start() && QTest::qWaitFor([&] { return panel.mediaReady(); }, 180000);
     }
     // Pushes the player page as the movie screen does, with the given arguments.
     void pushPlayer(const QJsonObject& arguments) {
@@ -131,10 +104,6 @@ struct Journey {
                 {QStringLiteral("subtitles"), subtitles}};
     }
 };
-
-#define FOCUS_IS(journey, name)                                                                              \
-    QVERIFY2((journey).focusIs(name), qPrintable(QStringLiteral("focus on \"%1\", expected \"%2\"")          \
-                                                     .arg(focusedName((journey).app.window), name)))
 
 } // namespace
 

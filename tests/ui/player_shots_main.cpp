@@ -128,28 +128,12 @@ int zapShots(PanelServer& panel) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QGuiApplication application(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    QCoreApplication::setApplicationName(QStringLiteral("orv-player-shots"));
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: orv_player_shots OUT_DIR\n");
-        return 2;
-    }
-    outDir = QString::fromLocal8Bit(argv[1]);
-    QDir().mkpath(outDir);
+    ShotsProgram program(argc, argv, "orv_player_shots");
+    outDir = program.outDir();
 
-    QTemporaryDir data;
-    PanelOptions options;
-    options.mediaDir = orv::demo::demoMediaCache();
-    PanelServer panel(options);
-    useDemoPanel(panel, data.path());
-    RunningApp running;
-    app = &running;
-    if (!running.start(data.path(), QSize(1280, 720)) || !running.signIn()) {
-        std::fprintf(stderr, "the application did not reach the home screen\n");
-        std::_Exit(1);
-    }
+    SignedInApp& run = program.signIn(withDemoStreams({}), QSize(1280, 720));
+    PanelServer& panel = run.panel;
+    app = &run.app;
     if (!QTest::qWaitFor([&] { return panel.mediaReady(); }, 120000)) {
         std::fprintf(stderr, "the demo streams are not ready\n");
         std::_Exit(1);
@@ -171,7 +155,7 @@ int main(int argc, char** argv) {
                                                        std::to_string(film.streamId) + ".mkv")},
         {QStringLiteral("isLive"), false},
         {QStringLiteral("subtitles"), subtitles}};
-    QQmlExpression push(qmlContext(running.window), running.window,
+    QQmlExpression push(qmlContext(app->window), app->window,
                         QStringLiteral("AppNavigator.push(\"PlayerScreen.qml\", %1)")
                             .arg(QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact))));
     push.evaluate();
@@ -180,7 +164,7 @@ int main(int argc, char** argv) {
 
     PlayerController* playback = nullptr;
     waitFor([&] {
-        QQuickItem* page = running.topPage();
+        QQuickItem* page = app->topPage();
         playback = page ? page->findChild<PlayerController*>() : nullptr;
         return playback && playback->isPlaying() && playback->tracks().size() == 4;
     });
@@ -195,7 +179,7 @@ int main(int argc, char** argv) {
     for (const auto& track : playback->tracks())
         std::fprintf(stderr, "track %s %lld %s%s\n", track.kind == MediaTrackKind::audio ? "audio" : "sub",
                      track.id, track.label().c_str(), track.selected ? " selected" : "");
-    if (QObject* picker = running.topPage()->findChild<QObject*>(QStringLiteral("trackPicker")))
+    if (QObject* picker = app->topPage()->findChild<QObject*>(QStringLiteral("trackPicker")))
         QMetaObject::invokeMethod(picker, "close");
     QTest::qWait(500);
 

@@ -37,6 +37,7 @@ Item {
             ServerProvider.reset();
             SavedServers.reset();
             GuideProvider.reset();
+            StartChoice.reset();
             Providers.disconnectCount = 0;
             ServerProvider.connectAs("Demo - demo");
             SavedServers.setServers([{
@@ -69,19 +70,20 @@ Item {
         // stop at the ends; each names its action for screen readers.
         function test_keysReachEveryButton() {
             holder.forceActiveFocus();
-            const steps = [[find("disconnectButton"), "Disconnect"], [deleteButton(0), "Delete alice"], [deleteButton(1), "Delete bob"], [find("updateGuideButton"), "Update guide"]];
+            const steps = [[find("disconnectButton"), "Disconnect", Accessible.Button], [deleteButton(0), "Delete alice", Accessible.Button], [deleteButton(1), "Delete bob", Accessible.Button], [find("updateGuideButton"), "Update guide", Accessible.Button], [find("startWithLogin"), "Login screen", Accessible.RadioButton], [find("startWithLastSource"), "Last used source", Accessible.RadioButton]];
+            const last = steps.length - 1;
             for (let i = 0; i < steps.length; ++i) {
                 if (i > 0)
                     keyClick(Qt.Key_Down);
                 focusIs(steps[i][0], steps[i][1]);
-                compare(steps[i][0].Accessible.role, Accessible.Button);
+                compare(steps[i][0].Accessible.role, steps[i][2]);
                 compare(steps[i][0].Accessible.name, steps[i][1]);
             }
             keyClick(Qt.Key_Down);
-            focusIs(steps[3][0], "stays on the last button");
+            focusIs(steps[last][0], "stays on the last button");
             // The key goes on to the holder (the home screen may have the bottom bar below).
             compare(holder.passed, [Qt.Key_Down]);
-            for (let i = 0; i < 4; ++i)
+            for (let i = 0; i < last; ++i)
                 keyClick(Qt.Key_Up);
             focusIs(steps[0][0], "back on the first, and no further");
         }
@@ -144,6 +146,31 @@ Item {
             verify(update.activeFocus);
         }
 
+        // "Start with": Select on a choice takes it, the ring stays on it and the other shows
+        // unchecked; a click takes it too.
+        function test_startWithByKeysAndMouse() {
+            holder.forceActiveFocus();
+            const login = find("startWithLogin");
+            const lastSource = find("startWithLastSource");
+            verify(login.checked && !lastSource.checked, "the login screen by default");
+            for (let i = 0; i < 5; ++i)
+                keyClick(Qt.Key_Down);
+            focusIs(lastSource, "Last used source");
+            keyClick(Qt.Key_Select);
+            verify(StartChoice.lastSource);
+            verify(lastSource.checked && !login.checked);
+            compare(lastSource.Accessible.checked, true);
+            verify(lastSource.activeFocus, "the focus stays on the choice");
+            keyClick(Qt.Key_Up);
+            focusIs(login, "Login screen");
+            keyClick(Qt.Key_Return);
+            verify(!StartChoice.lastSource);
+            mouseClick(lastSource);
+            verify(StartChoice.lastSource, "a click chooses too");
+            mouseClick(login);
+            verify(!StartChoice.lastSource);
+        }
+
         // A locked entry says why, in words a screen reader reads too.
         function test_lockedEntrySaysWhy() {
             SavedServers.setServers([{
@@ -194,6 +221,36 @@ Item {
             verify(!value.truncated, "not cut");
             verify(value.contentWidth <= value.width + 0.5, "fits its width");
             verify(value.mapToItem(box, value.width, 0).x <= box.width, "inside the window");
+        }
+
+        // At 400 px the "Start with" choices keep their texts whole inside the window.
+        function test_startWithWrapsAt400() {
+            ServerProvider.reset();
+            SavedServers.reset();
+            GuideProvider.reset();
+            StartChoice.reset();
+            ServerProvider.connectAs("Demo - demo");
+            const box = createTemporaryObject(narrowComponent, root);
+            waitForRendering(box);
+            const choice = findChild(box.page, "startWithLastSource");
+            verify(choice);
+            verify(choice.mapToItem(box, choice.width, 0).x <= box.width, "inside the window");
+            const texts = [];
+            const collect = function (item) {
+                for (let i = 0; i < item.children.length; ++i) {
+                    const child = item.children[i];
+                    if (child.wrapMode === Text.Wrap)
+                        texts.push(child);
+                    collect(child);
+                }
+            };
+            collect(choice.contentItem);
+            verify(texts.length >= 2, "name and description");
+            for (const text of texts) {
+                verify(!text.truncated, text.text);
+                verify(text.contentWidth <= text.width + 0.5, text.text + " fits its width");
+                verify(text.mapToItem(box, text.width, 0).x <= box.width, text.text + " inside the window");
+            }
         }
     }
 }

@@ -4,6 +4,10 @@
 #include <functional>
 #include <memory>
 
+// Timers that state objects own and tests replace: the player's banner, message and resume rules,
+// the search debounce. In tests a hand-moved clock (tests/support/fake_clock.h) drives them, so that
+// 8 s, 1.5 s and 300 ms rules are tested without sleeping.
+
 // A timer on the UI thread. Stopping or destroying it guarantees that it does not fire again.
 class Timer {
 public:

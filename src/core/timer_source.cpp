@@ -1,4 +1,4 @@
-#include "player/timer_source.h"
+#include "core/timer_source.h"
 
 #include <QTimer>
 
