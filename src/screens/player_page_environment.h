@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/timer_source.h"
 #include "player/playback_store.h"
 #include "player/subtitles.h"
-#include "core/timer_source.h"
 #include "player/track_language_store.h"
 #include "player/video_player.h"
 #include "screens/channel_ring.h"

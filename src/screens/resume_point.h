@@ -1,7 +1,7 @@
 #pragma once
 
-#include "player/playback_store.h"
 #include "core/timer_source.h"
+#include "player/playback_store.h"
 
 #include <QCoro/QCoroTask>
 

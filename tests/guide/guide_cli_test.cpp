@@ -3,6 +3,7 @@
 
 #include "panel_server.h"
 #include "support/build_programs.h"
+#include "support/test_panel.h"
 
 #include "services/guide/guide_time.h"
 
@@ -28,14 +29,7 @@ struct CliRun {
 };
 
 struct GuideCli : ::testing::Test {
-    PanelServer panel{[] {
-        PanelOptions options;
-        options.channels = 30;
-        options.movies = 0;
-        options.series = 0;
-        options.guideDays = 2;
-        return options;
-    }()};
+    PanelServer panel{liveOnlyPanel(30, 2)};
     QTemporaryDir dir;
 
     CliRun cli(QStringList arguments) {

@@ -2,6 +2,7 @@
 // the channel rows and guide sheet reading the stored guide instead of asking the panel.
 
 #include "panel_server.h"
+#include "support/test_panel.h"
 #include "xmltv.h"
 
 #include "providers/epg_provider.h"
@@ -28,13 +29,7 @@ struct GuidePanel {
           api(std::make_shared<PanelSource>(
               std::make_shared<XtreamApi>(XtreamServer("t", panel.baseUrl(), "demo", "demo")))) {}
 
-    static PanelOptions optionsFor(int channels) {
-        PanelOptions options;
-        options.channels = channels;
-        options.movies = options.series = 0;
-        options.guideDays = 1;
-        return options;
-    }
+    static PanelOptions optionsFor(int channels) { return liveOnlyPanel(channels, 1); }
 
     PanelServer panel;
     QTemporaryDir dir;

@@ -3,6 +3,7 @@
 
 #include "panel_server.h"
 #include "support/build_programs.h"
+#include "support/test_panel.h"
 
 #include <QProcess>
 
@@ -29,13 +30,7 @@ std::vector<Json> readList(const std::string& address, int& exitCode, std::strin
 }
 
 TEST(DemoPlaylists, ThePanelsOwnListHoldsItsWholeCatalogue) {
-    PanelServer panel([] {
-        PanelOptions options;
-        options.channels = 12;
-        options.movies = 7;
-        options.series = 3;
-        return options;
-    }());
+    PanelServer panel(PanelOptions{.channels = 12, .movies = 7, .series = 3});
     std::size_t episodes = 0;
     for (const auto& s : panel.catalogue().series)
         for (const auto& season : s.seasons)
@@ -62,14 +57,7 @@ TEST(DemoPlaylists, ThePanelsOwnListHoldsItsWholeCatalogue) {
 }
 
 TEST(DemoPlaylists, TheStandaloneListNamesItsGuideAndResolvesItsAddresses) {
-    PanelServer panel([] {
-        PanelOptions options;
-        options.channels = 10;
-        options.movies = 0;
-        options.series = 0;
-        options.guideDays = 1;
-        return options;
-    }());
+    PanelServer panel(liveOnlyPanel(10, 1));
     int exitCode = 0;
     std::string error;
     const auto lines = readList(panel.baseUrl() + "/playlist.m3u", exitCode, error);

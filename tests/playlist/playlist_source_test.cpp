@@ -8,6 +8,7 @@
 #include "services/storage_service.h"
 #include "support/await.h"
 #include "support/store_files.h"
+#include "support/test_panel.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -333,14 +334,7 @@ TEST(SavedPlaylist, TheStoreSealsTheAddress) {
 }
 
 TEST(PlaylistSource, TheDemoPanelsStandaloneListOpensWithCategoriesAndReplay) {
-    PanelServer panel([] {
-        PanelOptions options;
-        options.channels = 10;
-        options.movies = 0;
-        options.series = 0;
-        options.guideDays = 1;
-        return options;
-    }());
+    PanelServer panel(liveOnlyPanel(10, 1));
     const auto source = opened(panel.baseUrl() + "/playlist.m3u");
     EXPECT_FALSE(await(source->liveCategories()).empty());
     EXPECT_EQ(source->guideAddresses(), std::vector<std::string>{panel.baseUrl() + "/epg.xml.gz"});

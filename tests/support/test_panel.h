@@ -10,6 +10,12 @@ inline PanelOptions smallPanel() {
     return PanelOptions{.channels = 5, .movies = 5, .series = 2};
 }
 
+// Live channels with `guideDays` of full guide, and no films or series: what guide and playlist
+// tests read.
+inline PanelOptions liveOnlyPanel(int channels, int guideDays) {
+    return PanelOptions{.channels = channels, .movies = 0, .series = 0, .guideDays = guideDays};
+}
+
 // The same panel serving the generated streams, logos and subtitle files (made once for every test
 // program of a build tree).
 inline PanelOptions withDemoStreams(PanelOptions options) {
