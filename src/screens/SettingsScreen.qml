@@ -210,6 +210,7 @@ FocusScope {
         z: 1
         title: "Settings"
         showBack: false
+        opaque: true
     }
 
     Flickable {

@@ -13,6 +13,9 @@ Item {
     signal backRequested
     // Space kept clear at the top for system bars; none on the desktop.
     property real topInset: 0
+    // A bar laid over the page's own scrolling body cannot blur that body (only the frame's
+    // background): it is drawn opaque instead, so that text scrolled beneath does not show through.
+    property bool opaque: false
 
     readonly property var responsive: Responsive.of(Window.width)
 
@@ -31,6 +34,11 @@ Item {
         anchors.fill: parent
         source: surface.source
         sigma: 15
+    }
+    Rectangle {
+        anchors.fill: parent
+        visible: root.opaque
+        color: AppTheme.dark.pageBackground
     }
     Rectangle {
         anchors.fill: parent
