@@ -71,8 +71,8 @@ FocusScope {
     // are passed over.
     function _focusOrder() {
         const order = [retryButton];
-        for (let i = 0; i < portalRepeater.count; ++i)
-            order.push(portalRepeater.itemAt(i));
+        for (let i = 0; i < portalSelector.count; ++i)
+            order.push(portalSelector.rowAt(i));
         order.push(usernameField, passwordField, trustCertificateButton, connectButton);
         for (let i = 0; i < savedRepeater.count; ++i) {
             const row = savedRepeater.itemAt(i);
@@ -307,96 +307,15 @@ FocusScope {
                 }
 
                 // Portal selector, only with two or more portals.
-                ColumnLayout {
+                PortalSelector {
+                    id: portalSelector
                     objectName: "portalSelector"
                     visible: screen.portals.length > 1
                     Layout.fillWidth: true
                     Layout.bottomMargin: 16
-                    spacing: 8
-                    Text {
-                        text: "Select Portal"
-                        color: "#BDBDBD"
-                        font.pixelSize: 14
-                        font.weight: Font.DemiBold
-                    }
-                    GlassContainer {
-                        Layout.fillWidth: true
-                        borderRadius: 12
-                        Column {
-                            id: portalList
-                            width: parent ? parent.width : 0
-                            Repeater {
-                                id: portalRepeater
-                                model: screen.portals.length > 1 ? screen.portals : []
-                                delegate: Item {
-                                    id: portalRow
-                                    required property int index
-                                    required property var modelData
-                                    readonly property bool chosen: index === screen.chosenPortal
-                                    readonly property string label: form.portalLabel(modelData, index)
-                                    objectName: "portalRow" + index
-                                    width: portalList.width
-                                    implicitHeight: 48
-                                    height: 48
-                                    activeFocusOnTab: true
-                                    Accessible.role: Accessible.RadioButton
-                                    Accessible.name: label
-                                    Accessible.checkable: true
-                                    Accessible.checked: chosen
-                                    Accessible.onPressAction: screen.selectedPortal = index
-                                    Keys.onPressed: function (event) {
-                                        if (!FocusStyle.isActivateKey(event.key))
-                                            return;
-                                        event.accepted = true;
-                                        screen.selectedPortal = portalRow.index;
-                                    }
-                                    Rectangle {
-                                        anchors.fill: parent
-                                        color: portalRow.chosen ? "#1A3B82F6" : "transparent"
-                                        radius: 12
-                                    }
-                                    Rectangle {
-                                        visible: portalRow.index > 0
-                                        anchors.left: parent.left
-                                        anchors.right: parent.right
-                                        anchors.top: parent.top
-                                        height: 0.5
-                                        color: "#1AFFFFFF"
-                                    }
-                                    Row {
-                                        anchors.left: parent.left
-                                        anchors.leftMargin: 14
-                                        anchors.verticalCenter: parent.verticalCenter
-                                        spacing: 12
-                                        MaterialIcon {
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            name: portalRow.chosen ? "radio_button_checked" : "radio_button_unchecked"
-                                            size: 20
-                                            color: portalRow.chosen ? "#3B82F6" : "#9E9E9E"
-                                        }
-                                        Text {
-                                            objectName: "portalName"
-                                            anchors.verticalCenter: parent.verticalCenter
-                                            text: portalRow.label
-                                            textFormat: Text.PlainText
-                                            color: "white"
-                                            font.pixelSize: 15
-                                            elide: Text.ElideRight
-                                        }
-                                    }
-                                    MouseArea {
-                                        anchors.fill: parent
-                                        cursorShape: Qt.PointingHandCursor
-                                        onClicked: screen.selectedPortal = portalRow.index
-                                    }
-                                    FocusRing {
-                                        shown: portalRow.activeFocus
-                                        outset: 0
-                                    }
-                                }
-                            }
-                        }
-                    }
+                    labels: screen.portals.length > 1 ? screen.portals.map((portal, index) => form.portalLabel(portal, index)) : []
+                    chosen: screen.chosenPortal
+                    onPicked: index => screen.selectedPortal = index
                 }
 
                 ThemedTextField {
