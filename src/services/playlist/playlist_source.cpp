@@ -357,6 +357,25 @@ const std::vector<std::size_t>* positionsOf(const Catalogue& c, const Catalogue:
     return it == kind.members.end() ? nullptr : &it->second;
 }
 
+// The items of one kind in a category (all of the kind without one), each made by `make` from the
+// catalogue and its position; none before the list is read or for an unknown category.
+template <typename Item, typename Make>
+std::vector<Item> itemsOf(const std::shared_ptr<const Catalogue>& catalogue,
+                          const Catalogue::Kind Catalogue::*kind,
+                          const std::optional<std::string>& categoryId, Make make) {
+    std::vector<Item> items;
+    if (!catalogue)
+        return items;
+    const Catalogue& c = *catalogue;
+    const auto* positions = positionsOf(c, c.*kind, categoryId);
+    if (!positions)
+        return items;
+    items.reserve(positions->size());
+    for (const std::size_t i : *positions)
+        items.push_back(make(c, i));
+    return items;
+}
+
 } // namespace
 
 QCoro::Task<std::vector<StreamCategory>> PlaylistSource::liveCategories() {
@@ -364,23 +383,14 @@ QCoro::Task<std::vector<StreamCategory>> PlaylistSource::liveCategories() {
 }
 
 QCoro::Task<std::vector<LiveChannel>> PlaylistSource::liveChannels(std::optional<std::string> categoryId) {
-    std::vector<LiveChannel> channels;
-    const auto catalogue = _catalogue;
-    if (!catalogue)
-        co_return channels;
-    const Catalogue& c = *catalogue;
-    const auto* positions = positionsOf(c, c.live, categoryId);
-    if (!positions)
-        co_return channels;
-    channels.reserve(positions->size());
-    for (const std::size_t i : *positions) {
-        const PlaylistEntry e = c.list.entry(i);
-        // Channels without a number of their own are numbered by their place among the live ones.
-        const long long number = e.number ? *e.number : c.livePlace.at(c.ids[i]);
-        channels.emplace_back(c.ids[i], e.name, e.logo.value_or(""), number, e.catchup.has_value(),
-                              e.tvgId.value_or(""));
-    }
-    co_return channels;
+    co_return itemsOf<LiveChannel>(
+        _catalogue, &Catalogue::live, categoryId, [](const Catalogue& c, std::size_t i) {
+            const PlaylistEntry e = c.list.entry(i);
+            // Channels without a number of their own are numbered by their place among the live ones.
+            const long long number = e.number ? *e.number : c.livePlace.at(c.ids[i]);
+            return LiveChannel(c.ids[i], e.name, e.logo.value_or(""), number, e.catchup.has_value(),
+                               e.tvgId.value_or(""));
+        });
 }
 
 QCoro::Task<std::vector<StreamCategory>> PlaylistSource::movieCategories() {
@@ -388,20 +398,11 @@ QCoro::Task<std::vector<StreamCategory>> PlaylistSource::movieCategories() {
 }
 
 QCoro::Task<std::vector<VodItem>> PlaylistSource::movies(std::optional<std::string> categoryId) {
-    std::vector<VodItem> items;
-    const auto catalogue = _catalogue;
-    if (!catalogue)
-        co_return items;
-    const Catalogue& c = *catalogue;
-    const auto* positions = positionsOf(c, c.movies, categoryId);
-    if (!positions)
-        co_return items;
-    items.reserve(positions->size());
-    for (const std::size_t i : *positions) {
-        const PlaylistEntry e = c.list.entry(i);
-        items.emplace_back(c.ids[i], e.name, e.logo.value_or(""), extensionOf(e.url, "mp4"), std::nullopt);
-    }
-    co_return items;
+    co_return itemsOf<VodItem>(
+        _catalogue, &Catalogue::movies, categoryId, [](const Catalogue& c, std::size_t i) {
+            const PlaylistEntry e = c.list.entry(i);
+            return VodItem(c.ids[i], e.name, e.logo.value_or(""), extensionOf(e.url, "mp4"), std::nullopt);
+        });
 }
 
 QCoro::Task<std::vector<StreamCategory>> PlaylistSource::seriesCategories() {
@@ -409,20 +410,11 @@ QCoro::Task<std::vector<StreamCategory>> PlaylistSource::seriesCategories() {
 }
 
 QCoro::Task<std::vector<Series>> PlaylistSource::series(std::optional<std::string> categoryId) {
-    std::vector<Series> list;
-    const auto catalogue = _catalogue;
-    if (!catalogue)
-        co_return list;
-    const Catalogue& c = *catalogue;
-    const auto* positions = positionsOf(c, c.series, categoryId);
-    if (!positions)
-        co_return list;
-    list.reserve(positions->size());
-    for (const std::size_t s : *positions) {
-        const SeriesEntry& show = c.shows[s];
-        list.emplace_back(show.id, show.name, show.cover, std::nullopt, std::nullopt);
-    }
-    co_return list;
+    co_return itemsOf<Series>(_catalogue, &Catalogue::series, categoryId,
+                              [](const Catalogue& c, std::size_t s) {
+                                  const SeriesEntry& show = c.shows[s];
+                                  return Series(show.id, show.name, show.cover, std::nullopt, std::nullopt);
+                              });
 }
 
 QCoro::Task<std::vector<Season>> PlaylistSource::seasons(long long seriesId) {
